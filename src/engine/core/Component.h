@@ -1,0 +1,79 @@
+#pragma once
+// The base of every behaviour. Callbacks are virtual and do nothing by default; the engine calls
+// them as GUIDE.md's contract describes (awake at creation, onEnable when enabled, start before
+// the first update, update/fixedUpdate/lateUpdate while enabled and active, onDisable, onDestroy).
+
+#include <coroutine>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Handler.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Collider;
+class Routine;
+
+class Component {
+  public:
+    Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+    virtual ~Component();
+
+    // Components with a lower order start, update and step first; ties keep creation order.
+    virtual int executionOrder() const { return 0; }
+    // The type's name as handlers and dumps print it.
+    virtual std::string_view typeName() const = 0;
+
+    virtual void awake() {}
+    virtual void onEnable() {}
+    virtual void start() {}
+    virtual void update() {}
+    virtual void fixedUpdate() {}
+    virtual void lateUpdate() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+    virtual void onTriggerEnter(Collider*) {}
+    virtual void onTriggerStay(Collider*) {}
+    virtual void onTriggerExit(Collider*) {}
+    virtual void onApplicationPause(bool) {}
+
+    GameObject* gameObject() const { return owner_; }
+    Transform* transform() const;
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on);
+    // Enabled, and its object active in the hierarchy.
+    bool isActiveAndEnabled() const;
+    bool started() const { return started_; }
+    bool destroyed() const { return destroyed_; }
+
+    // Runs the routine at once up to its first wait; it then belongs to this component.
+    void startRoutine(Routine routine);
+    void stopAllRoutines();
+
+    // Publishes a handler callable by name (call OBJECT HANDLER [ARG], widgets, the Back key).
+    void registerHandler(std::string name, std::function<void()> fn);
+    void registerHandler(std::string name, HandlerParam param, std::function<void(const HandlerArg&)> fn);
+    const HandlerEntry* findHandler(std::string_view name) const;
+
+    // Per-component debug log flag, off by default.
+    bool logDebug = false;
+
+  private:
+    friend class GameObject;
+    friend class Engine;
+    GameObject* owner_ = nullptr;
+    bool enabled_ = true;
+    bool started_ = false;
+    bool awoken_ = false;
+    bool destroyed_ = false;
+    // Whether onEnable was the last of onEnable/onDisable delivered.
+    bool enableDelivered_ = false;
+    std::vector<HandlerEntry> handlers_;
+};
+
+}  // namespace engine

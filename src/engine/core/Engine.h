@@ -1,0 +1,143 @@
+#pragma once
+// The engine: scenes, the component lifecycle, the frame, routines, resources and handlers.
+//
+// One frame: platform events -> fixed steps (while the scaled time owed >= 0.02 s, at most
+// MAX_FIXED_STEPS: each runs every fixedUpdate, then the systems' fixed-step work such as trigger
+// detection) -> update -> routines due -> systems' frame work (tweens) -> lateUpdate -> deferred
+// destruction -> pending scene load -> render -> audio.
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+#include "engine/core/Handler.h"
+#include "engine/routine/Routine.h"
+
+namespace engine {
+
+class Platform;
+class Scene;
+class GameObject;
+class Component;
+
+// A broken build: a missing resource, scene or required object. Thrown at start, never handled
+// by game code; the app reports it and exits.
+class FatalError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Engine-wide services that hook into the frame (physics, tweens, audio, rendering). Opt-in.
+class EngineSystem {
+  public:
+    virtual ~EngineSystem() = default;
+    virtual void afterFixedStep() {}
+    // After routines, before lateUpdate: dt scaled, unscaledDt real.
+    virtual void frameStep(float /*dt*/, float /*unscaledDt*/) {}
+    virtual void render() {}
+    virtual void audio(double /*frameSeconds*/) {}
+    virtual void sceneUnloading() {}
+};
+
+class Engine {
+  public:
+    static constexpr int MAX_FIXED_STEPS = 5;
+
+    explicit Engine(Platform& platform);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& get();
+    static Engine* tryGet() { return s_instance; }
+
+    Platform& platform() { return platform_; }
+
+    // --- scenes ---
+    using SceneBuilder = std::function<void(Scene&)>;
+    void registerScene(std::string name, SceneBuilder builder);
+    bool hasScene(std::string_view name) const;
+    // Deferred to the end of the current frame; throws FatalError for an unknown scene.
+    void loadScene(const std::string& name);
+    // At once; for boot and tests, never from inside a frame.
+    void loadSceneNow(const std::string& name);
+    Scene& activeScene() { return *active_; }
+    Scene& survivorScene() { return *survivors_; }
+    // Moves a root object (and its subtree) into the scene of survivors.
+    void dontDestroyOnLoad(GameObject* obj);
+
+    // First active object with that name or tag, in the active scene then the survivors.
+    GameObject* find(std::string_view name) const;
+    GameObject* findWithTag(std::string_view tag) const;
+    std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+
+    // --- resources: templates by path ("cars/car3"), instantiated on demand ---
+    using TemplateBuilder = std::function<GameObject*(Scene&)>;
+    void registerTemplate(std::string path, TemplateBuilder builder);
+    bool hasTemplate(std::string_view path) const;
+    // Creates an instance in the active scene; throws FatalError for an unknown path.
+    GameObject* instantiate(std::string_view path, const glm::vec3& pos = glm::vec3(0.0f),
+                            const glm::quat& rot = glm::quat(1, 0, 0, 0), GameObject* parent = nullptr);
+    // Deferred to the end of the current step.
+    void destroy(GameObject* obj);
+
+    // Groups creations so that every component of a template exists before any gets awake.
+    void beginBatch();
+    void endBatch();
+
+    // --- the frame ---
+    void frame(double frameSeconds);
+    void addSystem(EngineSystem* s);
+    void removeSystem(EngineSystem* s);
+    RoutineScheduler& routines() { return routines_; }
+    void applicationPause(bool paused);
+
+    // --- handlers by name ---
+    // Calls the handler on the first component of obj that has it. False with a reason otherwise.
+    bool callHandler(GameObject* obj, std::string_view handler, const HandlerArg& arg, std::string& error);
+    // Delivers to every component of obj that has the handler; a missing receiver is no error.
+    int sendMessage(GameObject* obj, std::string_view handler, const HandlerArg& arg);
+
+    // Called by objects and components as their state changes.
+    void componentAttached(Component* c);
+    void componentEnabledChanged(Component* c);
+    void objectActivityChanged(GameObject* obj);
+
+    std::size_t liveComponentCount() const { return live_.size(); }
+
+  private:
+    void runPendingStarts();
+    void mergeNewcomers();
+    void flushDestroyed();
+    void destroyNow(GameObject* obj);
+    void destroyComponentNow(Component* c);
+    void performSceneLoad(const std::string& name);
+    void deliverEnableState(Component* c);
+
+    static inline Engine* s_instance = nullptr;
+    Platform& platform_;
+    std::unique_ptr<Scene> active_;
+    std::unique_ptr<Scene> survivors_;
+    std::unordered_map<std::string, SceneBuilder> sceneBuilders_;
+    std::unordered_map<std::string, TemplateBuilder> templates_;
+    std::string pendingScene_;
+
+    std::vector<Component*> live_;        // sorted by execution order, creation order within
+    std::vector<Component*> newcomers_;   // created since the last merge
+    std::vector<Component*> startQueue_;  // scratch for start ordering
+    std::vector<Component*> batch_;       // awaiting awake
+    int batchDepth_ = 0;
+    std::vector<GameObject*> toDestroy_;
+    std::vector<EngineSystem*> systems_;
+    RoutineScheduler routines_;
+    double fixedOwed_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,25 @@
+#pragma once
+// The one seeded generator of the engine. Our own conversions from the raw 64-bit stream keep
+// results identical across standard libraries, so headless runs are reproducible byte for byte.
+
+#include <cstdint>
+
+namespace engine {
+
+class Random {
+  public:
+    static void seed(std::uint64_t seed);
+    // Uniform float in [min, max] (both ends reachable, as the design's random waits expect).
+    static float range(float min, float max);
+    // Uniform integer in [min, max) ; returns min when max <= min.
+    static int range(int min, int max);
+    // Uniform float in [0, 1].
+    static float value();
+    static std::uint64_t next();
+
+  private:
+    static inline std::uint64_t s_state[4] = {0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull,
+                                              0x94D049BB133111EBull, 0x2545F4914F6CDD1Dull};
+};
+
+}  // namespace engine

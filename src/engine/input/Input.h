@@ -1,0 +1,120 @@
+#pragma once
+// Input state as components read it: touches with phases, device acceleration, keys with
+// went-down/went-up-this-frame, and the Back key (Escape). Backends queue events between frames;
+// the engine applies them at the start of the next frame, so a script's "touch" is seen as a
+// touch that began in the frame that follows. Fixed-size storage: reading input never allocates.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+namespace engine {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;
+    glm::vec2 position{0.0f};  // pixels, origin bottom-left
+    glm::vec2 deltaPosition{0.0f};
+    TouchPhase phase = TouchPhase::Began;
+};
+
+enum class Key : std::uint8_t {
+    Unknown = 0,
+    Escape,
+    Space,
+    Up,
+    Down,
+    Left,
+    Right,
+    Return,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Count
+};
+
+// "escape", "space", "up", "f9", "p" ... ; Key::Unknown for anything else.
+Key keyFromName(std::string_view name);
+std::string_view keyName(Key key);
+
+class Input {
+  public:
+    static constexpr int MAX_TOUCHES = 10;
+
+    static int touchCount() { return s_touchCount; }
+    static const Touch& getTouch(int i) { return s_touches[static_cast<std::size_t>(i)]; }
+    // Device acceleration in g; (0, 0, -1) lying flat.
+    static glm::vec3 acceleration() { return s_acceleration; }
+    static bool getKey(Key k) { return s_held[idx(k)]; }
+    static bool getKeyDown(Key k) { return s_down[idx(k)]; }
+    static bool getKeyUp(Key k) { return s_up[idx(k)]; }
+    // The Back key (Escape on the desktop) went down this frame.
+    static bool backPressed() { return getKeyDown(Key::Escape); }
+
+    // --- for backends and the script runner: queued, applied at the start of the next frame ---
+    static void queueTouch(int fingerId, float x, float y);
+    static void queueRelease(int fingerId);
+    static void queueKey(Key k, bool down);
+    static void setAcceleration(const glm::vec3& g) { s_acceleration = g; }
+    static bool isTouchDown(int fingerId);
+
+    // Engine: ages last frame's phases and applies the queue.
+    static void beginFrame();
+    static void reset();
+
+  private:
+    static std::size_t idx(Key k) { return static_cast<std::size_t>(k); }
+    struct Event {
+        enum class Type : std::uint8_t { Touch, Release, KeyDown, KeyUp } type;
+        int finger;
+        float x, y;
+        Key key;
+    };
+    static inline std::array<Touch, MAX_TOUCHES> s_touches{};
+    static inline int s_touchCount = 0;
+    static inline glm::vec3 s_acceleration{0.0f, 0.0f, -1.0f};
+    static inline std::array<bool, static_cast<std::size_t>(Key::Count)> s_held{}, s_down{}, s_up{};
+    static inline std::array<Event, 128> s_queue{};
+    static inline int s_queued = 0;
+};
+
+}  // namespace engine

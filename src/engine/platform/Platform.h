@@ -1,0 +1,44 @@
+#pragma once
+// What the engine needs of the machine it runs on. The headless backend serves tests and the
+// autopilot demo; the SDL2 backend (window, GL, real input) implements the same interface.
+
+#include <filesystem>
+#include <string>
+
+namespace engine {
+
+class Platform {
+  public:
+    virtual ~Platform() = default;
+
+    virtual bool headless() const = 0;
+    // Called at the start of every frame with the frame's length: moves OS events into Input.
+    virtual void beginFrame(double frameSeconds) = 0;
+    // Shows the finished frame (swap buffers); nothing headless.
+    virtual void present() {}
+    virtual int screenWidth() const = 0;
+    virtual int screenHeight() const = 0;
+    // Dots per inch when the screen reports it, else 0.
+    virtual float screenDpi() const { return 0.0f; }
+    // Seconds since start on the platform's clock (simulated headless).
+    virtual double realTime() const = 0;
+
+    virtual bool quitRequested() const { return quit_; }
+    virtual void requestQuit() { quit_ = true; }
+    // false lets the screen sleep as the system decides; true keeps it awake.
+    virtual void setKeepScreenOn(bool on) { keepScreenOn_ = on; }
+    bool keepScreenOn() const { return keepScreenOn_; }
+    // Opens an address in the user's browser or store; false when it cannot.
+    virtual bool openUrl(const std::string& url) = 0;
+    // The user's preferred language as an English name ("English", "Turkish"), or "".
+    virtual std::string systemLanguage() const { return {}; }
+    virtual void setTargetFrameRate(int fps) { targetFps_ = fps; }
+    int targetFrameRate() const { return targetFps_; }
+
+  protected:
+    bool quit_ = false;
+    bool keepScreenOn_ = false;
+    int targetFps_ = 60;
+};
+
+}  // namespace engine

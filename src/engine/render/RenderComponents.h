@@ -1,0 +1,56 @@
+#pragma once
+// What the renderer draws, as data on objects. Headless runs keep and change this state exactly as
+// the windowed game does (a blinking car toggles its renderers, a flasher its light); only the GL
+// renderer reads it to draw.
+
+#include <string>
+#include <string_view>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "engine/core/Component.h"
+
+namespace engine {
+
+// Draws the object's mesh with its material. The mesh and material are named resources.
+class Renderer : public Component {
+  public:
+    std::string_view typeName() const override { return "Renderer"; }
+    std::string mesh;
+    glm::vec4 color{1.0f};
+    glm::vec3 emissive{0.0f};
+    std::string texture;
+    glm::vec2 textureOffset{0.0f};
+    glm::vec2 textureScale{1.0f};
+    bool transparent = false;
+};
+
+class Light : public Component {
+  public:
+    enum class Type { Directional, Point, Spot };
+    std::string_view typeName() const override { return "Light"; }
+    Type type = Type::Spot;
+    glm::vec3 color{1.0f};
+    float intensity = 1.0f;
+    float range = 100.0f;
+    float spotAngle = 40.0f;
+};
+
+}  // namespace engine
+
+namespace engine {
+
+// A perspective camera; the object tagged "MainCamera" is the one the game is seen through.
+class Camera : public Component {
+  public:
+    std::string_view typeName() const override { return "Camera"; }
+    float fieldOfView = 60.0f;  // vertical, degrees
+    float nearPlane = 0.3f;
+    float farPlane = 3000.0f;
+    // The UI camera of the design forwards no pointer events to scene objects when cleared.
+    bool sendsPointerEvents = true;
+};
+
+}  // namespace engine
