@@ -1,0 +1,117 @@
+#pragma once
+// PrefStore: the key/value preference store. String names map to string values; the game keeps
+// everything that survives a restart here.
+//
+// Contract
+// - Reads and writes go to an in-memory map, so a value set is seen at once by every reader.
+// - The map is mirrored into the SQLite file `prefs.sqlite3` in the data folder, one table
+//   `prefs(key TEXT PRIMARY KEY, value TEXT NOT NULL)`. Changes reach the file on the store's own
+//   schedule (tick(): a couple of seconds after the last change, at most a few seconds after the
+//   first unsaved one; onApplicationPause(true); close()) and at once on save().
+// - save() writes every pending change in one durable transaction: a process killed at any moment
+//   leaves the file holding either all of the last committed values or all of the new ones.
+// - A file that is damaged or cannot be opened is renamed aside (prefs.sqlite3.damaged-<time>,
+//   never deleted), logged, and replaced by a fresh store: the game starts with defaults.
+// - A data folder that cannot be created runs the store in memory only; a file that cannot be
+//   written (full disk, read-only file, locked by another process) keeps its last good contents,
+//   the failure is logged and the changes stay pending for the next attempt.
+// - Main thread only; nothing is locked.
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+
+struct sqlite3;       // the SQLite connection; kept out of this header
+struct sqlite3_stmt;  // a prepared statement
+
+namespace engine {
+
+class PrefStore {
+  public:
+    static constexpr std::string_view FILE_NAME = "prefs.sqlite3";
+    // Seconds of quiet after the last change before tick() writes it.
+    static constexpr double SAVE_DELAY_SECONDS = 2.0;
+    // Upper bound on how long tick() lets a change wait while changes keep coming.
+    static constexpr double SAVE_MAX_DELAY_SECONDS = 5.0;
+    // After a failed write tick() waits this long before it tries again (keeps the log readable).
+    static constexpr double RETRY_SECONDS = 30.0;
+
+    // The process's store. Other instances exist only in tests.
+    static PrefStore& instance();
+
+    PrefStore();
+    ~PrefStore();  // close()
+    PrefStore(const PrefStore&) = delete;
+    PrefStore& operator=(const PrefStore&) = delete;
+
+    // Opens (creating when needed) the folder and dataDir/prefs.sqlite3 and loads every entry,
+    // replacing what the map held. An open store is closed first. Returns true when the store is
+    // backed by the file; false when it runs in memory only (the folder or the file is unusable;
+    // logged). Either way the game goes on.
+    bool open(const std::filesystem::path& dataDir);
+    // Writes pending changes, releases the file and empties the map. Safe to call when not open.
+    void close();
+
+    bool isBackedByFile() const { return db_ != nullptr; }
+    // The file in use, or empty when there is none.
+    const std::filesystem::path& filePath() const { return filePath_; }
+    bool hasPendingChanges() const { return dirty_; }
+
+    bool hasKey(std::string_view key) const;
+    // The text stored under key, or fallback when there is none.
+    std::string getString(std::string_view key, std::string_view fallback = "") const;
+    void setString(std::string_view key, std::string_view value);
+    void deleteKey(std::string_view key);
+    void deleteAll();
+
+    // Writes every pending change now, in one durable transaction. True when the file holds the
+    // current values; false (logged) when it could not be written, the last good file kept.
+    bool save();
+    // Called once per frame with real seconds since start. Writes pending changes on the store's
+    // schedule. Allocates nothing and touches no file while nothing is pending.
+    void tick(double realSeconds);
+    // Suspending the application writes pending changes, as the system may end it there.
+    void onApplicationPause(bool paused);
+
+  private:
+    enum class OpenResult { OK, DAMAGED, UNAVAILABLE };
+
+    OpenResult openFile(const std::filesystem::path& file);
+    OpenResult prepareStatements();
+    OpenResult loadEntries();
+    void closeFile();
+    bool moveAside(const std::filesystem::path& file);
+    bool writePending(int& rc);
+    bool recoverFromDamage();
+    void markChanged(std::string_view key);
+    void noteChange();
+
+    // The read path: every entry, always current.
+    std::map<std::string, std::string, std::less<>> values_;
+    // Keys whose entry changed or went away since the last successful write.
+    std::set<std::string, std::less<>> changedKeys_;
+    bool clearFile_ = false;   // deleteAll() since the last write: empty the table first
+    bool rewriteAll_ = false;  // the file was replaced: write every entry, not only changed ones
+    bool dirty_ = false;       // anything above is pending
+
+    // Schedule, in the real seconds that tick() reports.
+    double now_ = 0.0;
+    double firstChangeAt_ = 0.0;
+    double lastChangeAt_ = 0.0;
+    double retryAt_ = 0.0;
+
+    std::filesystem::path dataDir_;
+    std::filesystem::path filePath_;
+    bool openFailed_ = false;  // open() was asked for a file and fell back to memory
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    sqlite3_stmt* rollback_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* erase_ = nullptr;
+    sqlite3_stmt* eraseAll_ = nullptr;
+};
+
+}  // namespace engine

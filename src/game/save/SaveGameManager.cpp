@@ -1,0 +1,157 @@
+#include "game/save/SaveGameManager.h"
+
+#include <limits>
+
+#include "game/save/SecureSaveGameManager.h"  // the new keys of the migration pairs
+#include "game/save/StorageUnit.h"            // the unit the old keys live in
+#include "game/save/qnStorage.h"              // which unit that is
+
+namespace game {
+
+namespace {
+
+StorageUnit& unit() {
+    return qnStorage::persistent();
+}
+
+// a + b held within the int range: saved counters saturate instead of wrapping.
+int saturatingAdd(int a, int b) {
+    long long sum = static_cast<long long>(a) + b;
+    if (sum > std::numeric_limits<int>::max()) sum = std::numeric_limits<int>::max();
+    if (sum < std::numeric_limits<int>::min()) sum = std::numeric_limits<int>::min();
+    return static_cast<int>(sum);
+}
+
+}  // namespace
+
+std::string SaveGameManager::carKey(int carId, std::string_view suffix) {
+    std::string key(CAR_KEY_PREFIX);
+    key += std::to_string(carId);
+    key += suffix;
+    return key;
+}
+
+void SaveGameManager::saveMusicVolume(float volume) {
+    unit().Set(MUSIC_VOLUME, volume, true);
+}
+float SaveGameManager::getMusicVolume() {
+    return unit().GetFloat(MUSIC_VOLUME);
+}
+void SaveGameManager::saveSoundVolume(float volume) {
+    unit().Set(SOUND_VOLUME, volume, true);
+}
+float SaveGameManager::getSoundVolume() {
+    return unit().GetFloat(SOUND_VOLUME);
+}
+void SaveGameManager::savePlayedOnce(bool playedOnce) {
+    unit().Set(PLAYED_ONCE, playedOnce, true);
+}
+bool SaveGameManager::getPlayedOnce() {
+    return unit().GetBool(PLAYED_ONCE);
+}
+
+void SaveGameManager::saveSpeedLevelForCar(int carId, int level) {
+    unit().Set(carKey(carId, SPEED_LEVEL), level, true);
+}
+int SaveGameManager::getSpeedLevelForCar(int carId) {
+    return unit().GetInt(carKey(carId, SPEED_LEVEL));
+}
+
+void SaveGameManager::saveHandlingLevelForCar(int carId, int level) {
+    unit().Set(carKey(carId, HANDLING_LEVEL), level, true);
+}
+int SaveGameManager::getHandlingLevelForCar(int carId) {
+    return unit().GetInt(carKey(carId, HANDLING_LEVEL));
+}
+
+void SaveGameManager::saveBrakingLevelForCar(int carId, int level) {
+    unit().Set(carKey(carId, BRAKING_LEVEL), level, true);
+}
+int SaveGameManager::getBrakingLevelForCar(int carId) {
+    return unit().GetInt(carKey(carId, BRAKING_LEVEL));
+}
+
+void SaveGameManager::saveCurColorNoForCar(int carId, int colorNo) {
+    unit().Set(carKey(carId, CUR_COLOR_NO), colorNo, true);
+}
+int SaveGameManager::getCurColorNoForCar(int carId) {
+    return unit().GetInt(carKey(carId, CUR_COLOR_NO));
+}
+
+void SaveGameManager::saveCurWheelNoForCar(int carId, int wheelNo) {
+    unit().Set(carKey(carId, CUR_WHEEL_NO), wheelNo, true);
+}
+int SaveGameManager::getCurWheelNoForCar(int carId) {
+    return unit().GetInt(carKey(carId, CUR_WHEEL_NO));
+}
+
+bool SaveGameManager::getAvailableForCar(int carId) {
+    if (playedBefore16()) return unit().GetBool(carKey(carId, AVAILABLE));
+    return SecureSaveGameManager::getAvailableForCarNew(carId);
+}
+
+void SaveGameManager::saveTotalMoney(int money, bool writeToDisk) {
+    if (money < 0) money = 0;
+    if (!playedBefore16()) {
+        SecureSaveGameManager::saveTotalMoneyNew(money, writeToDisk);
+    } else {
+        unit().Set(TOTAL_MONEY, money, true);
+    }
+}
+
+int SaveGameManager::getTotalMoney() {
+    if (playedBefore16()) return unit().GetInt(TOTAL_MONEY);
+    return SecureSaveGameManager::getTotalMoneyNew();
+}
+
+void SaveGameManager::increaseTotalMoney(int moneyToAdd) {
+    saveTotalMoney(saturatingAdd(getTotalMoney(), moneyToAdd), true);
+}
+
+void SaveGameManager::saveBestSprintScoreNormal(float score) {
+    unit().Set(BEST_SPRINT_SCORE_NORMAL, score, true);
+}
+float SaveGameManager::getBestSprintScoreNormal() {
+    return unit().GetFloat(BEST_SPRINT_SCORE_NORMAL);
+}
+
+void SaveGameManager::saveSteeringMode(std::string_view mode) {
+    unit().Set(STEERING_MODE, mode, true);
+}
+std::string SaveGameManager::getSteeringMode() {
+    return unit().GetString(STEERING_MODE);
+}
+
+void SaveGameManager::saveAccelerationMode(std::string_view mode) {
+    unit().Set(ACCELERATION_MODE, mode, true);
+}
+std::string SaveGameManager::getAccelerationMode() {
+    return unit().GetString(ACCELERATION_MODE);
+}
+
+void SaveGameManager::saveLanguage(std::string_view language) {
+    unit().Set(LANGUAGE, language, true);
+}
+std::string SaveGameManager::getLanguage() {
+    return unit().GetString(LANGUAGE);
+}
+
+bool SaveGameManager::getPlayedOnceMainMenu() {
+    return unit().GetBool(PLAYED_ONCE_MAIN_MENU);
+}
+bool SaveGameManager::getWhatsNewShownOnce() {
+    return unit().GetBool(WHATS_NEW_SHOWN_ONCE);
+}
+
+bool SaveGameManager::playedBefore16() {
+    return getWhatsNewShownOnce() || getPlayedOnceMainMenu();
+}
+
+void SaveGameManager::incrementTimesPlayed() {
+    unit().Set(TIMES_PLAYED, saturatingAdd(getTimesPlayed(), 1), true);
+}
+int SaveGameManager::getTimesPlayed() {
+    return unit().GetInt(TIMES_PLAYED);
+}
+
+}  // namespace game
