@@ -1,0 +1,135 @@
+// The state as scripts and tests read it: one JSON object on one line. Fields exist only where the
+// current scene has what they describe; names never change once printed.
+
+#include <cmath>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/Game.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/RenderComponents.h"
+#include "game/race/Autopilot.h"
+#include "game/race/GameStateManager.h"
+#include "game/race/Globals.h"
+#include "game/sound/SoundManager.h"
+#include "game/traffic/RandomCarSpawner.h"
+#include "game/traffic/TrafficMover.h"
+#include "game/vehicle/CarMover.h"
+
+namespace app {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+using GSM = game::GameStateManager;
+
+// Six significant decimals keep dumps readable and stable.
+double tidy(double v) {
+    if (!std::isfinite(v)) return v;
+    return std::round(v * 1e6) / 1e6;
+}
+
+std::string str(std::string_view s) {
+    return std::string(s);
+}
+
+}  // namespace
+
+std::string Game::dumpJson() const {
+    auto& eng = *engine_;
+    json j;
+    j["frame"] = engine::Time::frameCount();
+    j["time"] = tidy(engine::Time::time());
+    j["realTime"] = tidy(engine::Time::realtimeSinceStartup());
+    j["timeScale"] = tidy(engine::Time::timeScale());
+    j["scene"] = eng.activeScene().name();
+    j["gameState"] = str(game::toString(GSM::gameState));
+    j["carState"] = str(game::toString(GSM::carState));
+    j["carHitState"] = str(game::toString(GSM::carHitState));
+    j["controllerMode"] = str(game::toString(GSM::controllerMode));
+    j["accelerationMode"] = str(game::toString(GSM::accelerationMode));
+
+    if (engine::GameObject* body = eng.findWithTag("body")) {
+        if (auto* car = body->getComponent<game::CarMover>()) {
+            j["car"] = {{"speed", tidy(car->getSpeed())},
+                        {"gear", car->curGear},
+                        {"rpm", tidy(car->curRpm)},
+                        {"horizontal", tidy(car->getHorizontal())},
+                        {"x", tidy(car->getPosX())},
+                        {"z", tidy(car->getPosZ())},
+                        {"enabled", car->enabled()},
+                        {"changingGear", car->changingGear},
+                        {"maxSpeed", tidy(car->getMaxSpeed())},
+                        {"gasPressed", car->gasPressed},
+                        {"brakePressed", car->brakePressed},
+                        {"spotlight", car->spotLight && car->spotLight->enabled()}};
+        }
+    }
+    if (engine::GameObject* s = eng.find("RandomCarSpawner")) {
+        if (auto* spawner = s->getComponent<game::RandomCarSpawner>()) {
+            json active = json::array();
+            for (const game::TrafficMover* tm : spawner->activeTrafficList)
+                active.push_back({{"lane", tm->getLaneNo()},
+                                  {"x", tidy(tm->getPosX())},
+                                  {"z", tidy(tm->getPosZ())},
+                                  {"speed", tidy(tm->getSpeed())},
+                                  {"big", tm->isBig},
+                                  {"speedy", tm->isSpeedy},
+                                  {"ambulance", tm->isAmbulance}});
+            j["traffic"] = {{"maxActive", spawner->maxActiveTrafficNo},
+                            {"parked", spawner->passiveTrafficList.size()},
+                            {"active", active}};
+        }
+    }
+    json hasCar = json::array();
+    for (bool b : game::Globals::hasCar) hasCar.push_back(b);
+    j["globals"] = {{"totalCoins", game::Globals::totalCoins},
+                    {"hasCar", hasCar},
+                    {"hasLevel1", game::Globals::hasLevel1},
+                    {"hasLevel2", game::Globals::hasLevel2},
+                    {"hasLevel3", game::Globals::hasLevel3},
+                    {"selectedCar", game::Globals::selectedCar},
+                    {"selectedLevel", str(game::toString(GSM::selectedLevel))},
+                    {"trafficWarmedUp", game::Globals::trafficWarmedUp}};
+    j["stats"] = {{"timesCrashed", GSM::timesCrashed}, {"timesBrakePressed", GSM::timesBrakePressed}};
+    if (engine::GameObject* s = eng.find("SoundManager")) {
+        if (auto* sm = s->getComponent<game::SoundManager>()) {
+            json playing = json::array();
+            if (sm->carEnginePlaying()) playing.push_back("audioCarEngine");
+            if (sm->carHornPlaying()) playing.push_back("audioCarHorn");
+            j["sound"] = {{"enginePitch", tidy(sm->carEnginePitch())}, {"playing", playing}};
+        }
+    }
+    j["keepScreenOn"] = platform_->keepScreenOn();
+    return j.dump();
+}
+
+std::string Game::summaryJson() const {
+    json j;
+    j["autopilot"] = true;
+    j["level"] = str(game::toString(GSM::selectedLevel));
+    j["car"] = game::Globals::selectedCar;
+    j["frames"] = frames_;
+    j["simulatedSeconds"] = tidy(static_cast<double>(frames_) * FRAME);
+    if (engine::GameObject* a = engine_->find("Autopilot")) {
+        if (auto* pilot = a->getComponent<game::Autopilot>()) {
+            j["distance"] = tidy(pilot->distance);
+            j["topSpeed"] = tidy(pilot->topSpeed);
+        }
+    }
+    if (engine::GameObject* body = engine_->findWithTag("body"))
+        if (auto* car = body->getComponent<game::CarMover>()) {
+            j["finalSpeed"] = tidy(car->getSpeed());
+            j["gear"] = car->curGear;
+        }
+    j["gameState"] = str(game::toString(GSM::gameState));
+    j["crashes"] = GSM::timesCrashed;
+    return j.dump();
+}
+
+}  // namespace app

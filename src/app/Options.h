@@ -1,0 +1,29 @@
+#pragma once
+// The command line, parsed.
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace app {
+
+struct Options {
+    bool headless = false;
+    std::optional<std::string> script;  // a path, or "-" for standard input
+    std::optional<std::string> dataDir;
+    unsigned long long seed = 1;
+    int width = 1280, height = 720;
+    std::optional<std::string> level;                           // JAPAN, SUBURB, DESERT, FOREST
+    std::optional<int> car;                                     // 0..6
+    std::vector<std::pair<std::string, std::string>> settings;  // --set KEY=VALUE
+    std::optional<std::string> audioOut;
+    bool noTraffic = false;
+    bool autopilot = false;
+    std::optional<double> minutes;
+};
+
+// Parses argv. Returns an exit code to stop with (0 for --help/--version), or nullopt to run.
+std::optional<int> parseOptions(int argc, char** argv, Options& out);
+
+}  // namespace app

@@ -1,0 +1,119 @@
+#include "app/Script.h"
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+#include "engine/input/Input.h"
+
+namespace app {
+
+namespace {
+
+std::vector<std::string> splitWords(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    std::string w;
+    while (in >> w) words.push_back(w);
+    return words;
+}
+
+bool toDouble(const std::string& s, double& v) {
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return ec == std::errc() && end == s.data() + s.size() && std::isfinite(v);
+}
+
+bool toInt(const std::string& s, long long& v) {
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return ec == std::errc() && end == s.data() + s.size();
+}
+
+}  // namespace
+
+bool parseScript(std::istream& in, std::vector<ScriptCommand>& out, std::string& error) {
+    std::string raw;
+    int lineNo = 0;
+    out.clear();
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        const auto first = raw.find_first_not_of(" \t");
+        if (first == std::string::npos || raw[first] == '#') continue;
+        const std::vector<std::string> w = splitWords(raw);
+        const std::string& cmd = w[0];
+        ScriptCommand c;
+        c.line = lineNo;
+        auto fail = [&](const std::string& why) {
+            error = "line " + std::to_string(lineNo) + ": " + why + ": " + raw.substr(first);
+            return false;
+        };
+        auto arity = [&](std::size_t lo, std::size_t hi) { return w.size() - 1 >= lo && w.size() - 1 <= hi; };
+        if (cmd == "wait") {
+            if (!arity(1, 1) || !toDouble(w[1], c.seconds) || c.seconds < 0)
+                return fail("wait wants seconds >= 0");
+            c.type = ScriptCommand::Type::Wait;
+        } else if (cmd == "frames") {
+            if (!arity(1, 1) || !toInt(w[1], c.frames) || c.frames < 0)
+                return fail("frames wants a count >= 0");
+            c.type = ScriptCommand::Type::Frames;
+        } else if (cmd == "touch") {
+            long long id = 0;
+            double x = 0, y = 0;
+            if (!arity(3, 3) || !toInt(w[1], id) || !toDouble(w[2], x) || !toDouble(w[3], y) || id < 0 ||
+                id > 1000)
+                return fail("touch wants ID X Y");
+            c.type = ScriptCommand::Type::Touch;
+            c.id = static_cast<int>(id);
+            c.x = static_cast<float>(x);
+            c.y = static_cast<float>(y);
+        } else if (cmd == "release") {
+            long long id = 0;
+            if (!arity(1, 1) || !toInt(w[1], id) || id < 0 || id > 1000) return fail("release wants ID");
+            c.type = ScriptCommand::Type::Release;
+            c.id = static_cast<int>(id);
+        } else if (cmd == "tilt") {
+            double x = 0, y = 0, z = -1;
+            if (!(arity(1, 1) || arity(3, 3)) || !toDouble(w[1], x) ||
+                (w.size() == 4 && (!toDouble(w[2], y) || !toDouble(w[3], z))))
+                return fail("tilt wants X [Y Z]");
+            c.type = ScriptCommand::Type::Tilt;
+            c.x = static_cast<float>(x);
+            c.y = static_cast<float>(y);
+            c.z = static_cast<float>(z);
+        } else if (cmd == "key") {
+            if (!arity(2, 2) || (w[2] != "down" && w[2] != "up")) return fail("key wants NAME down|up");
+            if (engine::keyFromName(w[1]) == engine::Key::Unknown) return fail("unknown key '" + w[1] + "'");
+            c.type = ScriptCommand::Type::Key;
+            c.name = w[1];
+            c.down = w[2] == "down";
+        } else if (cmd == "click") {
+            if (!arity(1, 1)) return fail("click wants NAME");
+            c.type = ScriptCommand::Type::Click;
+            c.name = w[1];
+        } else if (cmd == "press") {
+            if (!arity(2, 2) || (w[2] != "down" && w[2] != "up")) return fail("press wants NAME down|up");
+            c.type = ScriptCommand::Type::Press;
+            c.name = w[1];
+            c.down = w[2] == "down";
+        } else if (cmd == "call") {
+            if (!arity(2, 3)) return fail("call wants OBJECT HANDLER [ARG]");
+            c.type = ScriptCommand::Type::Call;
+            c.name = w[1];
+            c.handler = w[2];
+            c.hasArg = w.size() == 4;
+            if (c.hasArg) c.arg = w[3];
+        } else if (cmd == "ad") {
+            if (!arity(1, 1) || (w[1] != "finish" && w[1] != "close")) return fail("ad wants finish|close");
+            c.type = w[1] == "finish" ? ScriptCommand::Type::AdFinish : ScriptCommand::Type::AdClose;
+        } else if (cmd == "dump") {
+            if (!arity(0, 0)) return fail("dump takes no argument");
+            c.type = ScriptCommand::Type::Dump;
+        } else {
+            return fail("unknown command '" + cmd + "'");
+        }
+        out.push_back(std::move(c));
+    }
+    return true;
+}
+
+}  // namespace app

@@ -1,0 +1,66 @@
+// nearmiss: the game. With --headless it runs without a window or audio device, for scripts,
+// tests and the autopilot demo.
+
+#include <fstream>
+#include <iostream>
+
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include "app/Game.h"
+#include "app/Options.h"
+#include "app/Script.h"
+#include "engine/core/Engine.h"
+
+int main(int argc, char** argv) {
+    app::Options options;
+    if (auto code = app::parseOptions(argc, argv, options)) return *code;
+
+    // Logs go to standard error; standard output carries dumps and summaries only.
+    auto logger = spdlog::stderr_color_mt("nearmiss");
+    spdlog::set_default_logger(logger);
+    spdlog::set_level(options.headless ? spdlog::level::warn : spdlog::level::info);
+
+    std::vector<app::ScriptCommand> script;
+    if (options.script) {
+        std::string error;
+        bool ok = false;
+        if (*options.script == "-") {
+            ok = app::parseScript(std::cin, script, error);
+        } else {
+            std::ifstream in(*options.script);
+            if (!in) {
+                std::cerr << "nearmiss: cannot read script " << *options.script << "\n";
+                return 2;
+            }
+            ok = app::parseScript(in, script, error);
+        }
+        if (!ok) {
+            std::cerr << "nearmiss: script " << error << "\n";
+            return 2;
+        }
+    }
+
+    if (!options.headless) {
+        // The window arrives with the SDL backend; until then every run is headless.
+        spdlog::info("no window backend yet: running headless");
+        options.headless = true;
+    }
+    if (!options.script && !options.autopilot && !options.minutes) {
+        options.autopilot = true;  // a plain start is the autopilot demo
+        options.minutes = 1;
+    }
+    if (options.minutes && !options.script) options.autopilot = true;
+
+    try {
+        app::Game game(options);
+        game.boot();
+        if (options.script) return game.runScript(script, std::cout, std::cerr);
+        game.runSeconds(options.minutes.value_or(1) * 60.0);
+        std::cout << game.summaryJson() << std::endl;
+        return 0;
+    } catch (const engine::FatalError& e) {
+        std::cerr << "nearmiss: broken build: " << e.what() << "\n";
+        return 3;
+    }
+}

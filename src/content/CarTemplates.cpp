@@ -1,0 +1,136 @@
+#include "content/CarTemplates.h"
+
+#include <fstream>
+#include <string>
+
+#include <spdlog/spdlog.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/render/RenderComponents.h"
+#include "game/race/Globals.h"
+#include "game/vehicle/CarMover.h"
+
+namespace content {
+
+namespace {
+
+float readFloat(const nlohmann::json& j, const char* key, float fallback, float lo, float hi,
+                const std::string& file) {
+    auto it = j.find(key);
+    if (it == j.end()) return fallback;
+    if (!it->is_number()) {
+        spdlog::warn("{}: {} is not a number; using {}", file, key, fallback);
+        return fallback;
+    }
+    const float v = it->get<float>();
+    if (v < lo || v > hi) {
+        const float c = v < lo ? lo : hi;
+        spdlog::warn("{}: {}={} outside [{}, {}]; clamped to {}", file, key, v, lo, hi, c);
+        return c;
+    }
+    return v;
+}
+
+std::string readText(const nlohmann::json& j, const char* key, const std::string& fallback) {
+    auto it = j.find(key);
+    return it != j.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
+
+}  // namespace
+
+void applyCarTuning(const std::filesystem::path& file, game::CarMover& c) {
+    std::ifstream in(file);
+    if (!in) throw engine::FatalError("car tuning " + file.string() + " is missing");
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_discarded() || !j.is_object())
+        throw engine::FatalError("car tuning " + file.string() + " is not JSON");
+    const std::string f = file.filename().string();
+    c.powerConstant = readFloat(j, "powerConstant", c.powerConstant, 0.1f, 10, f);
+    c.baseSpeed = readFloat(j, "baseSpeed", c.baseSpeed, 0, 100, f);
+    c.speedFactor = readFloat(j, "speedFactor", c.speedFactor, 0.1f, 20, f);
+    c.baseRpm = readFloat(j, "baseRpm", c.baseRpm, 0, 20000, f);
+    c.maxRpm = readFloat(j, "maxRpm", c.maxRpm, 100, 50000, f);
+    c.carWidth = readFloat(j, "carWidth", c.carWidth, 1, 20, f);
+    c.frontLength = readFloat(j, "frontLength", c.frontLength, 1, 50, f);
+    c.defaultOneEgiklik = readFloat(j, "defaultOneEgiklik", c.defaultOneEgiklik, -20, 20, f);
+    c.oneArkayaYatmaAcisi = readFloat(j, "oneArkayaYatmaAcisi", c.oneArkayaYatmaAcisi, -20, 20, f);
+    c.yanaYatmaKatsayisiNew = readFloat(j, "yanaYatmaKatsayisiNew", c.yanaYatmaKatsayisiNew, -20, 20, f);
+    c.yanaYatmaSmooth = readFloat(j, "yanaYatmaSmooth", c.yanaYatmaSmooth, 0, 100, f);
+    c.DONME_KATSAYISI = readFloat(j, "DONME_KATSAYISI", c.DONME_KATSAYISI, -20, 20, f);
+    c.DONME_SABITI =
+        static_cast<int>(readFloat(j, "DONME_SABITI", static_cast<float>(c.DONME_SABITI), -10, 10, f));
+    if (auto it = j.find("hasBlowOff"); it != j.end() && it->is_boolean()) c.hasBlowOff = it->get<bool>();
+    c.engineVolume = readFloat(j, "engineVolume", c.engineVolume, 0, 1, f);
+    c.extraPitch = readFloat(j, "extraPitch", c.extraPitch, -0.9f, 2, f);
+    c.hornPitch = readFloat(j, "hornPitch", c.hornPitch, 0.1f, 3, f);
+    c.sensH = readFloat(j, "sensH", c.sensH, 0.1f, 50, f);
+    c.steerWheelAxle = readText(j, "steerWheelAxle", c.steerWheelAxle);
+    c.steerWheelAxleDir = static_cast<int>(readFloat(j, "steerWheelAxleDir", 1, -1, 1, f));
+    c.needleAxle = readText(j, "needleAxle", c.needleAxle);
+    c.needleAxleDir = static_cast<int>(readFloat(j, "needleAxleDir", 1, -1, 1, f));
+    c.analogSpeedIndicatorAngleAtZero = readFloat(j, "analogSpeedIndicatorAngleAtZero", 0, -360, 360, f);
+    c.analogSpeedIndicatorAngleAtMax = readFloat(j, "analogSpeedIndicatorAngleAtMax", -270, -360, 360, f);
+    c.maxAnalogSpeedIndicatorValue = readFloat(j, "maxAnalogSpeedIndicatorValue", 300, 1, 1000, f);
+    c.analogRpmIndicatorAngleAtZero = readFloat(j, "analogRpmIndicatorAngleAtZero", 0, -360, 360, f);
+    c.analogRpmIndicatorAngleAtMax = readFloat(j, "analogRpmIndicatorAngleAtMax", -270, -360, 360, f);
+    c.maxAnalogRpmIndicatorValue = readFloat(j, "maxAnalogRpmIndicatorValue", 8000, 1, 50000, f);
+    c.rpmFactor = readFloat(j, "rpmFactor", 1, 0, 10, f);
+    c.cameraX = readFloat(j, "cameraX", c.cameraX, -20, 20, f);
+    c.cameraY = readFloat(j, "cameraY", c.cameraY, 0, 50, f);
+    c.cameraZMin = readFloat(j, "cameraZMin", c.cameraZMin, -50, 100, f);
+    c.cameraZMax = readFloat(j, "cameraZMax", c.cameraZMax, c.cameraZMin, 100, f);
+}
+
+void registerCarTemplates(const std::filesystem::path& assetDir) {
+    for (int i = 0; i < game::Globals::CAR_COUNT; ++i) {
+        const std::filesystem::path file = assetDir / "cars" / ("car" + std::to_string(i) + ".json");
+        // Read once now so a broken file fails at start, not when the car is chosen.
+        {
+            game::CarMover check;
+            applyCarTuning(file, check);
+        }
+        engine::Engine::get().registerTemplate(
+            "cars/car" + std::to_string(i), [file, i](engine::Scene& scene) {
+                engine::GameObject* root = scene.createObject("car" + std::to_string(i));
+                engine::GameObject* body = scene.createObject("body", root);
+                body->setTag("body");
+                auto* mover = body->addComponent<game::CarMover>();
+                applyCarTuning(file, *mover);
+                mover->setEnabled(false);  // armed by the race set-up
+                auto* shell = body->addComponent<engine::Renderer>();
+                shell->mesh = "car_body" + std::to_string(i);
+
+                engine::GameObject* spot = scene.createObject("Spotlight", body);
+                spot->transform()->localPosition = {0, 4, mover->frontLength};
+                auto* light = spot->addComponent<engine::Light>();
+                light->type = engine::Light::Type::Spot;
+                light->range = 400;
+                light->intensity = 2.5f;
+                light->setEnabled(false);
+
+                engine::GameObject* glow = scene.createObject("light_ground", body);
+                glow->transform()->localPosition = {0, 0.2f, mover->frontLength + 30};
+                glow->addComponent<engine::Renderer>()->mesh = "light_ground";
+                glow->setActive(false);
+                mover->lightGround = glow;
+
+                engine::GameObject* wheel = scene.createObject("steer_wheel", body);
+                wheel->transform()->localPosition = {mover->cameraX, 9.2f, 3.0f};
+                wheel->addComponent<engine::Renderer>()->mesh = "steer_wheel";
+                mover->steerWheel = wheel->transform();
+
+                for (const char* needle : {"needle_speed", "needle_rpm"}) {
+                    engine::GameObject* n = scene.createObject(needle, body);
+                    n->transform()->localPosition = {mover->cameraX + (needle[7] == 's' ? -0.9f : 0.9f), 9.8f,
+                                                     4.0f};
+                    n->addComponent<engine::Renderer>()->mesh = "needle";
+                }
+                return root;
+            });
+    }
+}
+
+}  // namespace content

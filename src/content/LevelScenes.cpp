@@ -1,0 +1,51 @@
+#include "content/LevelScenes.h"
+
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/render/RenderComponents.h"
+#include "game/race/GameStateManager.h"
+#include "game/race/HUDManagerNoUI.h"
+#include "game/sound/SoundManager.h"
+#include "game/traffic/RandomCarSpawner.h"
+#include "game/vehicle/CameraShakerMover.h"
+#include "game/vehicle/SteeringController.h"
+
+namespace content {
+
+namespace {
+
+void buildRace(engine::Scene& scene, game::Level level, const RaceOptions& options) {
+    (void)level;  // level looks (road set, weather, sky) are chosen by the world's builders
+    scene.createObject("GameStateManager")->addComponent<game::GameStateManager>();
+
+    engine::GameObject* cam = scene.createObject("Main Camera");
+    cam->setTag("MainCamera");
+    cam->addComponent<engine::Camera>();
+    cam->addComponent<game::CameraShakerMover>();
+
+    scene.createObject("SoundManager")->addComponent<game::SoundManager>();
+
+    auto* spawner = scene.createObject("RandomCarSpawner")->addComponent<game::RandomCarSpawner>();
+    if (options.noTraffic) spawner->traffics.clear();
+
+    scene.createObject("SteeringController")->addComponent<game::SteeringController>();
+    scene.createObject("RaceController")->addComponent<game::HUDManagerNoUI>();
+
+    if (options.extras) options.extras(scene);
+}
+
+}  // namespace
+
+void registerLevelScenes(const RaceOptions& options) {
+    for (game::Level level :
+         {game::Level::JAPAN, game::Level::SUBURB, game::Level::DESERT, game::Level::FOREST}) {
+        engine::Engine::get().registerScene(
+            std::string(game::GameStateManager::sceneNameFor(level)),
+            [level, options](engine::Scene& s) { buildRace(s, level, options); });
+    }
+}
+
+}  // namespace content

@@ -1,0 +1,31 @@
+#pragma once
+// The main camera's follower: rides along at the car's speed from the driver's seat and trails the
+// car's origin by a distance that grows with speed. After a crash it keeps the speed the car had.
+
+#include <string_view>
+
+#include "engine/core/Component.h"
+
+namespace game {
+
+class CarMover;
+
+class CameraShakerMover : public engine::Component {
+  public:
+    std::string_view typeName() const override { return "CameraShakerMover"; }
+    int executionOrder() const override { return 10; }  // after the car has moved this frame
+
+    float speed = 3.23f;
+    float distanceSmooth = 10;
+    float minCameraDistance = 0, maxCameraDistance = 0;
+    float carCameraDistance = 0, carCameraDistanceToBe = 0;
+    float curCarSpeed = 0;
+    CarMover* carMover = nullptr;
+
+    void awake() override;
+    void start() override;
+    void update() override;
+    float getPosZ() const;
+};
+
+}  // namespace game
