@@ -3,9 +3,12 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include <sys/wait.h>  // WEXITSTATUS: the runner's exit code
+
+#include <nlohmann/json.hpp>
 
 #include "RaceFixture.h"
 
@@ -89,6 +92,37 @@ TEST(Cli, HandlersCanBeCalledFromAScript) {
                     "wait 0.1\ndump\n");
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("\"timesBrakePressed\":1"), std::string::npos) << r.out;
+}
+
+// The motion model's numbers as a script shows them: full gas, then the brake, then a coast.
+TEST(Cli, ScriptedRacesShowTheMotionModel) {
+    struct Case {
+        int car;
+        double top;
+        int gear;
+    };
+    for (const Case c : {Case{0, 170.5, 6}, Case{6, 289.5, 7}}) {
+        const RunResult r =
+            runNearmiss("--level JAPAN --car " + std::to_string(c.car),
+                        "touch 1 1000 50\nwait 80\ndump\nrelease 1\ntouch 2 100 50\nwait 0.5\ndump\n"
+                        "wait 5\ndump\n");
+        ASSERT_EQ(r.code, 0) << r.out;
+        std::istringstream lines(r.out);
+        std::string top, braking, floor;
+        std::getline(lines, top);
+        std::getline(lines, braking);
+        std::getline(lines, floor);
+        const auto a = nlohmann::json::parse(top), b = nlohmann::json::parse(braking),
+                   f = nlohmann::json::parse(floor);
+        EXPECT_NEAR(a["car"]["speed"].get<double>(), c.top - 1.5 / 60, 1e-3) << r.out;
+        EXPECT_EQ(a["car"]["gear"].get<int>(), c.gear);
+        // Half a second of braking: 107.5 a second, and 1.5 of drag while no rev animation runs. The
+        // pedals are sampled in the fixed step, so the brake may bite a frame or two late.
+        const double lost = a["car"]["speed"].get<double>() - b["car"]["speed"].get<double>();
+        EXPECT_GE(lost, 107.5 * 28 / 60);
+        EXPECT_LE(lost, 109.0 * 30 / 60 + 1e-3);
+        EXPECT_DOUBLE_EQ(f["car"]["speed"].get<double>(), 25.0) << "braking stops at the cruising floor";
+    }
 }
 
 TEST(Cli, AutopilotPrintsItsSummary) {
