@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include <spdlog/spdlog.h>  // per-component debug lines
+
 #include "engine/core/Handler.h"
 
 namespace engine {
@@ -60,8 +62,13 @@ class Component {
     void registerHandler(std::string name, HandlerParam param, std::function<void(const HandlerArg&)> fn);
     const HandlerEntry* findHandler(std::string_view name) const;
 
-    // Per-component debug log flag, off by default.
+    // Per-component debug log flag, off by default: most diagnostic lines of a component go
+    // through debugLog and cost one branch while it is off.
     bool logDebug = false;
+    template <class... Args>
+    void debugLog(spdlog::format_string_t<Args...> fmt, Args&&... args) const {
+        if (logDebug) spdlog::info("[{}] {}", typeName(), fmt::format(fmt, std::forward<Args>(args)...));
+    }
 
   private:
     friend class GameObject;

@@ -219,3 +219,21 @@ TEST_F(EngineFixture, HandlersAreCalledByNameWithCheckedArguments) {
 }
 
 }  // namespace
+
+#include "support/LogCapture.h"
+
+namespace {
+
+TEST(ComponentLog, DebugLinesPrintOnlyWhileTheFlagIsOn) {
+    struct Chatty : engine::Component {
+        std::string_view typeName() const override { return "Chatty"; }
+    } chatty;
+    nmtest::LogCapture log;
+    chatty.debugLog("gear {} at {}", 3, 88.5);
+    EXPECT_FALSE(log.contains("gear 3"));
+    chatty.logDebug = true;
+    chatty.debugLog("gear {} at {}", 3, 88.5);
+    EXPECT_TRUE(log.contains("[Chatty] gear 3 at 88.5"));
+}
+
+}  // namespace
