@@ -222,3 +222,25 @@ TEST_F(RaceFixture, FlasherTogglesTheLightAndTinyFrontHitClearsAfterHalfASecond)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RaceFixture, DashboardNeedlesAndWheelFollowTheCar) {
+    startRace(0);
+    holdGas();
+    seconds(10);
+    game::CarMover* c = car();
+    ASSERT_NE(c->needle_speed, nullptr);
+    const float s = (c->analogSpeedIndicatorAngleAtMax - c->analogSpeedIndicatorAngleAtZero) /
+                    c->maxAnalogSpeedIndicatorValue;
+    const float want =
+        c->analogSpeedIndicatorAngleAtZero + c->getSpeed() * static_cast<float>(c->needleAxleDir) * s;
+    const glm::quat q = c->needle_speed->localRotation;
+    EXPECT_NEAR(glm::degrees(glm::angle(q)) * (glm::axis(q).z < 0 ? -1.0f : 1.0f), want, 0.05f);
+    // Full lock turns the cockpit wheel toward 50 degrees (plus a small wobble).
+    engine::Input::setAcceleration({-1, 0, -1});
+    seconds(1);
+    EXPECT_NEAR(std::fabs(c->steerWheelAngle), 50.0f, 0.5f);
+}
+
+}  // namespace

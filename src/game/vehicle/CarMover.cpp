@@ -426,29 +426,25 @@ engine::Routine CarMover::tinyHitFront() {
 // ---------------------------------------------------------------- cockpit
 
 void CarMover::NeedleControlZ() {
-    const float s =
-        (analogSpeedIndicatorAngleAtMax - analogSpeedIndicatorAngleAtZero) / maxAnalogSpeedIndicatorValue;
-    const float r =
-        (analogRpmIndicatorAngleAtMax - analogRpmIndicatorAngleAtZero) / maxAnalogRpmIndicatorValue;
-    const float dir = static_cast<float>(needleAxleDir);
-    if (needle_speed)
-        needle_speed->localRotation = axisRotation("Z", analogSpeedIndicatorAngleAtZero + curSpeed * dir * s);
-    if (needle_rpm)
-        needle_rpm->localRotation =
-            axisRotation("Z", analogRpmIndicatorAngleAtZero + rpmFactor * dir * curRpm * r);
+    setNeedles("Z");
 }
 
 void CarMover::NeedleControlY() {
+    setNeedles("Y");
+}
+
+void CarMover::setNeedles(std::string_view axis) {
     const float s =
         (analogSpeedIndicatorAngleAtMax - analogSpeedIndicatorAngleAtZero) / maxAnalogSpeedIndicatorValue;
     const float r =
         (analogRpmIndicatorAngleAtMax - analogRpmIndicatorAngleAtZero) / maxAnalogRpmIndicatorValue;
     const float dir = static_cast<float>(needleAxleDir);
     if (needle_speed)
-        needle_speed->localRotation = axisRotation("Y", analogSpeedIndicatorAngleAtZero + curSpeed * dir * s);
+        needle_speed->localRotation =
+            axisRotation(axis, analogSpeedIndicatorAngleAtZero + curSpeed * dir * s);
     if (needle_rpm)
         needle_rpm->localRotation =
-            axisRotation("Y", analogRpmIndicatorAngleAtZero + rpmFactor * dir * curRpm * r);
+            axisRotation(axis, analogRpmIndicatorAngleAtZero + rpmFactor * dir * curRpm * r);
 }
 
 void CarMover::SteerWheelControl() {

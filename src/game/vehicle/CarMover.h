@@ -160,7 +160,8 @@ class CarMover : public engine::Component {
     engine::Routine changeGear(float toRpm);
     engine::Routine changeGearDown(float toRpm);
     engine::Routine startToSkidBoth();
-    engine::Routine flashTrafficAhead();
+    // Both dial needles about one of their local axes ("Y" or "Z").
+    void setNeedles(std::string_view axis);
 
   private:
     engine::Transform* myTransform_ = nullptr;
