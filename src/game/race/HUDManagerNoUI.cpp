@@ -39,16 +39,11 @@ void HUDManagerNoUI::start() {
     engine::GameObject* body = eng.findWithTag("body");
     if (!body || !(carMover = body->getComponent<CarMover>()))
         throw engine::FatalError("HUDManagerNoUI: no car body with a CarMover");
-    if (engine::GameObject* music = eng.find("MenuMusic")) startRoutine(fadeOutMenuMusic(music));
+    if (engine::GameObject* music = eng.find("MenuMusic")) soundManager->fadeoutAndDestroy(music, 2.0f);
     GSM::gameState = GameState::RUNNING;
 
     SwitchSteeringPanelTo(steeringModeFromSave(SaveGameManager::getSteeringMode()),
                           accelerationModeFromSave(SaveGameManager::getAccelerationMode()));
-}
-
-engine::Routine HUDManagerNoUI::fadeOutMenuMusic(engine::GameObject* music) {
-    soundManager->fadeoutAndDestroy(music, 2.0f);
-    co_return;
 }
 
 void HUDManagerNoUI::SwitchSteeringPanelTo(ControllerMode steering, AccelerationMode acceleration) {

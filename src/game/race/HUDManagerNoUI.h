@@ -36,7 +36,6 @@ class HUDManagerNoUI : public engine::Component {
 
   protected:
     engine::Routine endRun();
-    engine::Routine fadeOutMenuMusic(engine::GameObject* music);
     bool ending_ = false;
 };
 
