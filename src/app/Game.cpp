@@ -9,6 +9,7 @@
 #include "content/CarTemplates.h"
 #include "content/ContentPaths.h"
 #include "content/LevelScenes.h"
+#include "content/LoaderScene.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
@@ -96,6 +97,7 @@ void Game::boot() {
     if (options_.autopilot)
         race.extras = [](engine::Scene& s) { s.createObject("Autopilot")->addComponent<game::Autopilot>(); };
     content::registerLevelScenes(race);
+    content::registerLoaderScene();
 
     // Quick start: as if the car and level had been chosen in the garage. Without a menu yet, a
     // plain start races the first level with the first car.

@@ -103,3 +103,32 @@ TEST_F(RaceFixture, ASecondRaceKeepsTheCountersButResetsTheCar) {
 }
 
 }  // namespace
+
+#include "game/menu/MenuLoader.h"
+
+namespace {
+
+TEST_F(RaceFixture, TheLoaderSceneOpensWhatMenuToLoadNames) {
+    startRace(0, "FOREST");
+    struct Case {
+        const char* menuToLoad;
+        const char* scene;
+    };
+    for (const Case c :
+         {Case{"restart", "lvl_son6"}, Case{"game", "lvl_son6"}, Case{"lvl_son4", "lvl_son4"}}) {
+        GSM::menuToLoad = c.menuToLoad;
+        game->engine().loadScene("menu_loader");
+        frames(1);
+        EXPECT_EQ(game->engine().activeScene().name(), "menu_loader");
+        frames(1);
+        EXPECT_EQ(game->engine().activeScene().name(), c.scene) << c.menuToLoad;
+        frames(1);
+        EXPECT_LT(car()->getPosZ(), 5.0f) << "a fresh car at the start line";
+    }
+    GSM::menuToLoad = "nowhere";
+    game->engine().loadScene("menu_loader");
+    frames(1);
+    EXPECT_THROW(frames(1), engine::FatalError);
+}
+
+}  // namespace
