@@ -9,4 +9,5 @@ if [ ! -f "$dir/build.ninja" ]; then
   cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@"
 fi
 jobs="$(nproc 2>/dev/null || echo 2)"
-cmake --build "$dir" -j "$jobs"
+# NM_TARGET names one target to build instead of all.
+cmake --build "$dir" -j "$jobs" ${NM_TARGET:+--target "$NM_TARGET"}

@@ -40,6 +40,7 @@ bool parseScript(std::istream& in, std::vector<ScriptCommand>& out, std::string&
         const auto first = raw.find_first_not_of(" \t");
         if (first == std::string::npos || raw[first] == '#') continue;
         const std::vector<std::string> w = splitWords(raw);
+        if (w.empty()) continue;  // only other whitespace (form feed, vertical tab): a blank line
         const std::string& cmd = w[0];
         ScriptCommand c;
         c.line = lineNo;
