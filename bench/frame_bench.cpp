@@ -1,15 +1,57 @@
-// One frame of a headless race with the car at full speed, as a fraction of the 16.67 ms budget.
+// A fixed-seed headless race in full traffic with the autopilot at top speed: the cost of one
+// frame (mean and 99th percentile) as a fraction of the 16.67 ms budget, simulated seconds per
+// wall second, heap allocations per steady frame and the peak resident memory.
 
+#include <sys/resource.h>  // getrusage: peak resident memory
+
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <new>
+#include <vector>
 
 #include <benchmark/benchmark.h>
+#include <spdlog/spdlog.h>
 
 #include "app/Game.h"
 #include "game/race/GameStateManager.h"
 #include "game/race/Globals.h"
 
 namespace {
+std::atomic<long long> g_allocations{0};
+std::atomic<bool> g_counting{false};
+void* countedAlloc(std::size_t n) {
+    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t n) {
+    return countedAlloc(n);
+}
+void* operator new[](std::size_t n) {
+    return countedAlloc(n);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+constexpr double kBudget = 1.0 / 60.0;
+const char* kLevels[] = {"JAPAN", "SUBURB", "DESERT", "FOREST"};
 
 void BM_RaceFrame(benchmark::State& state) {
     const auto dir = std::filesystem::temp_directory_path() / "nearmiss-bench";
@@ -19,24 +61,51 @@ void BM_RaceFrame(benchmark::State& state) {
     app::Options o;
     o.headless = true;
     o.dataDir = dir.string();
-    o.level = "JAPAN";
-    o.car = static_cast<int>(state.range(0));
+    o.level = kLevels[state.range(0)];
+    o.car = static_cast<int>(state.range(1));
     o.autopilot = true;
+    o.seed = 20261223;
+    std::vector<double> times;
+    times.reserve(1 << 20);
+    long long frames = 0;
     {
         app::Game game(o);
         game.boot();
-        game.runSeconds(30);  // at top speed
-        const auto t0 = std::chrono::steady_clock::now();
-        for (auto _ : state) game.runFrames(1);
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        const double perFrame = wall / static_cast<double>(state.iterations());
-        state.counters["frame_budget_fraction"] = perFrame / (1.0 / 60.0);
-        state.counters["simulated_per_wall"] = (1.0 / 60.0) / perFrame;
+        game.runSeconds(45);  // top speed, traffic cap ramped up
+        g_allocations = 0;
+        g_counting = true;
+        const auto start = std::chrono::steady_clock::now();
+        for (auto _ : state) {
+            const auto t0 = std::chrono::steady_clock::now();
+            game.runFrames(1);
+            if (times.size() < times.capacity())
+                times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+            ++frames;
+        }
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        g_counting = false;
+        std::sort(times.begin(), times.end());
+        const double p99 = times.empty() ? 0 : times[times.size() * 99 / 100];
+        state.counters["frame_budget_fraction"] = wall / static_cast<double>(frames) / kBudget;
+        state.counters["p99_budget_fraction"] = p99 / kBudget;
+        state.counters["simulated_per_wall"] = static_cast<double>(frames) * kBudget / wall;
+        state.counters["allocs_per_frame"] =
+            static_cast<double>(g_allocations.load()) / static_cast<double>(frames);
     }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_RaceFrame)->Arg(0)->Arg(6)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RaceFrame)->Args({0, 0})->Args({3, 6})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    spdlog::set_level(spdlog::level::warn);  // the figures, not the boot's info lines
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
