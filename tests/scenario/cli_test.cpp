@@ -19,10 +19,11 @@ struct RunResult {
     std::string out;
 };
 
-RunResult runNearmiss(const std::string& args, const std::string& script = "") {
+// env: assignments put before the command, e.g. "NEARMISS_ASSETS=/tmp/x".
+RunResult runNearmiss(const std::string& args, const std::string& script = "", const std::string& env = "") {
     TempDir d;
-    std::string cmd =
-        std::string(NM_NEARMISS_EXE) + " --headless --data-dir " + (d.path / "data").string() + " " + args;
+    std::string cmd = env + " " + std::string(NM_NEARMISS_EXE) + " --headless --data-dir " +
+                      (d.path / "data").string() + " " + args;
     if (!script.empty()) {
         std::ofstream(d.path / "s.txt") << script;
         cmd += " --script " + (d.path / "s.txt").string();
@@ -123,6 +124,17 @@ TEST(Cli, ScriptedRacesShowTheMotionModel) {
         EXPECT_LE(lost, 109.0 * 30 / 60 + 1e-3);
         EXPECT_DOUBLE_EQ(f["car"]["speed"].get<double>(), 25.0) << "braking stops at the cruising floor";
     }
+}
+
+// Content that is missing or broken stops the game at start with its own exit code.
+TEST(Cli, ABrokenBuildFailsLoudlyAtStart) {
+    TempDir assets;
+    std::filesystem::copy(NM_SOURCE_ASSET_DIR, assets.path, std::filesystem::copy_options::recursive);
+    std::ofstream(assets.path / "cars" / "car3.json") << "{ this is not json";
+    const RunResult r =
+        runNearmiss("--level JAPAN --car 0", "dump\n", "NEARMISS_ASSETS=" + assets.path.string());
+    EXPECT_EQ(r.code, 3) << r.out;
+    EXPECT_NE(r.out.find("car3.json"), std::string::npos) << r.out;
 }
 
 TEST(Cli, AutopilotPrintsItsSummary) {
