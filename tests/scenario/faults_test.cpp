@@ -1,0 +1,55 @@
+// The game as a player starts it after something went wrong on disk: it plays on with defaults,
+// keeps what it can, and says so in its log.
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include <sys/wait.h>  // WEXITSTATUS
+
+#include "RaceFixture.h"
+
+namespace {
+
+struct Outcome {
+    int code;
+    std::string out;
+};
+
+Outcome play(const std::filesystem::path& dataDir, const std::string& extra = "") {
+    const std::string cmd = std::string(NM_NEARMISS_EXE) +
+                            " --headless --autopilot --minutes 0.05 --data-dir '" + dataDir.string() + "' " +
+                            extra + " 2>&1";
+    Outcome o{0, {}};
+    FILE* p = popen(cmd.c_str(), "r");
+    std::array<char, 4096> buf{};
+    while (std::fgets(buf.data(), buf.size(), p)) o.out += buf.data();
+    const int status = pclose(p);
+    o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return o;
+}
+
+TEST(Faults, ADamagedPreferenceFileIsKeptAsideAndTheGameStarts) {
+    TempDir d;
+    std::ofstream(d.path / "prefs.sqlite3") << "this was a database once" << std::string(5000, '\x7f');
+    const Outcome o = play(d.path);
+    EXPECT_EQ(o.code, 0) << o.out;
+    EXPECT_NE(o.out.find("\"autopilot\":true"), std::string::npos) << o.out;
+    bool keptAside = false;
+    for (const auto& e : std::filesystem::directory_iterator(d.path))
+        if (e.path().filename().string().rfind("prefs.sqlite3.damaged", 0) == 0) keptAside = true;
+    EXPECT_TRUE(keptAside) << "the damaged file is moved aside, not deleted";
+    EXPECT_TRUE(std::filesystem::exists(d.path / "prefs.sqlite3")) << "and a fresh store replaces it";
+}
+
+TEST(Faults, AnUnusableDataFolderStillPlaysInMemory) {
+    TempDir d;
+    std::ofstream(d.path / "not-a-folder") << "x";
+    const Outcome o = play(d.path / "not-a-folder" / "data");
+    EXPECT_EQ(o.code, 0) << o.out;
+    EXPECT_NE(o.out.find("\"autopilot\":true"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("prefs"), std::string::npos) << "the log says why nothing is saved: " << o.out;
+}
+
+}  // namespace
