@@ -1,0 +1,34 @@
+#pragma once
+// The game's face of the game services: static operations for menus and the race, and a
+// component that lives for the whole process and records each sign-in's outcome in the saved key
+// WILL_AUTH_GOOGLE, which decides whether the next launch signs in by itself.
+
+#include <string_view>
+
+#include "engine/core/Component.h"
+
+namespace game {
+
+class MyGameCenterManagerGlobal : public engine::Component {
+  public:
+    std::string_view typeName() const override { return "MyGameCenterManagerGlobal"; }
+
+    static void Authenticate();
+    static bool IsSignedIn();
+    static void SignOut();
+    static void postScore(int score);
+    static void scoreAchievements(int score);
+    static void showLeaderBoard();
+    static void showAchievements();
+
+    void start() override;
+    void onEnable() override;
+    void onDisable() override;
+    virtual void authenticationSucceededEvent();
+    virtual void authenticationFailedEvent();
+
+  private:
+    int successToken_ = 0, failToken_ = 0;
+};
+
+}  // namespace game
