@@ -74,8 +74,8 @@ TEST(Cli, BadInputStopsWithTheLineAndExitCodeTwo) {
              Case{"", "key hyperspace down\n", "unknown key"},
              Case{"", "touch 1 10\n", "line 1"},
              Case{"--level JAPAN --car 0", "wait 0.5\ncall Nobody handler\n", "line 2"},
-             Case{"--level JAPAN --car 0", "call RaceController noSuchHandler\n", "no handler"},
-             Case{"--level JAPAN --car 0", "call RaceController gasPressed maybe\n", "not true or false"},
+             Case{"--level JAPAN --car 0", "call HUDManager noSuchHandler\n", "no handler"},
+             Case{"--level JAPAN --car 0", "call HUDManager gasPressed maybe\n", "not true or false"},
              Case{"--level MOON --car 0", "", "unknown level"},
              Case{"--level JAPAN --car 9", "", "unknown car"},
          }) {
@@ -89,7 +89,7 @@ TEST(Cli, BadInputStopsWithTheLineAndExitCodeTwo) {
 TEST(Cli, HandlersCanBeCalledFromAScript) {
     const RunResult r =
         runNearmiss("--level JAPAN --car 1",
-                    "call RaceController gasPressed true\nwait 2\ndump\ncall RaceController brakePressed 1\n"
+                    "call HUDManager gasPressed true\nwait 4\ndump\ncall HUDManager brakePressed 1\n"
                     "wait 0.1\ndump\n");
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("\"timesBrakePressed\":1"), std::string::npos) << r.out;
@@ -104,7 +104,7 @@ TEST(Cli, ScriptedRacesShowTheMotionModel) {
     };
     for (const Case c : {Case{0, 170.5, 6}, Case{6, 289.5, 7}}) {
         const RunResult r =
-            runNearmiss("--level JAPAN --car " + std::to_string(c.car),
+            runNearmiss("--no-traffic --level JAPAN --car " + std::to_string(c.car),
                         "touch 1 1000 50\nwait 80\ndump\nrelease 1\ntouch 2 100 50\nwait 0.5\ndump\n"
                         "wait 5\ndump\n");
         ASSERT_EQ(r.code, 0) << r.out;
