@@ -32,8 +32,17 @@ class RandomCarSpawner : public engine::Component {
     float carMaxSpeed = 0;
     float trafficMinSpeed = 0, trafficMaxSpeed = 0;
 
+    // Seconds of game time between two steps of the density ramp.
+    static constexpr double RAMP_INTERVAL = 25;
+    // The spawn distance ahead of the player: a whole number in [SPAWN_AHEAD_MIN, SPAWN_AHEAD_MAX].
+    static constexpr int SPAWN_AHEAD_MIN = 1475, SPAWN_AHEAD_MAX = 1899;
+    static constexpr float SPEEDY_START_SPEED = 105;
+    // Lane centres must lie inside this, since a vehicle beyond it blinks out at once.
+    static constexpr float MAX_LANE_X = 40;
+
     void awake() override;
     void start() override;
+    void fixedUpdate() override;
 
     const std::array<float, 4>& getLanes() const { return lanes; }
     // The nearest vehicle in the lane whose body reaches between from and to units beyond our front.
@@ -43,6 +52,12 @@ class RandomCarSpawner : public engine::Component {
                                          float from, float to) const;
     virtual void disableTraffic(TrafficMover* tm);
     virtual void initTraffic();
+    // Whether the stretch that `candidate` would cover at checkPosZ in the lane is free: every
+    // active vehicle in the lane more than 5 units clear of it, ahead or behind.
+    virtual bool isAreaEmpty(int laneNo, float checkPosZ, const TrafficMover* candidate) const;
+    // Puts a parked vehicle on the road randomZAhead units ahead of the player, at `speed`
+    // (speedy vehicles at SPEEDY_START_SPEED), and moves it from the park to the active list.
+    virtual void SpawnCar(TrafficMover* traffic, int laneNo, float speed, float randomZAhead);
 
   protected:
     engine::Routine warmUpGraphics();
