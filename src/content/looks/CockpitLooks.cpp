@@ -1,0 +1,289 @@
+// The player cars as the driver sees them: "car_body<N>" is the cabin (dashboard, dial pod and
+// faces, pillars, doors, mirrors, console), "car_hood<N>" the painted outside in view (hood and
+// wings, which blink after a revival), "steer_wheel" and "needle" the moving parts, plus the
+// headlight pool "light_ground". Body space: x to the driver's right, y up from the road, z
+// forward from the car's origin; the eye sits near (cameraX, cameraY, -3).
+
+#include <cmath>
+#include <string>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "content/CarTemplates.h"
+#include "content/ContentPaths.h"
+#include "content/looks/Looks.h"
+#include "engine/render/MeshBuilder.h"
+#include "engine/render/Meshes.h"
+#include "game/vehicle/CarMover.h"
+
+namespace content {
+
+namespace {
+
+using engine::MeshBuilder;
+using engine::MeshData;
+using glm::vec3;
+using glm::vec4;
+
+// What makes each car recognisable from the seat.
+struct CockpitStyle {
+    vec4 paint;      // hood and wings
+    vec4 dash;       // dashboard
+    vec4 trim;       // pod, pillars, console
+    vec4 dialFace;   // dial faces
+    vec4 dialGlow;   // tick marks and numerals' light
+    float hoodDrop;  // how far the hood falls from the windscreen to the nose, scene units
+    float bulge;     // height of a raised centre section (muscle cars), 0 for none
+    bool stripes;    // twin racing stripes on the hood
+    bool carbon;     // a dark, lower, flatter cabin (the fast cars)
+};
+
+const CockpitStyle kStyles[7] = {
+    // Hatch: cheerful red, grey plastics, big soft dash.
+    {{0.80f, 0.12f, 0.10f, 1}, {0.22f, 0.22f, 0.24f, 1}, {0.30f, 0.30f, 0.32f, 1}, {0.05f, 0.05f, 0.06f, 1},
+     {0.95f, 0.95f, 0.90f, 1}, 1.2f, 0, false, false},
+    // Coupe: deep blue, beige leather.
+    {{0.10f, 0.22f, 0.62f, 1}, {0.55f, 0.45f, 0.33f, 1}, {0.25f, 0.20f, 0.16f, 1}, {0.92f, 0.90f, 0.84f, 1},
+     {0.10f, 0.10f, 0.12f, 1}, 1.0f, 0, false, false},
+    // Sedan GT: black paint, wood-brown dash, white dials.
+    {{0.06f, 0.06f, 0.07f, 1}, {0.32f, 0.18f, 0.09f, 1}, {0.12f, 0.12f, 0.13f, 1}, {0.90f, 0.90f, 0.92f, 1},
+     {0.15f, 0.15f, 0.18f, 1}, 0.9f, 0, false, false},
+    // Roadster: British green, tan dash, cream dials.
+    {{0.05f, 0.32f, 0.16f, 1}, {0.62f, 0.42f, 0.24f, 1}, {0.20f, 0.14f, 0.10f, 1}, {0.95f, 0.90f, 0.75f, 1},
+     {0.10f, 0.08f, 0.05f, 1}, 1.4f, 0, false, false},
+    // Phantom: pearl white, black cabin, ice-blue glow.
+    {{0.88f, 0.88f, 0.90f, 1}, {0.08f, 0.08f, 0.09f, 1}, {0.16f, 0.16f, 0.18f, 1}, {0.02f, 0.03f, 0.05f, 1},
+     {0.35f, 0.75f, 1.00f, 1}, 0.7f, 0, false, true},
+    // Muscle: orange with black stripes and a power bulge.
+    {{0.95f, 0.45f, 0.05f, 1}, {0.10f, 0.10f, 0.10f, 1}, {0.22f, 0.22f, 0.22f, 1}, {0.05f, 0.05f, 0.05f, 1},
+     {1.00f, 0.85f, 0.30f, 1}, 0.6f, 0.55f, true, false},
+    // Hyper: yellow-green, carbon cabin, red glow.
+    {{0.75f, 0.85f, 0.05f, 1}, {0.05f, 0.05f, 0.06f, 1}, {0.10f, 0.10f, 0.11f, 1}, {0.02f, 0.02f, 0.02f, 1},
+     {1.00f, 0.15f, 0.10f, 1}, 1.6f, 0, true, true},
+};
+
+constexpr float kPi = 3.14159265f;
+// Heights the car templates place the wheel and the needles at (body space).
+constexpr float WHEEL_Y = 9.2f, WHEEL_Z = 3.0f, DIAL_Y = 9.8f, DIAL_Z = 4.0f, DIAL_DX = 0.9f;
+constexpr float DIAL_R = 0.62f;
+
+struct CarShape {
+    float w;       // half width
+    float front;   // nose, z
+    float eyeX;    // driver's x
+    float zeroDeg, maxDeg;  // speed dial sweep
+    float rpmZeroDeg, rpmMaxDeg;
+};
+
+CarShape shapeOf(int car) {
+    game::CarMover m;
+    applyCarTuning(assetDir() / "cars" / ("car" + std::to_string(car) + ".json"), m);
+    return {m.carWidth,
+            m.frontLength,
+            m.cameraX,
+            m.analogSpeedIndicatorAngleAtZero,
+            m.analogSpeedIndicatorAngleAtMax,
+            m.analogRpmIndicatorAngleAtZero,
+            m.analogRpmIndicatorAngleAtMax};
+}
+
+// A needle pointing up (local +y) turned by deg about z points at (-sin, cos).
+vec3 dialDir(float deg) {
+    const float a = deg * kPi / 180.0f;
+    return {-std::sin(a), std::cos(a), 0};
+}
+
+void dial(MeshBuilder& b, const CockpitStyle& st, vec3 c, float zeroDeg, float maxDeg) {
+    b.color(st.dialFace, 0.25f).disc(c, DIAL_R, 32);
+    b.color({0.70f, 0.70f, 0.72f, 1}, 0.1f).ring(c + vec3(0, 0, -0.01f), DIAL_R, DIAL_R + 0.08f, 32);
+    // Ticks along the sweep, every tenth of it; the last third of the rev dial in red.
+    for (int i = 0; i <= 10; ++i) {
+        const float t = static_cast<float>(i) / 10.0f;
+        const float deg = zeroDeg + (maxDeg - zeroDeg) * t;
+        const vec3 d = dialDir(deg);
+        const vec3 side(-d.y, d.x, 0);
+        const float in = i % 2 == 0 ? 0.42f : 0.50f, out = 0.58f, hw = i % 2 == 0 ? 0.03f : 0.018f;
+        const vec3 p0 = c + d * in + vec3(0, 0, -0.015f), p1 = c + d * out + vec3(0, 0, -0.015f);
+        b.color(t > 0.75f ? vec4(1, 0.15f, 0.1f, 1) : st.dialGlow, 0.9f)
+            .quad(p0 - side * hw, p1 - side * hw, p1 + side * hw, p0 + side * hw);
+    }
+}
+
+MeshData cabin(int car) {
+    const CockpitStyle& st = kStyles[car];
+    const CarShape s = shapeOf(car);
+    MeshData m;
+    MeshBuilder b(m);
+    const float w = s.w, ex = s.eyeX;
+    const float dashTop = st.carbon ? 8.5f : 8.8f;
+    const float screenBase = 7.6f;  // z of the windscreen's foot
+
+    // Dashboard: a long slab under the windscreen, its face towards the driver.
+    b.color(st.dash).taperedBox({0, (dashTop + 5.0f) * 0.5f, (4.4f + screenBase) * 0.5f},
+                                {w - 0.35f, (dashTop - 5.0f) * 0.5f, (screenBase - 4.4f) * 0.5f}, 0, 0.0f, 0.9f);
+    // A soft lip along the dash top, a touch lighter so the edge reads against the road.
+    b.color(st.dash * 1.25f).box({0, dashTop + 0.05f, 4.65f}, {w - 0.4f, 0.08f, 0.25f});
+    // Vents: dark slots on the dash face.
+    for (float vx : {ex - 2.9f, -0.9f, 0.9f, -ex + 2.9f})
+        b.color({0.03f, 0.03f, 0.03f, 1}).box({vx, dashTop - 1.1f, 4.36f}, {0.55f, 0.22f, 0.05f});
+
+    // The dial pod in front of the driver, its hood shading the faces.
+    b.color(st.trim).taperedBox({ex, 9.45f, 4.6f}, {1.6f, 1.0f, 0.45f}, 0.15f, 0, 0.35f);
+    b.color(st.trim * 0.8f).box({ex, 10.5f, 4.4f}, {1.65f, 0.06f, 0.45f});
+    dial(b, st, {ex - DIAL_DX, DIAL_Y, DIAL_Z + 0.06f}, s.zeroDeg, s.maxDeg);
+    dial(b, st, {ex + DIAL_DX, DIAL_Y, DIAL_Z + 0.06f}, s.rpmZeroDeg, s.rpmMaxDeg);
+
+    // Centre console with a glowing screen and a gear lever.
+    b.color(st.trim).box({0.2f, 6.8f, 3.2f}, {1.3f, 1.9f, 1.4f});
+    b.color(st.dialGlow * 0.7f, 0.85f).quad({-0.7f, 7.3f, 4.33f}, {1.1f, 7.3f, 4.33f}, {1.1f, 8.3f, 4.33f},
+                                             {-0.7f, 8.3f, 4.33f});
+    b.color({0.05f, 0.05f, 0.05f, 1}).box({0.2f, 7.2f, 1.0f}, {0.12f, 0.9f, 0.12f});
+
+    // A-pillars: from the dash corners up and back to the roof.
+    for (float side : {-1.0f, 1.0f}) {
+        // The screen's foot is well ahead of the eye but the pillars stand close beside it, as
+        // in a real car: they frame the view at about a third of the way to each edge.
+        const float x0 = side * (w - 0.35f), x1 = side * (w - 0.9f);
+        const vec3 lo0{x0, dashTop, 5.2f}, hi0{x1, 15.6f, 0.6f};
+        const vec3 lo1{x0 - side * 0.3f, dashTop, 5.0f}, hi1{x1 - side * 0.28f, 15.6f, 0.4f};
+        b.color(st.trim * 0.7f).quad(lo0, lo1, hi1, hi0);
+        b.color(st.trim * 0.5f).quad(lo1, lo0 + vec3(0, 0, -0.6f), hi0 + vec3(0, 0, -0.5f), hi1);
+    }
+    // Roof lining and the windscreen header with the mirror.
+    b.color(st.trim * 1.1f).box({0, 15.8f, -1.5f}, {w - 0.8f, 0.2f, 4.2f});
+    b.color(st.trim * 0.6f).box({0, 15.45f, 0.8f}, {w - 1.0f, 0.25f, 0.3f});
+    b.color({0.05f, 0.05f, 0.05f, 1}).box({0.3f, 13.9f, 2.4f}, {1.1f, 0.3f, 0.1f});
+    b.color({0.35f, 0.45f, 0.55f, 1}, 0.3f).quad({-0.7f, 13.65f, 2.29f}, {1.3f, 13.65f, 2.29f},
+                                                 {1.3f, 14.15f, 2.29f}, {-0.7f, 14.15f, 2.29f});
+    b.color({0.05f, 0.05f, 0.05f, 1}).box({0.3f, 14.8f, 1.8f}, {0.1f, 0.7f, 0.1f});
+
+    // Doors with their sills, and the door mirrors out in the air beyond them.
+    for (float side : {-1.0f, 1.0f}) {
+        b.color(st.dash * 0.9f).box({side * (w - 0.2f), 8.0f, 0.5f}, {0.3f, 2.6f, 6.5f});
+        b.color(st.trim).box({side * (w - 0.35f), 10.65f, 0.5f}, {0.3f, 0.12f, 6.5f});
+        const float mx = side * (w + 0.7f);
+        b.color(st.paint).box({mx, 10.6f, 4.6f}, {0.65f, 0.38f, 0.25f});
+        b.color({0.55f, 0.65f, 0.75f, 1}, 0.35f).quad({mx - side * 0.55f, 10.3f, 4.34f},
+                                                      {mx + side * 0.55f, 10.3f, 4.34f},
+                                                      {mx + side * 0.55f, 10.9f, 4.34f},
+                                                      {mx - side * 0.55f, 10.9f, 4.34f});
+        b.color(st.trim * 0.6f).box({side * (w + 0.05f), 10.5f, 4.7f}, {0.12f, 0.1f, 0.12f});
+    }
+    return m;
+}
+
+MeshData hood(int car) {
+    const CockpitStyle& st = kStyles[car];
+    const CarShape s = shapeOf(car);
+    MeshData m;
+    MeshBuilder b(m);
+    const float w = s.w, z0 = 7.3f, z1 = s.front;
+    const float top = st.carbon ? 8.55f : 8.85f, nose = top - st.hoodDrop;
+    // The hood: a sloping slab from the windscreen to the nose, a little narrower at the front.
+    const int rows = 6;
+    for (int i = 0; i < rows; ++i) {
+        const float t0 = static_cast<float>(i) / rows, t1 = static_cast<float>(i + 1) / rows;
+        // Falls faster near the nose, as hoods do.
+        auto y = [&](float t) { return top - (top - nose) * t * t; };
+        auto hw = [&](float t) { return (w - 0.3f) - 0.6f * t * t; };
+        const float za = z0 + (z1 - z0) * t0, zb = z0 + (z1 - z0) * t1;
+        const vec4 shade = st.paint * (1.0f - 0.05f * static_cast<float>(i));
+        b.color({shade.x, shade.y, shade.z, 1}).quad({-hw(t0), y(t0), za}, {hw(t0), y(t0), za},
+                                                   {hw(t1), y(t1), zb}, {-hw(t1), y(t1), zb});
+        // Wings: the hood's sides roll down to the wheel arches.
+        for (float side : {-1.0f, 1.0f}) {
+            b.color(st.paint * 0.75f).quad({side * hw(t0), y(t0), za}, {side * (hw(t0) + 0.4f), y(t0) - 1.6f, za},
+                                           {side * (hw(t1) + 0.4f), y(t1) - 1.6f, zb}, {side * hw(t1), y(t1), zb});
+        }
+        if (st.stripes) {
+            for (float sx : {-0.9f, 0.9f})
+                b.color({0.03f, 0.03f, 0.03f, 1}).quad({sx - 0.45f, y(t0) + 0.02f, za}, {sx + 0.45f, y(t0) + 0.02f, za},
+                                                       {sx + 0.45f, y(t1) + 0.02f, zb}, {sx - 0.45f, y(t1) + 0.02f, zb});
+        }
+    }
+    if (st.bulge > 0)
+        b.color(st.paint * 0.9f).taperedBox({0, top + st.bulge * 0.5f - 0.3f, (z0 + z1) * 0.5f - 1.0f},
+                                            {1.6f, st.bulge * 0.5f, (z1 - z0) * 0.35f}, 0.5f, 1.5f, 0.3f);
+    // Wipers resting at the windscreen's foot.
+    for (float wx : {-2.5f, 1.5f})
+        b.color({0.04f, 0.04f, 0.04f, 1}).box({wx, top + 0.08f, z0 + 0.4f}, {1.8f, 0.05f, 0.08f});
+    return m;
+}
+
+MeshData steeringWheel(int spokes) {
+    // Upright in its local x-y plane, turning about local z (the templates' axle).
+    MeshData m;
+    MeshBuilder b(m);
+    const float r = 1.55f;
+    const int seg = 44;
+    const vec4 leather{0.07f, 0.07f, 0.075f, 1};
+    for (int i = 0; i < seg; ++i) {
+        const float a = 2 * kPi * (static_cast<float>(i) + 0.5f) / seg;
+        const glm::quat q = glm::angleAxis(a, vec3(0, 0, 1));
+        b.rotation(q).color(leather).box({-std::sin(a) * r, std::cos(a) * r, 0}, {0.15f, 0.14f, 0.15f});
+    }
+    b.rotation(glm::quat(1, 0, 0, 0));
+    // A marker at the top, so the turning shows.
+    b.color({0.85f, 0.15f, 0.1f, 1}, 0.3f).box({0, r, -0.05f}, {0.1f, 0.18f, 0.19f});
+    // Hub and spokes (left, right and the lower one).
+    b.color({0.12f, 0.12f, 0.13f, 1}).cylinder({0, -0.15f, 0.1f}, 0.4f, 0.22f, 20);
+    b.color({0.25f, 0.25f, 0.27f, 1}, 0.1f).disc({0, -0.15f, -0.13f}, 0.18f, 16);
+    b.color(leather * 1.4f).box({-0.95f, -0.15f, 0.05f}, {0.6f, 0.12f, 0.09f});
+    b.color(leather * 1.4f).box({0.95f, -0.15f, 0.05f}, {0.6f, 0.12f, 0.09f});
+    if (spokes == 3) b.color(leather * 1.4f).box({0, -0.9f, 0.05f}, {0.1f, 0.62f, 0.09f});
+    return m;
+}
+
+MeshData needle() {
+    // Points along local +y from the dial's centre; turned about local z by the car.
+    MeshData m;
+    MeshBuilder b(m);
+    b.color({1.0f, 0.30f, 0.08f, 1}, 0.95f).quad({-0.035f, -0.12f, -0.03f}, {0.035f, -0.12f, -0.03f},
+                                                 {0.008f, 0.56f, -0.03f}, {-0.008f, 0.56f, -0.03f});
+    b.color({0.1f, 0.1f, 0.1f, 1}, 0.1f).disc({0, 0, -0.04f}, 0.08f, 12);
+    return m;
+}
+
+MeshData lightPool() {
+    // The headlights' pool on the road ahead: a soft ellipse, brightest in its middle.
+    MeshData m;
+    MeshBuilder b(m);
+    const int seg = 24;
+    const float rx = 28, rz = 34;
+    const std::uint32_t c = 0;
+    engine::Vertex centre;
+    centre.position = {0, 0, 0};
+    centre.color = {1.0f, 0.95f, 0.75f, 0.30f};
+    centre.glow = 1;
+    m.vertices.push_back(centre);
+    for (int i = 0; i <= seg; ++i) {
+        const float a = 2 * kPi * static_cast<float>(i) / seg;
+        engine::Vertex v = centre;
+        v.position = {std::cos(a) * rx, 0, std::sin(a) * rz};
+        v.color.w = 0;
+        m.vertices.push_back(v);
+    }
+    for (int i = 0; i < seg; ++i) {
+        m.indices.push_back(c);
+        m.indices.push_back(static_cast<std::uint32_t>(i + 1));
+        m.indices.push_back(static_cast<std::uint32_t>(i + 2));
+    }
+    m.blended = true;
+    return m;
+}
+
+}  // namespace
+
+void registerCockpitLooks() {
+    auto& meshes = engine::Meshes::instance();
+    for (int i = 0; i < 7; ++i) {
+        meshes.add("car_body" + std::to_string(i), cabin(i));
+        meshes.add("car_hood" + std::to_string(i), hood(i));
+    }
+    // One wheel for every car (the templates all name "steer_wheel"); three spokes.
+    meshes.add("steer_wheel", steeringWheel(3));
+    meshes.add("needle", needle());
+    meshes.add("light_ground", lightPool());
+}
+
+}  // namespace content

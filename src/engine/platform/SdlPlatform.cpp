@@ -1,0 +1,416 @@
+#include "engine/platform/SdlPlatform.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>  // glGetString: the context's version in the start-up log
+#include <spdlog/spdlog.h>
+
+#include "engine/input/Input.h"
+#include "engine/platform/LanguageNames.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int MOUSE_FINGER = 100;  // the mouse is one finger, apart from real fingers' slots
+
+// Physical key positions, so WASD sits under the left hand on any keyboard layout.
+Key keyFromScancode(SDL_Scancode s) {
+    if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z)
+        return static_cast<Key>(static_cast<int>(Key::A) + (s - SDL_SCANCODE_A));
+    if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F12)
+        return static_cast<Key>(static_cast<int>(Key::F1) + (s - SDL_SCANCODE_F1));
+    switch (s) {
+        case SDL_SCANCODE_ESCAPE:
+        case SDL_SCANCODE_AC_BACK:  // the phone's Back key
+            return Key::Escape;
+        case SDL_SCANCODE_SPACE: return Key::Space;
+        case SDL_SCANCODE_UP: return Key::Up;
+        case SDL_SCANCODE_DOWN: return Key::Down;
+        case SDL_SCANCODE_LEFT: return Key::Left;
+        case SDL_SCANCODE_RIGHT: return Key::Right;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER: return Key::Return;
+        default: return Key::Unknown;
+    }
+}
+
+std::string sdlError() {
+    const char* e = SDL_GetError();
+    return e && *e ? e : "unknown SDL error";
+}
+
+}  // namespace
+
+std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlWindowOptions& o, std::string& error) {
+    // Fingers come as touch events only; SDL's synthetic mouse events would press twice.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // the game decides with setKeepScreenOn
+    SDL_SetHint(SDL_HINT_ACCELEROMETER_AS_JOYSTICK, "0");  // read through the sensor API instead
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        error = "cannot open a window: no display (" + sdlError() + "). Use --headless to play without one.";
+        return nullptr;
+    }
+    // Without a display SDL falls back to drawing off screen, which would run a game nobody
+    // sees: only accept that when asked for by name (SDL_VIDEODRIVER=offscreen).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !(asked && std::strcmp(asked, driver) == 0)) {
+        SDL_Quit();
+        error = "cannot open a window: no display found. Use --headless to play without one.";
+        return nullptr;
+    }
+    spdlog::info("sdl: video driver {}", driver ? driver : "?");
+    // Controllers and sensors are optional: a machine without them still plays with the keyboard.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        spdlog::warn("sdl: no game controller support: {}", sdlError());
+    if (SDL_InitSubSystem(SDL_INIT_SENSOR) != 0) spdlog::info("sdl: no sensor support: {}", sdlError());
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+
+    std::unique_ptr<SdlPlatform> p(new SdlPlatform());
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    p->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                                  o.height, flags);
+    if (!p->window_) {
+        error = "cannot create the game window: " + sdlError();
+        p.reset();
+        return nullptr;
+    }
+    p->glContext_ = SDL_GL_CreateContext(p->window_);
+    if (!p->glContext_) {
+        error = "this display has no OpenGL 3.3 core context (" + sdlError() +
+                "). Update the graphics driver, or use --headless.";
+        p.reset();
+        return nullptr;
+    }
+    if (epoxy_gl_version() < 33) {
+        error = "the OpenGL context is version " + std::to_string(epoxy_gl_version()) +
+                "; the game needs 3.3. Update the graphics driver, or use --headless.";
+        p.reset();
+        return nullptr;
+    }
+    spdlog::info("sdl: OpenGL {} on {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    p->fullscreen_ = o.fullscreen;
+    p->swapInterval_ = 0;
+    if (o.vsync) {
+        if (SDL_GL_SetSwapInterval(-1) == 0)
+            p->swapInterval_ = -1;
+        else if (SDL_GL_SetSwapInterval(1) == 0)
+            p->swapInterval_ = 1;
+        else
+            spdlog::info("sdl: no vsync ({}); frames are paced by the clock", sdlError());
+    } else {
+        SDL_GL_SetSwapInterval(0);
+    }
+    p->counterFreq_ = static_cast<double>(SDL_GetPerformanceFrequency());
+    p->counterStart_ = p->lastFrameCounter_ = SDL_GetPerformanceCounter();
+    p->refreshDrawableSize();
+    float ddpi = 0;
+    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(p->window_), &ddpi, nullptr, nullptr) == 0) p->dpi_ = ddpi;
+
+    // Extra controller mappings: SDL reads the file named by its hint at start; read it again here
+    // so the log says what it gave.
+    if (const char* file = SDL_GetHint(SDL_HINT_GAMECONTROLLERCONFIG_FILE); file && *file) {
+        const int n = SDL_GameControllerAddMappingsFromFile(file);
+        if (n < 0)
+            spdlog::warn("sdl: controller mappings {} unreadable: {}", file, sdlError());
+        else
+            spdlog::info("sdl: {} controller mappings from {}", n, file);
+    }
+    p->openAccelerometer();
+    p->setKeepScreenOn(false);
+    return p;
+}
+
+SdlPlatform::~SdlPlatform() {
+    for (Controller& c : controllers_) SDL_GameControllerClose(static_cast<SDL_GameController*>(c.handle));
+    if (accelerometer_) SDL_SensorClose(static_cast<SDL_Sensor*>(accelerometer_));
+    if (glContext_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(glContext_));
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_Quit();
+}
+
+void SdlPlatform::refreshDrawableSize() {
+    SDL_GL_GetDrawableSize(window_, &drawableW_, &drawableH_);
+    SDL_GetWindowSize(window_, &windowW_, &windowH_);
+    if (drawableW_ <= 0 || drawableH_ <= 0) {  // minimised: keep a sane size for layouts
+        drawableW_ = std::max(drawableW_, 1);
+        drawableH_ = std::max(drawableH_, 1);
+    }
+}
+
+double SdlPlatform::realTime() const {
+    return static_cast<double>(SDL_GetPerformanceCounter() - counterStart_) / counterFreq_;
+}
+
+double SdlPlatform::measureFrame() {
+    const unsigned long long now = SDL_GetPerformanceCounter();
+    double dt = static_cast<double>(now - lastFrameCounter_) / counterFreq_;
+    lastFrameCounter_ = now;
+    // Without vsync, pace to the target rate rather than spin a core.
+    if (swapInterval_ == 0 && targetFps_ > 0) {
+        const double want = 1.0 / targetFps_;
+        if (dt < want) {
+            SDL_Delay(static_cast<Uint32>((want - dt) * 1000.0));
+            const unsigned long long after = SDL_GetPerformanceCounter();
+            dt += static_cast<double>(after - now) / counterFreq_;
+            lastFrameCounter_ = after;
+        }
+    }
+    // A stall (a dragged window, a breakpoint) must not become one giant step.
+    return std::clamp(dt, 1.0 / 1000.0, 0.1);
+}
+
+void SdlPlatform::setTargetFrameRate(int fps) {
+    Platform::setTargetFrameRate(fps);
+}
+
+void SdlPlatform::setKeepScreenOn(bool on) {
+    Platform::setKeepScreenOn(on);
+    if (on)
+        SDL_DisableScreenSaver();
+    else
+        SDL_EnableScreenSaver();
+}
+
+bool SdlPlatform::openUrl(const std::string& url) {
+    if (SDL_OpenURL(url.c_str()) != 0) {
+        spdlog::warn("sdl: cannot open {}: {}", url, sdlError());
+        return false;
+    }
+    return true;
+}
+
+std::string SdlPlatform::systemLanguage() const {
+    SDL_Locale* locales = SDL_GetPreferredLocales();
+    std::string name;
+    if (locales) {
+        for (const SDL_Locale* l = locales; l->language && name.empty(); ++l)
+            name = languageNameForLocale(l->language);
+        SDL_free(locales);
+    }
+    return name;
+}
+
+void SdlPlatform::setFullscreen(bool on) {
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        spdlog::warn("sdl: cannot {} fullscreen: {}", on ? "enter" : "leave", sdlError());
+        return;
+    }
+    fullscreen_ = on;
+    refreshDrawableSize();
+}
+
+void SdlPlatform::openAccelerometer() {
+    for (int i = 0; i < SDL_NumSensors(); ++i) {
+        if (SDL_SensorGetDeviceType(i) != SDL_SENSOR_ACCEL) continue;
+        if (SDL_Sensor* s = SDL_SensorOpen(i)) {
+            accelerometer_ = s;
+            spdlog::info("sdl: accelerometer {}", SDL_SensorGetName(s) ? SDL_SensorGetName(s) : "");
+            return;
+        }
+    }
+}
+
+void SdlPlatform::openController(int deviceIndex) {
+    if (!SDL_IsGameController(deviceIndex)) {
+        const char* name = SDL_JoystickNameForIndex(deviceIndex);
+        spdlog::info("sdl: joystick '{}' has no controller mapping; ignored (add one through "
+                     "SDL_GAMECONTROLLERCONFIG_FILE)",
+                     name ? name : "?");
+        return;
+    }
+    SDL_GameController* gc = SDL_GameControllerOpen(deviceIndex);
+    if (!gc) {
+        spdlog::warn("sdl: cannot open controller {}: {}", deviceIndex, sdlError());
+        return;
+    }
+    const int id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gc));
+    for (const Controller& c : controllers_)
+        if (c.instanceId == id) {  // already open (an added event for a controller seen at start)
+            SDL_GameControllerClose(gc);
+            return;
+        }
+    controllers_.push_back({gc, id});
+    const char* name = SDL_GameControllerName(gc);
+    spdlog::info("sdl: controller '{}' connected", name ? name : "?");
+}
+
+void SdlPlatform::closeController(int instanceId) {
+    auto it = std::find_if(controllers_.begin(), controllers_.end(),
+                           [&](const Controller& c) { return c.instanceId == instanceId; });
+    if (it == controllers_.end()) return;
+    SDL_GameControllerClose(static_cast<SDL_GameController*>(it->handle));
+    controllers_.erase(it);
+    spdlog::info("sdl: controller disconnected");
+    // Whatever the lost pad held is let go, or the car would brake forever.
+    controls_.setStickX(0);
+    controls_.setTriggers(0, 0);
+    controls_.setGasButton(false);
+    controls_.setBrakeButton(false);
+    controls_.setPadLeft(false);
+    controls_.setPadRight(false);
+}
+
+void SdlPlatform::pollControllers() {
+    // The first controller with its stick off centre steers; triggers and buttons of any count.
+    float stick = 0, lt = 0, rt = 0;
+    bool gas = false, brake = false, left = false, right = false;
+    for (const Controller& c : controllers_) {
+        auto* gc = static_cast<SDL_GameController*>(c.handle);
+        const float x = SDL_GameControllerGetAxis(gc, SDL_CONTROLLER_AXIS_LEFTX) / 32767.0f;
+        if (stick == 0 && std::abs(x) > DesktopControls::STICK_DEADZONE) stick = x;
+        lt = std::max(lt, SDL_GameControllerGetAxis(gc, SDL_CONTROLLER_AXIS_TRIGGERLEFT) / 32767.0f);
+        rt = std::max(rt, SDL_GameControllerGetAxis(gc, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) / 32767.0f);
+        gas |= SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_A) != 0;
+        brake |= SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_X) != 0;
+        left |= SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_LEFT) != 0;
+        right |= SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_RIGHT) != 0;
+    }
+    controls_.setStickX(stick);
+    controls_.setTriggers(lt, rt);
+    controls_.setGasButton(gas);
+    controls_.setBrakeButton(brake);
+    controls_.setPadLeft(left);
+    controls_.setPadRight(right);
+}
+
+int SdlPlatform::fingerSlot(long long touchId, long long fingerId, bool allocate) {
+    for (int i = 0; i < 10; ++i)
+        if (fingers_[i].used && fingers_[i].touchId == touchId && fingers_[i].fingerId == fingerId) return i;
+    if (!allocate) return -1;
+    for (int i = 0; i < 10; ++i)
+        if (!fingers_[i].used) {
+            fingers_[i] = {touchId, fingerId, true};
+            return i;
+        }
+    return -1;
+}
+
+void SdlPlatform::handle(const SDL_Event& e) {
+    // Mouse coordinates are window units from the top; Input wants drawable pixels from the bottom.
+    const float sx = windowW_ > 0 ? static_cast<float>(drawableW_) / static_cast<float>(windowW_) : 1.0f;
+    const float sy = windowH_ > 0 ? static_cast<float>(drawableH_) / static_cast<float>(windowH_) : 1.0f;
+    switch (e.type) {
+        case SDL_QUIT: requestQuit(); break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+                refreshDrawableSize();
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                // Keys released while another window has focus never reach us.
+                controls_.releaseAll();
+                for (int k = 1; k < static_cast<int>(Key::Count); ++k)
+                    if (Input::getKey(static_cast<Key>(k))) Input::queueKey(static_cast<Key>(k), false);
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const bool down = e.type == SDL_KEYDOWN;
+            const SDL_Scancode s = e.key.keysym.scancode;
+            if (down && e.key.repeat) break;  // held keys are held, not pressed again
+            if (down && s == SDL_SCANCODE_F11) setFullscreen(!fullscreen_);
+            if (down && s == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT)) setFullscreen(!fullscreen_);
+            switch (s) {
+                case SDL_SCANCODE_LEFT:
+                case SDL_SCANCODE_A: controls_.setLeftKey(down); break;
+                case SDL_SCANCODE_RIGHT:
+                case SDL_SCANCODE_D: controls_.setRightKey(down); break;
+                case SDL_SCANCODE_UP:
+                case SDL_SCANCODE_W: controls_.setGasKey(down); break;
+                case SDL_SCANCODE_DOWN:
+                case SDL_SCANCODE_S: controls_.setBrakeKey(down); break;
+                default: break;
+            }
+            Input::queueKey(keyFromScancode(s), down);
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            mouseDown_ = true;
+            Input::queueTouch(MOUSE_FINGER, static_cast<float>(e.button.x) * sx,
+                              static_cast<float>(drawableH_) - static_cast<float>(e.button.y) * sy);
+            break;
+        case SDL_MOUSEMOTION:
+            if (!mouseDown_ || e.motion.which == SDL_TOUCH_MOUSEID) break;
+            Input::queueTouch(MOUSE_FINGER, static_cast<float>(e.motion.x) * sx,
+                              static_cast<float>(drawableH_) - static_cast<float>(e.motion.y) * sy);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+            mouseDown_ = false;
+            Input::queueRelease(MOUSE_FINGER);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION: {
+            // Finger positions are normalised to the window; top-left origin.
+            const int slot = fingerSlot(e.tfinger.touchId, e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+            if (slot < 0) break;
+            Input::queueTouch(slot, e.tfinger.x * static_cast<float>(drawableW_),
+                              (1.0f - e.tfinger.y) * static_cast<float>(drawableH_));
+            break;
+        }
+        case SDL_FINGERUP: {
+            const int slot = fingerSlot(e.tfinger.touchId, e.tfinger.fingerId, false);
+            if (slot < 0) break;
+            fingers_[slot].used = false;
+            Input::queueRelease(slot);
+            break;
+        }
+        case SDL_CONTROLLERDEVICEADDED: openController(e.cdevice.which); break;
+        case SDL_CONTROLLERDEVICEREMOVED: closeController(e.cdevice.which); break;
+        case SDL_JOYDEVICEADDED:
+            // Controllers with a mapping arrive again as CONTROLLERDEVICEADDED; only log the rest.
+            if (!SDL_IsGameController(e.jdevice.which)) openController(e.jdevice.which);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+            switch (e.cbutton.button) {
+                case SDL_CONTROLLER_BUTTON_B:
+                case SDL_CONTROLLER_BUTTON_BACK:
+                case SDL_CONTROLLER_BUTTON_START: Input::queueKey(Key::Escape, down); break;
+                case SDL_CONTROLLER_BUTTON_Y: Input::queueKey(Key::Space, down); break;
+                default: break;
+            }
+            break;
+        }
+        case SDL_SENSORUPDATE:
+            if (accelerometer_ &&
+                e.sensor.which == SDL_SensorGetInstanceID(static_cast<SDL_Sensor*>(accelerometer_))) {
+                // SDL reports m/s^2 with +z out of a flat screen; the game wants g, lying flat
+                // reading (0, 0, -1).
+                controls_.setSensor({-e.sensor.data[0] / SDL_STANDARD_GRAVITY, -e.sensor.data[1] / SDL_STANDARD_GRAVITY,
+                                     -e.sensor.data[2] / SDL_STANDARD_GRAVITY});
+            }
+            break;
+        default: break;
+    }
+}
+
+void SdlPlatform::beginFrame(double frameSeconds) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+    pollControllers();
+    controls_.step(static_cast<float>(frameSeconds), drawableW_, drawableH_);
+}
+
+void SdlPlatform::present() {
+    SDL_GL_SwapWindow(window_);
+}
+
+}  // namespace engine

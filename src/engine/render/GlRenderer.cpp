@@ -1,0 +1,756 @@
+#include "engine/render/GlRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <epoxy/gl.h>  // GL 3.3 core entry points
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/mat3x3.hpp>
+#include <glm/mat4x4.hpp>
+#include <spdlog/spdlog.h>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/DrawOrder.h"
+#include "engine/render/Environment.h"
+#include "engine/render/MaterialOverride.h"
+#include "engine/render/Meshes.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/render/Screenshot.h"
+#include "engine/render/Textures.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int MAX_LIGHTS = 4;  // point and spot lights per frame, nearest the camera
+
+// Shader bodies use only what GLSL ES 3.00 has; the version line is chosen at compile time.
+// Lighting and fog are worked out per vertex: on a software renderer the fragment stage is what
+// costs, and the meshes are made fine enough (road and ground in patches) for vertex lighting.
+constexpr const char* kLitVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in float aGlow;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMat;
+uniform vec3 uAmbient;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform int uLightCount;
+uniform vec4 uLightPos[4];
+uniform vec4 uLightColor[4];
+uniform vec4 uLightDir[4];
+uniform vec3 uCamPos;
+uniform vec2 uFog;
+uniform vec4 uTexST;
+uniform vec4 uColor;
+uniform vec3 uEmissive;
+uniform vec3 uFogColor;
+// The fragment's colour is vScale * texel + vAdd: lighting, emissive and fog folded in here.
+out vec2 vUv;
+out vec4 vScale;
+out vec3 vAdd;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vec3 n = normalize(uNormalMat * aNormal);
+    // Two-sided: a face lit from behind is lit as if it faced the light (thin walls, quads).
+    vec3 light = uAmbient + uSunColor * abs(dot(n, -uSunDir)) * (dot(n, -uSunDir) > 0.0 ? 1.0 : 0.35);
+    for (int i = 0; i < 4; ++i) {
+        if (i >= uLightCount) break;
+        vec3 d = uLightPos[i].xyz - w.xyz;
+        float dist = length(d);
+        vec3 l = d / max(dist, 0.001);
+        float att = clamp(1.0 - dist / uLightPos[i].w, 0.0, 1.0);
+        att *= att;
+        if (uLightDir[i].w > -1.5) {
+            float c = dot(-l, uLightDir[i].xyz);
+            att *= smoothstep(uLightDir[i].w, uLightDir[i].w + 0.08, c);
+        }
+        light += uLightColor[i].rgb * att * (0.35 + 0.65 * abs(dot(n, l)));
+    }
+    light = mix(light, vec3(1.0), aGlow);
+    float dist = length(w.xyz - uCamPos);
+    float fog = uFog.y > uFog.x ? clamp((dist - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0) : 0.0;
+    fog *= 1.0 - 0.6 * aGlow;
+    vec4 base = aColor * uColor;
+    vScale = vec4(base.rgb * light * (1.0 - fog), base.a);
+    vAdd = uEmissive * (1.0 - fog) + uFogColor * fog;
+    vUv = aUv * uTexST.xy + uTexST.zw;
+    gl_Position = uViewProj * w;
+}
+)";
+
+constexpr const char* kLitFs = R"(
+in vec2 vUv;
+in vec4 vScale;
+in vec3 vAdd;
+uniform sampler2D uTex;
+uniform float uUseTex;
+out vec4 fragColor;
+void main() {
+    vec4 t = uUseTex > 0.5 ? texture(uTex, vUv) : vec4(1.0);
+    fragColor = vec4(vScale.rgb * t.rgb + vAdd, vScale.a * t.a);
+}
+)";
+
+// The sky: one triangle covering the screen, coloured by the height of the view ray.
+constexpr const char* kSkyVs = R"(
+uniform mat4 uInvViewProj;
+out vec3 vDir;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    // The view ray through this corner; interpolated across the triangle it stays exact.
+    vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
+    vDir = b.xyz / b.w - a.xyz / a.w;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+constexpr const char* kSkyFs = R"(
+in vec3 vDir;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uBelow;
+out vec4 fragColor;
+void main() {
+    float h = normalize(vDir).y;
+    vec3 c = h >= 0.0 ? mix(uHorizon, uTop, sqrt(clamp(h * 2.5, 0.0, 1.0))) : uBelow;
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+// Particles: camera-facing quads made on the CPU each frame, already in world space.
+constexpr const char* kParticleVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec3 vWorld;
+void main() {
+    vUv = aUv;
+    vWorld = aPos;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+constexpr const char* kParticleFs = R"(
+in vec2 vUv;
+in vec3 vWorld;
+uniform vec4 uColor;
+uniform sampler2D uTex;
+uniform float uUseTex;
+uniform vec3 uCamPos;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+out vec4 fragColor;
+void main() {
+    vec4 c = uColor;
+    if (uUseTex > 0.5) c *= texture(uTex, vUv);
+    else {
+        vec2 d = vUv * 2.0 - 1.0;
+        c.a *= clamp(1.0 - dot(d, d), 0.0, 1.0);
+    }
+    float dist = length(vWorld - uCamPos);
+    float fog = uFog.y > uFog.x ? clamp((dist - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0) : 0.0;
+    fragColor = vec4(mix(c.rgb, uFogColor, fog), c.a);
+}
+)";
+
+GLuint compile(GLenum type, const char* body, bool gles) {
+    const std::string src = std::string(gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                                             : "#version 330 core\n") +
+                            body;
+    GLuint s = glCreateShader(type);
+    const char* p = src.c_str();
+    glShaderSource(s, 1, &p, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        spdlog::error("render: shader does not compile: {}", log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint link(const char* vs, const char* fs, bool gles) {
+    const GLuint v = compile(GL_VERTEX_SHADER, vs, gles), f = compile(GL_FRAGMENT_SHADER, fs, gles);
+    if (!v || !f) {
+        if (v) glDeleteShader(v);
+        if (f) glDeleteShader(f);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        spdlog::error("render: shaders do not link: {}", log);
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+// An object's world matrix from its transform chain (hierarchies are shallow).
+glm::mat4 worldMatrix(const Transform* t) {
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), t->localPosition) * glm::mat4_cast(t->localRotation) *
+                  glm::scale(glm::mat4(1.0f), t->localScale);
+    for (const Transform* p = t->parent(); p; p = p->parent())
+        m = glm::translate(glm::mat4(1.0f), p->localPosition) * glm::mat4_cast(p->localRotation) *
+            glm::scale(glm::mat4(1.0f), p->localScale) * m;
+    return m;
+}
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+    bool valid = false;
+    bool blended = false;
+    glm::vec3 centre{0.0f};  // bounding sphere, object space
+    float radius = 0;
+};
+
+// The six planes of a view-projection matrix (inside: dot(plane.xyz, p) + plane.w >= 0).
+struct Frustum {
+    glm::vec4 planes[6];
+    explicit Frustum(const glm::mat4& m) {
+        const glm::vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]), r1(m[0][1], m[1][1], m[2][1], m[3][1]),
+            r2(m[0][2], m[1][2], m[2][2], m[3][2]), r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+        planes[0] = r3 + r0;
+        planes[1] = r3 - r0;
+        planes[2] = r3 + r1;
+        planes[3] = r3 - r1;
+        planes[4] = r3 + r2;
+        planes[5] = r3 - r2;
+        for (glm::vec4& p : planes) p /= glm::length(glm::vec3(p));
+    }
+    bool sphereVisible(const glm::vec3& c, float r) const {
+        for (const glm::vec4& p : planes)
+            if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
+        return true;
+    }
+};
+
+struct Particle {
+    glm::vec3 pos, vel;
+    float age, life, swayPhase;
+};
+
+struct ParticlePool {
+    std::vector<Particle> live;
+    float owed = 0;  // particles due but not yet emitted (fractional)
+    bool seen = false;
+};
+
+struct ParticleVertex {
+    glm::vec3 pos;
+    glm::vec2 uv;
+};
+
+}  // namespace
+
+struct GlRenderer::Impl {
+    Platform& platform;
+    bool gles = false;
+    GLuint lit = 0, sky = 0, particle = 0, skyVao = 0, particleVao = 0, particleVbo = 0, whiteTex = 0;
+    std::unordered_map<std::string, GpuMesh> meshes;
+    std::unordered_map<std::string, GLuint> textures;
+    std::unordered_map<const ParticleSystem*, ParticlePool> pools;
+    std::vector<ParticleVertex> particleVerts;
+    std::minstd_rand rng{12345};  // particle scatter only; never the game's generator
+
+    struct Item {
+        const Renderer* renderer;
+        const GpuMesh* mesh;
+        glm::mat4 model;
+        GLuint texture;
+    };
+    std::vector<Item> items;
+    std::vector<DrawKey> keys;
+    struct LightPick {
+        glm::vec4 pos, color, dir;
+        float score;
+    };
+    std::vector<LightPick> lights;
+    std::vector<const ParticleSystem*> systems;
+    std::vector<unsigned char> pixels;
+    Stats stats;
+
+    // Uniform locations of the lit program.
+    GLint uModel = -1, uViewProj = -1, uNormalMat = -1, uColor = -1, uEmissive = -1, uUseTex = -1, uTexST = -1,
+          uAmbient = -1, uSunDir = -1, uSunColor = -1, uLightCount = -1, uLightPos = -1, uLightColor = -1,
+          uLightDir = -1, uCamPos = -1, uFogColor = -1, uFog = -1, uTex = -1;
+
+    explicit Impl(Platform& p) : platform(p) {
+        const char* ver = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        gles = ver && std::strstr(ver, "OpenGL ES") != nullptr;
+        lit = link(kLitVs, kLitFs, gles);
+        sky = link(kSkyVs, kSkyFs, gles);
+        particle = link(kParticleVs, kParticleFs, gles);
+        if (!lit || !sky || !particle) spdlog::error("render: drawing the sky colour only");
+        glGenVertexArrays(1, &skyVao);
+        glGenVertexArrays(1, &particleVao);
+        glGenBuffers(1, &particleVbo);
+        glBindVertexArray(particleVao);
+        glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                              reinterpret_cast<void*>(offsetof(ParticleVertex, pos)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                              reinterpret_cast<void*>(offsetof(ParticleVertex, uv)));
+        glBindVertexArray(0);
+        const unsigned char white[4] = {255, 255, 255, 255};
+        glGenTextures(1, &whiteTex);
+        glBindTexture(GL_TEXTURE_2D, whiteTex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        if (lit) {
+            auto u = [&](const char* n) { return glGetUniformLocation(lit, n); };
+            uModel = u("uModel");
+            uViewProj = u("uViewProj");
+            uNormalMat = u("uNormalMat");
+            uColor = u("uColor");
+            uEmissive = u("uEmissive");
+            uUseTex = u("uUseTex");
+            uTexST = u("uTexST");
+            uAmbient = u("uAmbient");
+            uSunDir = u("uSunDir");
+            uSunColor = u("uSunColor");
+            uLightCount = u("uLightCount");
+            uLightPos = u("uLightPos");
+            uLightColor = u("uLightColor");
+            uLightDir = u("uLightDir");
+            uCamPos = u("uCamPos");
+            uFogColor = u("uFogColor");
+            uFog = u("uFog");
+            uTex = u("uTex");
+        }
+        items.reserve(4096);
+        keys.reserve(4096);
+        lights.reserve(256);
+        systems.reserve(64);
+        particleVerts.reserve(6 * 4096);
+    }
+
+    ~Impl() {
+        for (auto& [name, m] : meshes) {
+            if (!m.valid) continue;
+            glDeleteBuffers(1, &m.vbo);
+            glDeleteBuffers(1, &m.ibo);
+            glDeleteVertexArrays(1, &m.vao);
+        }
+        for (auto& [name, t] : textures)
+            if (t) glDeleteTextures(1, &t);
+        glDeleteTextures(1, &whiteTex);
+        glDeleteBuffers(1, &particleVbo);
+        glDeleteVertexArrays(1, &particleVao);
+        glDeleteVertexArrays(1, &skyVao);
+        if (lit) glDeleteProgram(lit);
+        if (sky) glDeleteProgram(sky);
+        if (particle) glDeleteProgram(particle);
+    }
+
+    const GpuMesh* mesh(const std::string& name) {
+        if (auto it = meshes.find(name); it != meshes.end()) return it->second.valid ? &it->second : nullptr;
+        GpuMesh& g = meshes[name];
+        const MeshData* data = Meshes::instance().find(name);
+        if (!data || data->indices.empty()) return nullptr;
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ibo);
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data->vertices.size() * sizeof(Vertex)),
+                     data->vertices.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data->indices.size() * sizeof(std::uint32_t)),
+                     data->indices.data(), GL_STATIC_DRAW);
+        auto attr = [](GLuint loc, GLint n, std::size_t off) {
+            glEnableVertexAttribArray(loc);
+            glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(off));
+        };
+        attr(0, 3, offsetof(Vertex, position));
+        attr(1, 3, offsetof(Vertex, normal));
+        attr(2, 2, offsetof(Vertex, uv));
+        attr(3, 4, offsetof(Vertex, color));
+        attr(4, 1, offsetof(Vertex, glow));
+        glBindVertexArray(0);
+        g.count = static_cast<GLsizei>(data->indices.size());
+        g.blended = data->blended;
+        g.centre = (data->boundsMin + data->boundsMax) * 0.5f;
+        g.radius = glm::length(data->boundsMax - data->boundsMin) * 0.5f;
+        g.valid = true;
+        return &g;
+    }
+
+    GLuint texture(const std::string& name) {
+        if (name.empty()) return 0;
+        if (auto it = textures.find(name); it != textures.end()) return it->second;
+        GLuint& t = textures[name];
+        const TextureData* data = Textures::instance().find(name);
+        if (!data) {
+            spdlog::warn("render: no texture named '{}'; drawn untextured", name);
+            return 0;
+        }
+        glGenTextures(1, &t);
+        glBindTexture(GL_TEXTURE_2D, t);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, data->width, data->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     data->rgba.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        const GLint wrap = data->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        return t;
+    }
+
+    void collect(const Scene& scene, const Frustum& frustum, const glm::vec3& camPos, const glm::vec3& camFwd,
+                 const Environment*& env, glm::vec3& sunDir, glm::vec3& sunColor, bool& haveSun) {
+        for (const auto& obj : scene.objects()) {
+            if (!obj->activeInHierarchy() || obj->pendingDestroy()) continue;
+            const MaterialOverride* ov = nullptr;
+            for (const auto& c : obj->components())
+                if (auto* o = dynamic_cast<const MaterialOverride*>(c.get())) ov = o;
+            for (const auto& c : obj->components()) {
+                if (!c->enabled() || c->destroyed()) continue;
+                if (auto* r = dynamic_cast<const Renderer*>(c.get())) {
+                    if (r->mesh.empty()) continue;
+                    const GpuMesh* m = mesh(r->mesh);
+                    if (!m) continue;
+                    Item it{r, m, worldMatrix(obj->transform()), texture(r->texture)};
+                    // Out of view (behind the camera, or parked road pieces far away): not drawn.
+                    const glm::vec3 centre(it.model * glm::vec4(m->centre, 1.0f));
+                    const float scale = std::max({glm::length(glm::vec3(it.model[0])), glm::length(glm::vec3(it.model[1])),
+                                                  glm::length(glm::vec3(it.model[2]))});
+                    if (!frustum.sphereVisible(centre, m->radius * scale)) {
+                        ++stats.culled;
+                        continue;
+                    }
+                    const glm::vec3 p(it.model[3]);
+                    DrawKey k;
+                    k.transparent = r->transparent || m->blended || r->color.w < 0.999f;
+                    k.queue = ov ? ov->renderQueue : (k.transparent ? 3000 : 2000);
+                    k.viewDepth = glm::dot(p - camPos, camFwd);
+                    k.index = items.size();
+                    items.push_back(it);
+                    keys.push_back(k);
+                } else if (auto* l = dynamic_cast<const Light*>(c.get())) {
+                    const glm::vec3 p = obj->transform()->position();
+                    const glm::vec3 d = obj->transform()->forward();
+                    const glm::vec3 col = l->color * l->intensity;
+                    if (l->type == Light::Type::Directional) {
+                        if (!haveSun) {
+                            sunDir = d;
+                            sunColor = col;
+                            haveSun = true;
+                        }
+                        continue;
+                    }
+                    const float dist = glm::length(p - camPos);
+                    if (dist - l->range > 1500.0f) continue;  // too far to light anything seen
+                    const float cosCut = l->type == Light::Type::Spot
+                                             ? std::cos(glm::radians(std::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f))
+                                             : -2.0f;
+                    lights.push_back({glm::vec4(p, std::max(l->range, 0.01f)), glm::vec4(col, 0),
+                                      glm::vec4(d, cosCut), dist - l->range * 0.5f});
+                } else if (auto* ps = dynamic_cast<const ParticleSystem*>(c.get())) {
+                    systems.push_back(ps);
+                } else if (auto* e = dynamic_cast<const Environment*>(c.get())) {
+                    if (!env) env = e;
+                }
+            }
+        }
+    }
+
+    void simulate(const ParticleSystem& ps, ParticlePool& pool, float dt) {
+        const Transform* t = ps.gameObject()->transform();
+        const glm::vec3 origin = t->position();
+        const glm::quat rot = t->rotation();
+        glm::vec3 dir = ps.direction;
+        if (glm::length(dir) < 1e-6f) dir = {0, -1, 0};
+        dir = rot * glm::normalize(dir);
+        const std::size_t cap = static_cast<std::size_t>(std::max(ps.maxParticles, 0));
+        if (pool.live.capacity() < cap) pool.live.reserve(cap);  // once, when first seen
+        std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+        for (std::size_t i = 0; i < pool.live.size();) {
+            Particle& p = pool.live[i];
+            p.age += dt;
+            p.vel.y -= ps.gravity * dt;
+            p.pos += p.vel * dt;
+            if (ps.sway > 0) p.pos.x += std::sin(p.age * 2.0f + p.swayPhase) * ps.sway * dt;
+            if (p.age >= p.life || p.pos.y < ps.killBelowY) {
+                p = pool.live.back();
+                pool.live.pop_back();
+            } else {
+                ++i;
+            }
+        }
+        if (!ps.isPlaying()) {
+            pool.owed = 0;
+            return;
+        }
+        pool.owed += ps.emissionRate * dt;
+        while (pool.owed >= 1.0f) {
+            pool.owed -= 1.0f;
+            if (pool.live.size() >= cap) continue;
+            Particle p;
+            p.pos = origin + rot * (glm::vec3(u(rng), u(rng), u(rng)) * ps.boxHalfExtents);
+            p.vel = dir * ps.startSpeed * (1.0f + ps.speedJitter * u(rng));
+            p.age = 0;
+            p.life = std::max(ps.lifetime * (1.0f + 0.1f * u(rng)), 0.01f);
+            p.swayPhase = u(rng) * 3.14159f;
+            pool.live.push_back(p);
+        }
+    }
+
+    void drawParticles(const glm::mat4& viewProj, const glm::vec3& camPos, const glm::vec3& camRight,
+                       const glm::vec3& camUp, const Environment& env) {
+        if (!particle || systems.empty()) return;
+        const float dt = Time::deltaTime();
+        for (auto& [ps, pool] : pools) pool.seen = false;
+        glUseProgram(particle);
+        glUniformMatrix4fv(glGetUniformLocation(particle, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniform3fv(glGetUniformLocation(particle, "uCamPos"), 1, glm::value_ptr(camPos));
+        glUniform3fv(glGetUniformLocation(particle, "uFogColor"), 1, glm::value_ptr(env.fogColor));
+        glUniform2f(glGetUniformLocation(particle, "uFog"), env.fogStart, env.fogEnd);
+        glUniform1i(glGetUniformLocation(particle, "uTex"), 0);
+        glBindVertexArray(particleVao);
+        glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        for (const ParticleSystem* ps : systems) {
+            ParticlePool& pool = pools[ps];
+            pool.seen = true;
+            simulate(*ps, pool, dt);
+            if (pool.live.empty()) continue;
+            particleVerts.clear();
+            for (const Particle& p : pool.live) {
+                const float h = ps->size * 0.5f;
+                glm::vec3 up = camUp * h, right = camRight * h;
+                if (ps->stretch > 1.0f && glm::length(p.vel) > 1e-3f) {
+                    // A streak along the motion (rain): the quad's long side follows the velocity.
+                    const glm::vec3 v = glm::normalize(p.vel);
+                    up = v * h * ps->stretch;
+                    glm::vec3 side = glm::cross(v, p.pos - camPos);
+                    right = glm::length(side) > 1e-4f ? glm::normalize(side) * h : camRight * h;
+                }
+                const ParticleVertex a{p.pos - right - up, {0, 0}}, b{p.pos + right - up, {1, 0}},
+                    c{p.pos + right + up, {1, 1}}, d{p.pos - right + up, {0, 1}};
+                particleVerts.insert(particleVerts.end(), {a, b, c, a, c, d});
+            }
+            const GLuint tex = texture(ps->texture);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, tex ? tex : whiteTex);
+            glUniform1f(glGetUniformLocation(particle, "uUseTex"), tex ? 1.0f : 0.0f);
+            glUniform4fv(glGetUniformLocation(particle, "uColor"), 1, glm::value_ptr(ps->color));
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleVerts.size() * sizeof(ParticleVertex)),
+                         particleVerts.data(), GL_STREAM_DRAW);
+            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(particleVerts.size()));
+            stats.particles += static_cast<int>(pool.live.size());
+        }
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glBindVertexArray(0);
+        // Emitters that left the scene take their particles with them.
+        for (auto it = pools.begin(); it != pools.end();)
+            it = it->second.seen ? std::next(it) : pools.erase(it);
+    }
+
+    void render() {
+        stats = {};
+        items.clear();
+        keys.clear();
+        lights.clear();
+        systems.clear();
+        const int w = platform.screenWidth(), h = platform.screenHeight();
+        glViewport(0, 0, w, h);
+
+        Engine& engine = Engine::get();
+        GameObject* camObj = engine.findWithTag("MainCamera");
+        const Camera* cam = camObj ? camObj->getComponent<Camera>() : nullptr;
+        static const Environment kDefaultEnv;
+
+        if (!cam || !lit) {
+            glClearColor(kDefaultEnv.skyHorizon.x, kDefaultEnv.skyHorizon.y, kDefaultEnv.skyHorizon.z, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            capture(w, h);
+            return;
+        }
+        // Camera: the engine's space has z forward (left-handed); GL looks down -z.
+        const Transform* ct = camObj->transform();
+        const glm::vec3 camPos = ct->position();
+        const glm::quat camRot = ct->rotation();
+        const glm::vec3 camFwd = camRot * glm::vec3(0, 0, 1), camUp = camRot * glm::vec3(0, 1, 0),
+                        camRight = camRot * glm::vec3(1, 0, 0);
+        const glm::mat4 camWorld = glm::translate(glm::mat4(1.0f), camPos) * glm::mat4_cast(camRot);
+        const glm::mat4 view = glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) * glm::inverse(camWorld);
+        const float aspect = static_cast<float>(w) / static_cast<float>(std::max(h, 1));
+        const glm::mat4 proj = glm::perspective(glm::radians(std::clamp(cam->fieldOfView, 1.0f, 170.0f)), aspect,
+                                                std::max(cam->nearPlane, 0.01f), std::max(cam->farPlane, 1.0f));
+        const glm::mat4 viewProj = proj * view;
+
+        const Environment* env = nullptr;
+        glm::vec3 sunDir(0.3f, -0.8f, 0.5f), sunColor(0.75f, 0.72f, 0.65f);
+        bool haveSun = false;
+        const Frustum frustum(viewProj);
+        collect(engine.activeScene(), frustum, camPos, camFwd, env, sunDir, sunColor, haveSun);
+        collect(engine.survivorScene(), frustum, camPos, camFwd, env, sunDir, sunColor, haveSun);
+        if (!env) env = &kDefaultEnv;
+        sunDir = glm::normalize(sunDir);
+        const float flash = std::clamp(env->flash, 0.0f, 1.0f);
+
+        glClearColor(env->fogColor.x, env->fogColor.y, env->fogColor.z, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+
+        // The lights that matter most: nearest the camera, most MAX_LIGHTS.
+        std::sort(lights.begin(), lights.end(), [](const LightPick& a, const LightPick& b) { return a.score < b.score; });
+        const int nLights = std::min(static_cast<int>(lights.size()), MAX_LIGHTS);
+        glm::vec4 lp[MAX_LIGHTS], lc[MAX_LIGHTS], ld[MAX_LIGHTS];
+        for (int i = 0; i < nLights; ++i) {
+            lp[i] = lights[static_cast<std::size_t>(i)].pos;
+            lc[i] = lights[static_cast<std::size_t>(i)].color;
+            ld[i] = lights[static_cast<std::size_t>(i)].dir;
+        }
+        stats.lights = nLights;
+
+        glUseProgram(lit);
+        glUniformMatrix4fv(uViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        const glm::vec3 ambient = env->ambient + glm::vec3(flash * 0.8f);
+        glUniform3fv(uAmbient, 1, glm::value_ptr(ambient));
+        glUniform3fv(uSunDir, 1, glm::value_ptr(sunDir));
+        glUniform3fv(uSunColor, 1, glm::value_ptr(sunColor));
+        glUniform1i(uLightCount, nLights);
+        if (nLights > 0) {
+            glUniform4fv(uLightPos, nLights, glm::value_ptr(lp[0]));
+            glUniform4fv(uLightColor, nLights, glm::value_ptr(lc[0]));
+            glUniform4fv(uLightDir, nLights, glm::value_ptr(ld[0]));
+        }
+        glUniform3fv(uCamPos, 1, glm::value_ptr(camPos));
+        glUniform3fv(uFogColor, 1, glm::value_ptr(env->fogColor));
+        glUniform2f(uFog, env->fogStart, env->fogEnd);
+        glUniform1i(uTex, 0);
+        glActiveTexture(GL_TEXTURE0);
+
+        // The sky after the opaque world, at the far plane: only pixels nothing covers are shaded.
+        auto drawSky = [&] {
+            if (!sky) return;
+            glUseProgram(sky);
+            glDepthMask(GL_FALSE);
+            const glm::mat4 rotOnly = proj * glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) *
+                                      glm::mat4_cast(glm::inverse(camRot));
+            const glm::mat4 inv = glm::inverse(rotOnly);
+            glUniformMatrix4fv(glGetUniformLocation(sky, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+            const glm::vec3 top = glm::mix(env->skyTop, glm::vec3(1), flash * 0.7f);
+            const glm::vec3 hor = glm::mix(env->skyHorizon, glm::vec3(1), flash * 0.7f);
+            glUniform3fv(glGetUniformLocation(sky, "uTop"), 1, glm::value_ptr(top));
+            glUniform3fv(glGetUniformLocation(sky, "uHorizon"), 1, glm::value_ptr(hor));
+            glUniform3fv(glGetUniformLocation(sky, "uBelow"), 1, glm::value_ptr(env->fogColor));
+            glBindVertexArray(skyVao);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            glDepthMask(GL_TRUE);
+            glUseProgram(lit);
+        };
+        bool skyDrawn = false;
+        sortForDrawing(keys);
+        bool blending = false;
+        const GpuMesh* bound = nullptr;
+        for (const DrawKey& k : keys) {
+            const Item& it = items[k.index];
+            if (k.transparent && !skyDrawn) {
+                drawSky();
+                skyDrawn = true;
+                bound = nullptr;
+            }
+            if (k.transparent != blending) {
+                blending = k.transparent;
+                if (blending) {
+                    glEnable(GL_BLEND);
+                    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                    glDepthMask(GL_FALSE);
+                } else {
+                    glDisable(GL_BLEND);
+                    glDepthMask(GL_TRUE);
+                }
+            }
+            if (it.mesh != bound) {
+                glBindVertexArray(it.mesh->vao);
+                bound = it.mesh;
+            }
+            const Renderer& r = *it.renderer;
+            glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(it.model));
+            const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
+            glUniformMatrix3fv(uNormalMat, 1, GL_FALSE, glm::value_ptr(nm));
+            glUniform4fv(uColor, 1, glm::value_ptr(r.color));
+            glUniform3fv(uEmissive, 1, glm::value_ptr(r.emissive));
+            glBindTexture(GL_TEXTURE_2D, it.texture ? it.texture : whiteTex);
+            glUniform1f(uUseTex, it.texture ? 1.0f : 0.0f);
+            glUniform4f(uTexST, r.textureScale.x, r.textureScale.y, r.textureOffset.x, r.textureOffset.y);
+            glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
+            ++stats.drawn;
+            if (k.transparent) ++stats.transparent;
+        }
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        if (!skyDrawn) drawSky();
+        glBindVertexArray(0);
+
+        drawParticles(viewProj, camPos, camRight, camUp, *env);
+        capture(w, h);
+    }
+
+    void capture(int w, int h) {
+        auto path = Screenshot::take();
+        if (!path) return;
+        pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;  // the screen is opaque
+        Screenshot::writePng(*path, w, h, pixels.data());
+    }
+};
+
+GlRenderer::GlRenderer(Platform& platform) : impl_(std::make_unique<Impl>(platform)) {}
+GlRenderer::~GlRenderer() = default;
+
+void GlRenderer::render() {
+    impl_->render();
+}
+
+void GlRenderer::sceneUnloading() {
+    impl_->pools.clear();
+}
+
+const GlRenderer::Stats& GlRenderer::lastFrame() const {
+    return impl_->stats;
+}
+
+}  // namespace engine

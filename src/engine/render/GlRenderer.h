@@ -1,0 +1,44 @@
+#pragma once
+// The OpenGL 3.3 core renderer (shaders kept GLES 3.0-compatible for a phone build). An engine
+// system: its render() hook draws the active scene (and the survivors) as the camera tagged
+// "MainCamera" sees it: the sky, every enabled Renderer with its mesh and material, lit by the
+// scene's lights and fogged per its Environment, transparent items sorted back to front, then
+// the particle systems, then any pending screenshot is written. Only created with a window: the
+// headless backend never gets one.
+
+#include <memory>
+
+#include "engine/core/Engine.h"
+
+namespace engine {
+
+class Platform;
+
+class GlRenderer final : public EngineSystem {
+  public:
+    // Needs a current GL 3.3 context. Shader failures are logged; the renderer then clears the
+    // screen to the sky colour and draws nothing else, rather than stop the game.
+    explicit GlRenderer(Platform& platform);
+    ~GlRenderer() override;
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    void render() override;
+    void sceneUnloading() override;
+
+    // What the last frame drew, for tests and the benchmark.
+    struct Stats {
+        int drawn = 0;        // mesh draws
+        int culled = 0;       // renderers outside the view, not drawn
+        int transparent = 0;  // of which blended
+        int lights = 0;       // point and spot lights used
+        int particles = 0;    // live particles drawn
+    };
+    const Stats& lastFrame() const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

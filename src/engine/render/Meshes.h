@@ -1,0 +1,62 @@
+#pragma once
+// Meshes by name, as CPU data. Content registers them at boot (or a generator that makes a family
+// of them on first use: "road_straight_250"); the GL renderer uploads each once, the first time a
+// Renderer draws it. Headless runs register nothing and never look here.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+namespace engine {
+
+struct Vertex {
+    glm::vec3 position{0.0f};  // object space, scene units
+    glm::vec3 normal{0.0f, 1.0f, 0.0f};
+    glm::vec2 uv{0.0f};
+    glm::vec4 color{1.0f};  // multiplied with the Renderer's colour; linear RGBA
+    float glow = 0.0f;      // 0..1: share of the colour that shines by itself (lit windows, lamps)
+};
+
+struct MeshData {
+    std::vector<Vertex> vertices;
+    std::vector<std::uint32_t> indices;  // triangles
+    glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
+    // Drawn blended (glows, shadows, headlight pools) even when the Renderer is not marked
+    // transparent: the mesh's vertex alpha says how much shows through.
+    bool blended = false;
+
+    void computeBounds();
+    // Appends another mesh (its indices shifted).
+    void append(const MeshData& other);
+};
+
+class Meshes {
+  public:
+    using Generator = std::function<bool(std::string_view name, MeshData& out)>;
+
+    static Meshes& instance();
+
+    void add(std::string name, MeshData mesh);
+    // A generator is asked, in registration order, for a name that no mesh has; it returns false
+    // for names it does not make. What it makes is kept under that name.
+    void addGenerator(Generator g);
+    // The mesh of that name, made by a generator if need be; nullptr (logged once) if none.
+    const MeshData* find(std::string_view name);
+    bool has(std::string_view name);
+    void clear();
+
+  private:
+    std::unordered_map<std::string, std::unique_ptr<MeshData>> meshes_;
+    std::vector<Generator> generators_;
+    std::unordered_map<std::string, bool> missing_;
+};
+
+}  // namespace engine

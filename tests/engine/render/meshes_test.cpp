@@ -1,0 +1,97 @@
+// The mesh registry and the shape makers procedural content is built from.
+
+#include <string>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <gtest/gtest.h>
+
+#include "engine/render/MeshBuilder.h"
+#include "engine/render/Meshes.h"
+
+namespace {
+
+using engine::MeshBuilder;
+using engine::MeshData;
+
+// Every triangle's face normal (from its winding) and vertex normals point away from `centre`.
+void expectOutward(const MeshData& m, const glm::vec3& centre, const char* what) {
+    ASSERT_EQ(m.indices.size() % 3, 0u) << what;
+    for (std::size_t i = 0; i < m.indices.size(); i += 3) {
+        const glm::vec3 a = m.vertices[m.indices[i]].position, b = m.vertices[m.indices[i + 1]].position,
+                        c = m.vertices[m.indices[i + 2]].position;
+        const glm::vec3 mid = (a + b + c) / 3.0f;
+        const glm::vec3 n = glm::cross(b - a, c - a);
+        if (glm::length(n) < 1e-9f) continue;
+        EXPECT_GT(glm::dot(n, mid - centre), 0.0f) << what << ": triangle " << i / 3 << " wound inwards";
+        EXPECT_GT(glm::dot(m.vertices[m.indices[i]].normal, mid - centre), 0.0f) << what << ": normal inwards";
+    }
+}
+
+TEST(MeshBuilder, ClosedShapesFaceOutwards) {
+    {
+        MeshData m;
+        MeshBuilder(m).box({1, 2, 3}, {1, 0.5f, 2});
+        EXPECT_EQ(m.vertices.size(), 24u);
+        expectOutward(m, {1, 2, 3}, "box");
+        m.computeBounds();
+        EXPECT_EQ(m.boundsMin, glm::vec3(0, 1.5f, 1));
+        EXPECT_EQ(m.boundsMax, glm::vec3(2, 2.5f, 5));
+    }
+    {
+        MeshData m;
+        MeshBuilder(m).taperedBox({0, 1, 0}, {2, 1, 2}, 1.0f, 0.5f, 0.5f);
+        expectOutward(m, {0, 1, 0}, "tapered box");
+    }
+    {
+        MeshData m;
+        MeshBuilder(m).cylinder({0, 0, 5}, 1.0f, 2.0f, 12);
+        expectOutward(m, {0, 0, 5}, "cylinder");
+    }
+    {
+        // Turned on its side, a cylinder still faces out, and lies along the turned axis.
+        MeshData m;
+        MeshBuilder b(m);
+        b.rotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0))).cylinder({3, 0, 0}, 0.5f, 2.0f, 10);
+        expectOutward(m, {3, 0, 0}, "rotated cylinder");
+        m.computeBounds();
+        EXPECT_NEAR(m.boundsMax.x - m.boundsMin.x, 4.0f, 1e-4);
+        EXPECT_NEAR(m.boundsMax.z - m.boundsMin.z, 1.0f, 1e-4);
+    }
+}
+
+TEST(MeshBuilder, ColourAndGlowReachTheVertices) {
+    MeshData m;
+    MeshBuilder(m).color({1, 0, 0, 0.5f}, 0.75f).quad({0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0});
+    for (const engine::Vertex& v : m.vertices) {
+        EXPECT_EQ(v.color, glm::vec4(1, 0, 0, 0.5f));
+        EXPECT_FLOAT_EQ(v.glow, 0.75f);
+    }
+}
+
+TEST(Meshes, GeneratorsMakeFamiliesOnceAndUnknownNamesStayMissing) {
+    auto& meshes = engine::Meshes::instance();
+    meshes.clear();
+    int made = 0;
+    meshes.addGenerator([&](std::string_view name, MeshData& out) {
+        if (name.substr(0, 4) != "bar_") return false;
+        ++made;
+        MeshBuilder(out).box({0, 0, 0}, {std::stof(std::string(name.substr(4))), 1, 1});
+        return true;
+    });
+    const MeshData* a = meshes.find("bar_3");
+    ASSERT_NE(a, nullptr);
+    EXPECT_FLOAT_EQ(a->boundsMax.x, 3.0f) << "bounds are computed for generated meshes";
+    EXPECT_EQ(meshes.find("bar_3"), a);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(meshes.find("nothing"), nullptr);
+    EXPECT_EQ(meshes.find("nothing"), nullptr);
+    // A mesh added later under a missing name is found.
+    MeshData late;
+    MeshBuilder(late).box({0, 0, 0}, {1, 1, 1});
+    meshes.add("nothing", std::move(late));
+    EXPECT_NE(meshes.find("nothing"), nullptr);
+    meshes.clear();
+}
+
+}  // namespace
