@@ -1,0 +1,276 @@
+#include "content/hud/RaceHud.h"
+
+#include <string>
+#include <string_view>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/UIRoot.h"
+#include "engine/ui/Widgets.h"
+#include "game/input/BrakeButton.h"
+#include "game/input/GUIButton.h"
+#include "game/input/GasButton.h"
+#include "game/input/LeftButton.h"
+#include "game/input/RightButton.h"
+#include "game/input/SelektorButton.h"
+#include "game/race/HUDManager.h"
+#include "game/race/LocalizeAtlas.h"
+
+namespace content {
+
+namespace {
+
+using engine::GameObject;
+using glm::vec2;
+using glm::vec4;
+
+constexpr vec4 WHITE{1, 1, 1, 1};
+constexpr vec4 BLACK{0, 0, 0, 1};
+
+class Builder {
+  public:
+    explicit Builder(engine::Scene& s) : scene_(s) {}
+
+    GameObject* node(std::string name, GameObject* parent, vec2 at) {
+        GameObject* o = scene_.createObject(std::move(name), parent);
+        o->transform()->localPosition = {at.x, at.y, 0.0f};
+        return o;
+    }
+    GameObject* panel(std::string name, GameObject* parent, vec2 at = {0, 0}) {
+        GameObject* o = node(std::move(name), parent, at);
+        o->addComponent<engine::UIPanel>();
+        return o;
+    }
+    engine::UILabel* label(std::string name, GameObject* parent, vec2 at, int depth, std::string_view key,
+                           float fontSize = 32, vec4 color = WHITE) {
+        GameObject* o = node(std::move(name), parent, at);
+        auto* l = o->addComponent<engine::UILabel>();
+        l->key.assign(key);
+        l->depth = depth;
+        l->fontSize = fontSize;
+        l->color = color;
+        l->size = {fontSize * 8, fontSize * 1.25f};
+        return l;
+    }
+    engine::UISprite* sprite(std::string name, GameObject* parent, vec2 at, vec2 size, int depth,
+                             std::string_view spriteName, vec4 color = WHITE) {
+        GameObject* o = node(std::move(name), parent, at);
+        auto* s = o->addComponent<engine::UISprite>();
+        s->size = size;
+        s->depth = depth;
+        s->spriteName.assign(spriteName);
+        s->color = color;
+        return s;
+    }
+    // An image button with its touch box.
+    GameObject* button(std::string name, GameObject* parent, vec2 at, vec2 size, int depth,
+                       std::string_view spriteName) {
+        GameObject* o = node(std::move(name), parent, at);
+        auto* b = o->addComponent<engine::UIImageButton>();
+        b->size = size;
+        b->depth = depth;
+        b->normalSprite.assign(spriteName);
+        b->pressedSprite = std::string(spriteName) + "_pressed";
+        b->disabledSprite = std::string(spriteName) + "_disabled";
+        o->addComponent<engine::UICollider>();
+        return o;
+    }
+    // A button whose click calls a HUD handler by name, with its caption.
+    GameObject* hudButton(std::string name, GameObject* parent, vec2 at, int depth, std::string_view handler,
+                          std::string_view captionKey, vec2 size = {260, 80}) {
+        GameObject* o = button(name, parent, at, size, depth, "button");
+        auto* g = o->addComponent<game::GUIButton>();
+        g->instance = hud_;
+        g->className = "HUDManager";
+        g->functionName.assign(handler);
+        if (!captionKey.empty()) label(name + "_Label", o, {0, 0}, depth + 1, captionKey, 28);
+        return o;
+    }
+
+    GameObject* hud_ = nullptr;
+
+  private:
+    engine::Scene& scene_;
+};
+
+}  // namespace
+
+GameObject* buildRaceHud(engine::Scene& scene) {
+    Builder b(scene);
+    using game::HUDManager;
+    GameObject* hudObj = scene.createObject("HUDManager");
+    b.hud_ = hudObj;
+    auto* hud = hudObj->addComponent<HUDManager>();
+    scene.createObject("LocalizeAtlas")->addComponent<game::LocalizeAtlas>();
+    // The options' volume sliders report here (its component comes with the options screens).
+    scene.createObject("OptionsSliderManager");
+
+    GameObject* root = b.node("UI Root", nullptr, {0, 0});
+    root->addComponent<engine::UIRoot>();
+
+    // --- the in-race HUD ---
+    GameObject* panelHud = b.panel("PanelHUD", root);
+    {
+        GameObject* lens = b.node("Texture_Dirty_Lens", panelHud, {0, 0});
+        auto* t = lens->addComponent<engine::UITexture>();
+        t->size = {1400, 768};
+        t->depth = 5;
+        t->textureName = "dirty_lens";
+    }
+    b.sprite("Sprite_White_Thunder", panelHud, {0, 0}, {1400, 768}, 6, "white_thunder");
+
+    GameObject* left = b.panel("Panel_HUD_Left", panelHud, {-420, 330});
+    b.label("Label_Speed", left, {0, 30}, 20, "label_speed", 22);
+    b.label("Value_Speed", left, {0, -10}, 20, "", 44);
+    GameObject* right = b.panel("Panel_HUD_Right", panelHud, {420, 330});
+    b.label("Label_Score", right, {0, 30}, 20, "label_score", 22);
+    b.label("Value_Score", right, {0, -10}, 20, "", 44);
+    b.sprite("Sprite_Score_Up_1", right, {-120, -10}, {40, 40}, 21, "score_up");
+    b.sprite("Sprite_Score_Up_2", right, {120, -10}, {40, 40}, 21, "score_up");
+    GameObject* cash = b.panel("Panel_Cash", panelHud, {0, 330});
+    b.sprite("Sprite_Cash", cash, {0, 0}, {60, 40}, 20, "cash");
+    GameObject* timeLeft = b.panel("Panel_Time_Left", panelHud, {0, 280});
+    b.label("Value_TimeLeft", timeLeft, {0, 0}, 20, "", 36);
+    b.label("Value_TimeLeftPlus", panelHud, {0, 240}, 20, "", 30);
+    b.label("Label_Speed_Up", panelHud, {0, 200}, 20, "label_speed_up", 30);
+    GameObject* tutorial = b.panel("Panel_Tutorial_Speed", panelHud, {0, 100});
+    b.label("Label_Tutorial_Speed", tutorial, {0, 0}, 25, "label_tutorial_speed", 28);
+    b.sprite("Sprite_check_for_500", panelHud, {0, 160}, {60, 60}, 20, "check");
+
+    GameObject* pause = b.hudButton("Pause_Button", panelHud, {0, 330}, 30, "pausePressed", "", {90, 90});
+    pause->getComponent<engine::UIImageButton>()->normalSprite = "pause";
+
+    GameObject* selektor = b.button("Button_Selektor", panelHud, {420, 200}, {110, 90}, 30, "selektor");
+    selektor->addComponent<game::SelektorButton>();
+
+    // The wow labels, parked off screen by the controller.
+    for (int i = 1; i <= 4; ++i)
+        b.label("WowText_" + std::to_string(i), panelHud, {HUDManager::WOW_PARK_X, -30}, 40, "", 40);
+
+    // Steering layouts. Tilt with manual gas uses the screen's pedal zones: only hints are drawn.
+    const vec2 pedal{150, 190};
+    GameObject* analog = b.panel("Panel_AnalogSteer", panelHud);
+    b.sprite("Sprite_Brake_Zone", analog, {-400, -280}, pedal, 10, "pedal_brake", {1, 1, 1, 0.35f});
+    b.sprite("Sprite_Gas_Zone", analog, {400, -280}, pedal, 10, "pedal_gas", {1, 1, 1, 0.35f});
+
+    const vec2 arrow{150, 150};
+    GameObject* digital = b.panel("Panel_DigitalSteer", panelHud);
+    GameObject* leftPanel = b.panel("Panel_Left_Digital_Buttons", digital, {-390, -290});
+    GameObject* btnLeft = b.button("Button_LEFT", leftPanel, {-80, 0}, arrow, 30, "arrow_left");
+    GameObject* btnRight = b.button("Button_RIGHT", leftPanel, {80, 0}, arrow, 30, "arrow_right");
+    GameObject* rightPanel = b.panel("Panel_Right_Digital_Buttons", digital, {390, -290});
+    (void)rightPanel;  // the pedals of the digital layout live in Panel_DigitalGasBrake
+    auto wireSteering = [](GameObject* l, GameObject* r) {
+        l->addComponent<game::LeftButton>()->rightButton = r;
+        r->addComponent<game::RightButton>()->leftButton = l;
+    };
+    wireSteering(btnLeft, btnRight);
+
+    GameObject* gasBrake = b.panel("Panel_DigitalGasBrake", panelHud);
+    b.button("Button_BRAKE", gasBrake, {310, -290}, pedal, 30, "pedal_brake")
+        ->addComponent<game::BrakeButton>();
+    b.button("Button_GAS", gasBrake, {470, -290}, pedal, 30, "pedal_gas")->addComponent<game::GasButton>();
+
+    GameObject* digitalAuto = b.panel("Panel_DigitalSteerAutoAcc", panelHud);
+    wireSteering(b.button("Button_LEFT_Auto", digitalAuto, {-470, -290}, arrow, 30, "arrow_left"),
+                 b.button("Button_RIGHT_Auto", digitalAuto, {-310, -290}, arrow, 30, "arrow_right"));
+
+    GameObject* wheel = b.panel("Panel_WheelSteer", panelHud);
+    b.sprite("Sprite_Wheel", wheel, {-400, -250}, {220, 220}, 20, "wheel");
+
+    b.button("Button_BrakeForAutoAccAnalog", panelHud, {-420, -290}, pedal, 30, "pedal_brake")
+        ->addComponent<game::BrakeButton>();
+    b.button("Button_BrakeForAutoAccDigital", panelHud, {420, -290}, pedal, 30, "pedal_brake")
+        ->addComponent<game::BrakeButton>();
+
+    // Reminders and hints, configured on the controller.
+    auto hint = [&](std::string name, vec2 at, std::string_view key, std::string_view handler) {
+        GameObject* p = b.panel(std::move(name), panelHud, at);
+        b.label(p->name() + "_Label", p, {0, 0}, 35, key, 28);
+        if (!handler.empty()) b.hudButton(p->name() + "_OK", p, {0, -50}, 36, handler, "label_ok", {120, 50});
+        p->setActive(false);
+        return p;
+    };
+    hud->panel_dont_forget_brakes_left =
+        hint("panel_dont_forget_brakes_left", {-380, -130}, "label_dont_forget_brakes", "");
+    hud->panel_dont_forget_brakes_middle =
+        hint("panel_dont_forget_brakes_middle", {0, -130}, "label_dont_forget_brakes", "");
+    hud->panel_brake_helper =
+        hint("panel_brake_helper", {-380, -60}, "label_brake_helper", "brakeHelperPressed");
+    hud->panel_gas_helper = hint("panel_gas_helper", {380, -60}, "label_gas_helper", "gasHelperPressed");
+    hud->panel_auto_acc_helper =
+        hint("panel_auto_acc_helper", {0, -60}, "label_auto_acc_helper", "autoAccHelperPressed");
+
+    // --- the black fader: above the HUD, below the screens that open over it ---
+    auto* fader =
+        b.sprite("Sprite_Black_Fader", root, {0, 0}, {4000, 1000},
+                 static_cast<int>(HUDManager::MODAL_LEVEL_1), "white", {0, 0, 0, HUDManager::FADER_ALPHA});
+    fader->gameObject()->addComponent<engine::UICollider>();
+
+    // --- pause buttons (wait MENU_DIFF to the left) and options (to the right) ---
+    GameObject* buttons = b.panel("Panel_Buttons", root, {-HUDManager::MENU_DIFF, 0});
+    b.label("Label_Paused", buttons, {0, 220}, 70, "label_paused", 48);
+    b.hudButton("Button_Resume", buttons, {0, 100}, 70, "pausePressed", "label_resume");
+    b.hudButton("Button_Options", buttons, {0, 0}, 70, "optionsPressed", "label_options");
+    b.hudButton("Button_Restart", buttons, {0, -100}, 70, "restartPressed", "label_restart");
+    b.hudButton("Button_MainMenu", buttons, {0, -200}, 70, "mainMenuPressed", "label_main_menu");
+
+    GameObject* options = b.panel("Panel_Options", root, {HUDManager::MENU_DIFF, 0});
+    b.label("Label_Options", options, {0, 260}, 70, "label_options", 48);
+    for (auto [name, y] : {std::pair{"Slider_Sound", 150.0f}, std::pair{"Slider_Music", 60.0f}}) {
+        GameObject* s = b.node(name, options, {0, y});
+        auto* slider = s->addComponent<engine::UISlider>();
+        slider->size = {400, 40};
+        slider->depth = 72;
+        s->addComponent<engine::UICollider>();
+        // The filled part of the bar, which the options' slider manager shows and hides.
+        b.sprite(std::string(name) + "_Foreground", s, {0, 0}, {400, 40}, 73, "slider_fill");
+    }
+    b.hudButton("Button_Steering", options, {-150, -60}, 70, "steeringTypePressed", "label_steering");
+    b.hudButton("Button_Acceleration", options, {150, -60}, 70, "accelerationTypePressed",
+                "label_acceleration");
+    b.hudButton("Button_OptionsOK", options, {0, -200}, 70, "optionsOKPressed", "label_ok");
+
+    // --- continue offer (waits below the screen) ---
+    GameObject* cont = b.panel("Panel_Daily_Continue", root, {0, -800});
+    b.sprite("Sprite_Continue_Back", cont, {0, 0}, {620, 420}, 80, "dialog");
+    b.label("Label_Continue", cont, {0, 130}, 81, "label_continue", 40);
+    b.hudButton("Button_Continue_Watch", cont, {0, 10}, 82, "watchVideoContinuePressed",
+                "label_watch_continue", {360, 90});
+    b.hudButton("Button_Continue_No", cont, {0, -120}, 82, "dailyContinueRejected", "label_no_thanks");
+
+    // --- game over (waits below the screen) ---
+    GameObject* over = b.panel("Panel_GameOver", root, {0, -900});
+    b.sprite("Sprite_GameOver_Back", over, {0, 0}, {900, 640}, 90, "dialog");
+    b.label("Label_GameOver", over, {0, 260}, 91, "label_game_over", 52);
+    b.label("Label_Final_Score_Caption", over, {-150, 170}, 91, "label_final_score", 28);
+    b.label("Label_FINAL_SCORE", over, {150, 170}, 91, "", 44);
+    b.label("Label_Coins_Earned_Caption", over, {-150, 110}, 91, "label_coins_earned", 28);
+    b.label("Label_value_coins_earned", over, {150, 110}, 91, "", 44);
+    b.hudButton("Button_Restart_GameOver", over, {-150, -220}, 92, "restartPressed", "label_restart");
+    b.hudButton("Button_MainMenu_GameOver", over, {150, -220}, 92, "mainMenuPressed", "label_main_menu");
+    b.hudButton("Button_Leaderboards", over, {-330, -220}, 92, "ggsLeaderboardsPressed", "", {90, 90});
+    b.hudButton("Button_Achievements", over, {330, -220}, 92, "ggsAchievementsPressed", "", {90, 90});
+    b.hudButton("WatchAndShare_Button", over, {0, -300}, 92, "shareScreenPressed", "label_share");
+    GameObject* vungle = b.panel("Panel_Vungle", over, {0, -40});
+    GameObject* watch =
+        b.hudButton("Vungle_Button_AfterGame", vungle, {-150, 0}, 93, "watchVideoPressed", "");
+    b.label("Label_Vungle_Button", watch, {0, 0}, 94, "label_watch_video", 26);
+    b.hudButton("500_Button_AfterGame", vungle, {150, 0}, 93, "watchVideo500Pressed", "label_watch_500");
+    GameObject* money = b.panel("Panel_Top_Right_Money", root, {480, 340});
+    b.label("Label_Top_Right_Money", money, {0, 0}, 120, "", 32);
+
+    // --- the countdown, above every screen (the resume countdown shows over the pause screens) ---
+    b.label("Countdown", root, {0, 60}, 150, "", 120)->gameObject()->setActive(false);
+
+    // --- the reward dialog, above the fader's modal depth ---
+    GameObject* reward = b.panel("Panel_Vungle_Reward", root, {0, 0});
+    b.sprite("Sprite_Reward_Back", reward, {0, 0}, {600, 300}, 300, "dialog");
+    b.label("Label_Vungle_Success", reward, {0, 50}, 301, "", 34);
+    b.hudButton("Button_Reward_OK", reward, {0, -80}, 302, "vungleRewardBackPressed", "label_ok");
+
+    b.label("Label_Your_Daily_Bonus", root, {0, 200}, 120, "label_daily_bonus", 34);
+    return hudObj;
+}
+
+}  // namespace content

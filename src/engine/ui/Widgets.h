@@ -1,0 +1,127 @@
+#pragma once
+// Retained-mode UI widgets: components on scene objects under a UIRoot. Each widget is plain data
+// that the renderer draws and the game changes; nothing here draws by itself.
+//
+// Contract for whoever draws them:
+// - position: the object's world position, in UI units (the root sits at the origin; the screen is
+//   768 units high, origin at its centre, x right, y up; UIRoot::uiToPixels converts);
+// - size: width and height in UI units before the object's scale (UIWidget::drawnSize includes it),
+//   centred on the position;
+// - colour: linear RGBA 0..1; opacity: UIWidget::finalAlpha (colour alpha times every enclosing
+//   UIPanel's alpha);
+// - depth: larger draws on top (and wins hit tests); ties draw in creation order;
+// - text (UILabel), sprite name (UISprite, UIImageButton::currentSprite), texture name (UITexture).
+// A widget is shown while it is enabled and its object active in the hierarchy.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include "engine/core/Component.h"
+
+namespace engine {
+
+class UIWidget : public Component {
+  public:
+    glm::vec2 size{100.0f, 40.0f};
+    glm::vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
+    int depth = 0;
+
+    float alpha() const { return color.w; }
+    void setAlpha(float a) { color.w = a; }
+    bool visible() const { return isActiveAndEnabled(); }
+    // Colour alpha times the alpha of every UIPanel on this object and its ancestors.
+    float finalAlpha() const;
+    // Centre in UI units (the object's world position; the root is at the origin).
+    glm::vec2 uiPosition() const;
+    // Size times the object's world scale.
+    glm::vec2 drawnSize() const;
+};
+
+// A line of text. With a key, the text is the localisation table's text of that key, taken when
+// the widget is enabled (so a language change shows on the next enable).
+class UILabel : public UIWidget {
+  public:
+    UILabel();
+    std::string_view typeName() const override { return "UILabel"; }
+    void onEnable() override;
+
+    std::string text;
+    std::string key;
+    float fontSize = 32.0f;  // UI units
+
+    // Copies into the label's own buffer: no allocation once it has grown to the longest text.
+    void setText(std::string_view t);
+};
+
+class UISprite : public UIWidget {
+  public:
+    std::string_view typeName() const override { return "UISprite"; }
+    std::string spriteName;
+};
+
+class UITexture : public UIWidget {
+  public:
+    std::string_view typeName() const override { return "UITexture"; }
+    std::string textureName;
+};
+
+// A button drawn with one sprite per state. A button that is not enabled (isEnabled false) draws
+// its disabled sprite and receives no press, drag or click, but still stops touches beneath it.
+class UIImageButton : public UIWidget {
+  public:
+    std::string_view typeName() const override { return "UIImageButton"; }
+    std::string normalSprite, pressedSprite, disabledSprite;
+    bool isEnabled = true;
+    bool pressed = false;  // kept by the UI while a finger holds it
+
+    const std::string& currentSprite() const;
+};
+
+// A value 0..1 along the widget's width (or height when vertical), set by pressing or dragging on
+// it. Every change sends "OnValueChange" with the value (Float) to the slider's own object.
+class UISlider : public UIWidget {
+  public:
+    std::string_view typeName() const override { return "UISlider"; }
+    float value = 1.0f;
+    bool vertical = false;
+    // Above 1, the value snaps to that many evenly spaced steps.
+    int numberOfSteps = 0;
+
+    void setValue(float v);
+    // Sets the value from a point in UI units.
+    void setValueAt(glm::vec2 uiPoint);
+};
+
+// Groups widgets: its alpha multiplies the opacity of everything beneath it.
+class UIPanel : public UIWidget {
+  public:
+    UIPanel() { size = {0.0f, 0.0f}; }
+    std::string_view typeName() const override { return "UIPanel"; }
+};
+
+// Makes an object touchable: a box centred on the object, in UI units (zero: the size of the
+// object's widget). A collider whose object has no handler for the notifications still takes the
+// touch, so an enabled collider over the screen blocks every widget below its depth.
+class UICollider : public Component {
+  public:
+    UICollider();
+    ~UICollider() override;
+    std::string_view typeName() const override { return "UICollider"; }
+
+    glm::vec2 size{0.0f, 0.0f};
+    // Hit-test depth: the widget's on this object, else this value.
+    int depth = 0;
+
+    bool hitTestable() const { return !destroyed() && isActiveAndEnabled(); }
+    bool contains(glm::vec2 uiPoint) const;
+    int hitDepth() const;
+
+    // Every live collider in creation order (reserved ahead, so creating one rarely allocates).
+    static const std::vector<UICollider*>& all();
+};
+
+}  // namespace engine

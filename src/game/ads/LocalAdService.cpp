@@ -1,0 +1,331 @@
+#include "game/ads/LocalAdService.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Settings.h"
+#include "engine/ui/UIRoot.h"
+#include "engine/ui/Widgets.h"
+#include "game/input/GUIButton.h"
+
+namespace game {
+
+namespace {
+
+// The buttons of the video screen and the consent form call these by name.
+class LocalAdScreen final : public engine::Component {
+  public:
+    std::string_view typeName() const override { return "LocalAdScreen"; }
+    LocalAdScreen() {
+        registerHandler("closePressed", [] { LocalAdService::instance().closeVideo(); });
+        registerHandler("agreePressed", [] { LocalAdService::instance().answerConsentForm(true); });
+        registerHandler("declinePressed", [] { LocalAdService::instance().answerConsentForm(false); });
+    }
+};
+
+// Above everything of the game's own screens (the reward dialog sits at 300).
+constexpr int SCREEN_DEPTH = 400;
+
+engine::GameObject* makeScreen(std::string_view name) {
+    engine::UIRoot* root = engine::UIRoot::instance();
+    if (!root) return nullptr;  // a scene without UI: the screen runs unseen, scripts still drive it
+    engine::Scene& scene = engine::Engine::get().activeScene();
+    engine::GameObject* panel = scene.createObject(std::string(name), root->gameObject());
+    panel->addComponent<engine::UIPanel>();
+    panel->addComponent<LocalAdScreen>();
+    auto* back = panel->addComponent<engine::UISprite>();
+    back->size = {4000, 1000};
+    back->depth = SCREEN_DEPTH;
+    back->color = {0.05f, 0.05f, 0.08f, 1.0f};
+    back->spriteName = "white";
+    panel->addComponent<engine::UICollider>();  // nothing beneath takes a touch while it is up
+    return panel;
+}
+
+engine::UILabel* addLabel(engine::GameObject* parent, std::string name, glm::vec2 at, std::string_view key,
+                          float fontSize) {
+    engine::GameObject* o = engine::Engine::get().activeScene().createObject(std::move(name), parent);
+    o->transform()->localPosition = {at.x, at.y, 0};
+    auto* l = o->addComponent<engine::UILabel>();
+    l->key.assign(key);
+    l->fontSize = fontSize;
+    l->depth = SCREEN_DEPTH + 2;
+    l->size = {fontSize * 12, fontSize * 1.25f};
+    return l;
+}
+
+void addButton(engine::GameObject* panel, std::string name, glm::vec2 at, std::string_view handler,
+               std::string_view captionKey) {
+    engine::GameObject* o = engine::Engine::get().activeScene().createObject(name, panel);
+    o->transform()->localPosition = {at.x, at.y, 0};
+    auto* b = o->addComponent<engine::UIImageButton>();
+    b->size = {240, 80};
+    b->depth = SCREEN_DEPTH + 3;
+    b->normalSprite = "button";
+    o->addComponent<engine::UICollider>();
+    auto* g = o->addComponent<GUIButton>();
+    g->instance = panel;
+    g->className = "LocalAdScreen";
+    g->functionName.assign(handler);
+    addLabel(o, name + "_Label", {0, 0}, captionKey, 28)->depth = SCREEN_DEPTH + 4;
+}
+
+// The object only while it is still in the scene it was made in.
+engine::GameObject* alive(engine::GameObject* obj, std::string_view name) {
+    if (!obj || !engine::Engine::tryGet()) return nullptr;
+    return engine::Engine::get().activeScene().findIncludingInactive(name) == obj ? obj : nullptr;
+}
+
+}  // namespace
+
+LocalAdService::LocalAdService() {
+    // A handful of answers are ever on their way at once.
+    pending_.reserve(16);
+    due_.reserve(16);
+}
+
+LocalAdService& LocalAdService::instance() {
+    static LocalAdService service;
+    return service;
+}
+
+void LocalAdService::configureFromSettings() {
+    auto& s = engine::Settings::instance();
+    const std::string video = s.getString("ads.video", "ok");
+    VideoMode mode = VideoMode::Ok;
+    if (video == "none")
+        mode = VideoMode::None;
+    else if (video == "fail")
+        mode = VideoMode::Fail;
+    else if (video != "ok")
+        spdlog::warn("ads.video: '{}' is not ok, none or fail; using ok", video);
+    const std::string consent = s.getString("ads.consent", "none");
+    if (consent != "none" && consent != "required")
+        spdlog::warn("ads.consent: '{}' is not none or required; using none", consent);
+    configure(mode, consent == "required", s.getDouble("ads.videoSeconds", 5));
+}
+
+void LocalAdService::configure(VideoMode mode, bool consentRequired, double videoSeconds) {
+    mode_ = mode;
+    consentRequired_ = consentRequired;
+    if (!(videoSeconds >= 1 && videoSeconds <= 60)) {
+        spdlog::warn("ads.videoSeconds: {} is outside 1..60; clamped", videoSeconds);
+        videoSeconds = std::isfinite(videoSeconds) ? std::clamp(videoSeconds, 1.0, 60.0) : 5.0;
+    }
+    videoSeconds_ = videoSeconds;
+    // Where no consent is needed the service knows it from the first start.
+    consent_ = consentRequired ? ConsentStatus::Required : ConsentStatus::NotRequired;
+}
+
+void LocalAdService::reset() {
+    closeScreens();
+    pending_.clear();
+    loadedRewarded_.clear();
+    loads_ = 0;
+    playing_ = 0;
+    rewardEarned_ = false;
+    onReward_ = nullptr;
+    events_ = {};
+    consentAnswer_ = nullptr;
+    now_ = 0;
+    configure(mode_, consentRequired_, videoSeconds_);
+}
+
+std::string_view LocalAdService::statusName(ConsentStatus s) {
+    switch (s) {
+        case ConsentStatus::Unknown:
+            return "Unknown";
+        case ConsentStatus::Required:
+            return "Required";
+        case ConsentStatus::NotRequired:
+            return "NotRequired";
+        case ConsentStatus::Obtained:
+            return "Obtained";
+    }
+    return "Unknown";
+}
+
+void LocalAdService::later(double delay, std::function<void()> fn) {
+    pending_.push_back({now_ + delay, std::move(fn)});
+}
+
+void LocalAdService::requestConsentInfoUpdate(std::function<void(const std::string&)> done) {
+    later(CONSENT_DELAY, [done = std::move(done)] { done(""); });
+}
+
+void LocalAdService::loadAndShowConsentFormIfRequired(std::function<void(const std::string&)> done) {
+    if (consent_ != ConsentStatus::Required) {
+        later(0, [done = std::move(done)] { done(""); });
+        return;
+    }
+    consentAnswer_ = std::move(done);
+    if ((consentForm_ = makeScreen("Panel_Consent_Form"))) {
+        addLabel(consentForm_, "Label_Consent", {0, 120}, "label_consent", 30);
+        addButton(consentForm_, "Button_Consent_Agree", {-150, -120}, "agreePressed", "label_consent_agree");
+        addButton(consentForm_, "Button_Consent_Decline", {150, -120}, "declinePressed",
+                  "label_consent_decline");
+    }
+}
+
+void LocalAdService::answerConsentForm(bool agree) {
+    if (agree) consent_ = ConsentStatus::Obtained;
+    if (engine::GameObject* form = alive(consentForm_, "Panel_Consent_Form"))
+        engine::Engine::get().destroy(form);
+    consentForm_ = nullptr;
+    if (auto done = std::move(consentAnswer_)) {
+        consentAnswer_ = nullptr;
+        done("");
+    }
+}
+
+void LocalAdService::initialize(std::function<void()> done) {
+    later(INIT_DELAY, std::move(done));
+}
+
+void LocalAdService::loadRewarded(std::string_view /*adUnit*/, LoadDone done) {
+    ++loads_;
+    switch (mode_) {
+        case VideoMode::Ok:
+            later(LOAD_DELAY, [this, done = std::move(done)] {
+                const int id = nextAdId_++;
+                loadedRewarded_.push_back(id);
+                done(id, "");
+            });
+            break;
+        case VideoMode::None:
+            later(LOAD_DELAY, [done = std::move(done)] { done(0, ""); });
+            break;
+        case VideoMode::Fail:
+            later(LOAD_DELAY,
+                  [done = std::move(done)] { done(0, "Network error: the video could not be fetched."); });
+            break;
+    }
+}
+
+void LocalAdService::loadAppOpen(std::string_view /*adUnit*/, LoadDone done) {
+    switch (mode_) {
+        case VideoMode::Ok:
+            later(LOAD_DELAY, [this, done = std::move(done)] { done(nextAdId_++, ""); });
+            break;
+        case VideoMode::None:
+            later(LOAD_DELAY, [done = std::move(done)] { done(0, ""); });
+            break;
+        case VideoMode::Fail:
+            later(LOAD_DELAY,
+                  [done = std::move(done)] { done(0, "Network error: the ad could not be fetched."); });
+            break;
+    }
+}
+
+void LocalAdService::destroyAppOpen(int /*adId*/) {
+    // Nothing is held for an app-open ad beyond its id.
+}
+
+bool LocalAdService::canShow(int adId) const {
+    return adId > 0 && playing_ == 0 &&
+           std::find(loadedRewarded_.begin(), loadedRewarded_.end(), adId) != loadedRewarded_.end();
+}
+
+void LocalAdService::show(int adId, std::function<void()> onReward, RewardedEvents events) {
+    if (!canShow(adId)) {
+        if (events.failedToShow) events.failedToShow("The ad is not ready to be shown.");
+        return;
+    }
+    // A rewarded video plays once.
+    loadedRewarded_.erase(std::remove(loadedRewarded_.begin(), loadedRewarded_.end(), adId),
+                          loadedRewarded_.end());
+    playing_ = adId;
+    rewardEarned_ = false;
+    onReward_ = std::move(onReward);
+    events_ = std::move(events);
+    videoEndsAt_ = now_ + videoSeconds_;
+    openVideoScreen();
+    if (events_.opened) events_.opened();
+    if (events_.impression) events_.impression();
+}
+
+void LocalAdService::openVideoScreen() {
+    if (!(videoScreen_ = makeScreen("Panel_RewardedVideo"))) return;
+    auto* card = engine::Engine::get().activeScene().createObject("Sprite_Sponsor_Card", videoScreen_);
+    auto* sprite = card->addComponent<engine::UISprite>();
+    sprite->size = {720, 400};
+    sprite->depth = SCREEN_DEPTH + 1;
+    sprite->spriteName = "sponsor_card";
+    card->transform()->localPosition = {0, 60, 0};
+    addLabel(videoScreen_, "Label_Video_Sponsor", {0, 200}, "label_video_sponsor", 30);
+    addLabel(videoScreen_, "Label_Video_Countdown", {0, -200}, "", 40);
+    addButton(videoScreen_, "Button_Video_Close", {420, 300}, "closePressed", "label_close");
+}
+
+double LocalAdService::videoSecondsLeft() const {
+    return playing_ ? std::max(0.0, videoEndsAt_ - now_) : 0.0;
+}
+
+void LocalAdService::endVideo() {
+    if (!playing_ || rewardEarned_) return;
+    rewardEarned_ = true;
+    if (events_.paid) events_.paid("USD", 0);
+    if (onReward_) onReward_();
+}
+
+bool LocalAdService::finishVideo() {
+    if (!playing_) return false;
+    endVideo();
+    return closeVideo();
+}
+
+bool LocalAdService::closeVideo() {
+    if (!playing_) return false;
+    playing_ = 0;
+    if (engine::GameObject* screen = alive(videoScreen_, "Panel_RewardedVideo"))
+        engine::Engine::get().destroy(screen);
+    videoScreen_ = nullptr;
+    onReward_ = nullptr;
+    RewardedEvents events = std::move(events_);
+    events_ = {};
+    if (events.closed) events.closed();
+    return true;
+}
+
+void LocalAdService::closeScreens() {
+    if (engine::GameObject* s = alive(videoScreen_, "Panel_RewardedVideo")) engine::Engine::get().destroy(s);
+    if (engine::GameObject* f = alive(consentForm_, "Panel_Consent_Form")) engine::Engine::get().destroy(f);
+    videoScreen_ = consentForm_ = nullptr;
+}
+
+void LocalAdService::tick(double realNow) {
+    now_ = realNow;
+    // Completions may queue others; those wait for a later tick.
+    due_.clear();
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        if (it->at <= now_) {
+            due_.push_back(std::move(*it));
+            it = pending_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (Pending& p : due_) p.fn();
+    due_.clear();
+
+    if (playing_) {
+        if (!rewardEarned_ && now_ >= videoEndsAt_) endVideo();
+        if (engine::GameObject* screen = alive(videoScreen_, "Panel_RewardedVideo")) {
+            if (engine::GameObject* l = screen->findDescendant("Label_Video_Countdown")) {
+                char text[24];
+                const auto left = static_cast<int>(std::ceil(videoSecondsLeft()));
+                const auto end = left > 0 ? fmt::format_to_n(text, sizeof text, "{}", left).out : text;
+                l->getComponent<engine::UILabel>()->setText(
+                    std::string_view(text, static_cast<std::size_t>(end - text)));
+            }
+        }
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,114 @@
+#pragma once
+// The rewarded-video service of this build: it works offline and plays a video screen of the
+// game's own (a sponsor card with a countdown and a close button). It stands where a mobile ad
+// network would, with the same shape of operations (consent, initialisation, load, show, events),
+// so MyAdmobManager is written against it as it would be against the real one.
+//
+// Completions are asynchronous as a network's are: they are queued with a delay and delivered by
+// tick(), which AdOrganizer calls once per frame before it handles the pending-event flags.
+// Times are seconds of real time (the video plays while the game is frozen).
+//
+// Settings: ads.video ok|none|fail (a load fills, never fills, or fails with an error),
+// ads.consent none|required (required: the consent form is shown and videos come only after the
+// player agrees), ads.videoSeconds (1..60, default 5).
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+class GameObject;
+}
+
+namespace game {
+
+class LocalAdService {
+  public:
+    enum class ConsentStatus { Unknown, Required, NotRequired, Obtained };
+    enum class VideoMode { Ok, None, Fail };
+
+    // Delays of the simulated network, in seconds.
+    static constexpr double CONSENT_DELAY = 0.2;
+    static constexpr double INIT_DELAY = 0.3;
+    static constexpr double LOAD_DELAY = 1.0;
+
+    struct RewardedEvents {
+        std::function<void()> opened, closed, impression, clicked;
+        std::function<void(const std::string&)> failedToShow;
+        std::function<void(const std::string& currency, long long value)> paid;
+    };
+    // A load's answer: an ad id (> 0), or 0 with an error, or 0 with none (no fill).
+    using LoadDone = std::function<void(int adId, const std::string& error)>;
+
+    LocalAdService();
+    static LocalAdService& instance();
+    // From the settings (see above).
+    void configureFromSettings();
+    void configure(VideoMode mode, bool consentRequired, double videoSeconds);
+    // Forgets every ad, answer and screen (a new run of the game; tests).
+    void reset();
+
+    static std::string_view statusName(ConsentStatus s);
+    ConsentStatus consentStatus() const { return consent_; }
+    bool canRequestAds() const {
+        return consent_ == ConsentStatus::Obtained || consent_ == ConsentStatus::NotRequired;
+    }
+    void requestConsentInfoUpdate(std::function<void(const std::string& error)> done);
+    void loadAndShowConsentFormIfRequired(std::function<void(const std::string& error)> done);
+    void initialize(std::function<void()> done);
+
+    void loadRewarded(std::string_view adUnit, LoadDone done);
+    bool canShow(int adId) const;
+    // Opens the video screen. onReward comes when the video has played to the end.
+    void show(int adId, std::function<void()> onReward, RewardedEvents events);
+    void loadAppOpen(std::string_view adUnit, LoadDone done);
+    void destroyAppOpen(int adId);
+
+    // --- the screens, for the player's buttons and the script's "ad finish" / "ad close" ---
+    bool videoOnScreen() const { return playing_ != 0; }
+    double videoSecondsLeft() const;
+    // Plays the video on screen to its end, then closes it. False when none is on screen.
+    bool finishVideo();
+    // Closes it now: a reward comes only if it had already played to the end.
+    bool closeVideo();
+    bool consentFormOnScreen() const { return consentForm_ != nullptr || consentAnswer_ != nullptr; }
+    void answerConsentForm(bool agree);
+
+    // Delivers due completions and runs the video's countdown.
+    void tick(double realNow);
+
+    int rewardedLoads() const { return loads_; }
+
+  private:
+    struct Pending {
+        double at;
+        std::function<void()> fn;
+    };
+    void later(double delay, std::function<void()> fn);
+    void openVideoScreen();
+    void closeScreens();
+    void endVideo();
+
+    VideoMode mode_ = VideoMode::Ok;
+    bool consentRequired_ = false;
+    double videoSeconds_ = 5;
+    ConsentStatus consent_ = ConsentStatus::Unknown;
+    double now_ = 0;
+    std::vector<Pending> pending_;
+    std::vector<Pending> due_;  // scratch of tick()
+    int nextAdId_ = 1;
+    std::vector<int> loadedRewarded_;
+    int loads_ = 0;
+
+    int playing_ = 0;  // the ad on screen
+    double videoEndsAt_ = 0;
+    bool rewardEarned_ = false;
+    std::function<void()> onReward_;
+    RewardedEvents events_;
+    engine::GameObject* videoScreen_ = nullptr;
+    engine::GameObject* consentForm_ = nullptr;
+    std::function<void(const std::string&)> consentAnswer_;
+};
+
+}  // namespace game

@@ -1,0 +1,677 @@
+#include "game/race/HUDManager.h"
+
+#include <cmath>
+#include <iterator>
+
+#include <fmt/format.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Screen.h"
+#include "engine/tween/TweenSystem.h"
+#include "engine/ui/Widgets.h"
+#include "game/ads/MyVideoAdManager.h"
+#include "game/race/GameStateManager.h"
+#include "game/race/Globals.h"
+#include "game/race/HUDManagerNoUI.h"  // the saved-text to mode rules, shared
+#include "game/race/LocalizeAtlas.h"
+#include "game/save/SaveGameManager.h"
+#include "game/sound/SoundManager.h"
+#include "game/vehicle/CarMover.h"
+
+namespace game {
+
+using GSM = GameStateManager;
+using engine::GameObject;
+using engine::HandlerArg;
+using engine::HandlerParam;
+
+namespace {
+
+// The fader's tweens replace each other: a fade-in started during a fade-out wins.
+constexpr int FADER_CHANNEL = 7;
+
+GameObject* findObject(std::string_view name, bool required) {
+    GameObject* obj = engine::Engine::get().activeScene().findIncludingInactive(name);
+    if (!obj && required)
+        throw engine::FatalError("HUDManager: no \"" + std::string(name) + "\" in the scene");
+    return obj;
+}
+
+template <class T>
+T* findWidget(std::string_view name) {
+    GameObject* obj = findObject(name, true);
+    T* w = obj->getComponent<T>();
+    if (!w) throw engine::FatalError("HUDManager: \"" + std::string(name) + "\" lacks its widget");
+    return w;
+}
+
+void show(GameObject* obj, bool on) {
+    if (obj) obj->setActive(on);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Lifecycle
+
+void HUDManager::awake() {
+    scratch_.reserve(32);
+    backHandler_.reserve(32);
+    closeDialogCallback.reserve(32);
+    auto onBool = [this](std::string name, void (HUDManager::*fn)(bool)) {
+        registerHandler(std::move(name), HandlerParam::Bool,
+                        [this, fn](const HandlerArg& a) { (this->*fn)(a.b); });
+    };
+    auto onNone = [this](std::string name, void (HUDManager::*fn)()) {
+        registerHandler(std::move(name), [this, fn] { (this->*fn)(); });
+    };
+    onBool("gasPressed", &HUDManager::gasPressed);
+    onBool("brakePressed", &HUDManager::brakePressed);
+    onBool("leftPressed", &HUDManager::leftPressed);
+    onBool("rightPressed", &HUDManager::rightPressed);
+    onBool("selektorPressed", &HUDManager::selektorPressed);
+    onBool("pause", &HUDManager::pause);
+    onNone("brakeHelperPressed", &HUDManager::brakeHelperPressed);
+    onNone("gasHelperPressed", &HUDManager::gasHelperPressed);
+    onNone("autoAccHelperPressed", &HUDManager::autoAccHelperPressed);
+    onNone("accelerationTypePressed", &HUDManager::accelerationTypePressed);
+    onNone("steeringTypePressed", &HUDManager::steeringTypePressed);
+    onNone("pausePressed", &HUDManager::pausePressed);
+    onNone("optionsPressed", &HUDManager::optionsPressed);
+    onNone("optionsOKPressed", &HUDManager::optionsOKPressed);
+    onNone("restartPressed", &HUDManager::restartPressed);
+    onNone("mainMenuPressed", &HUDManager::mainMenuPressed);
+    onNone("ggsLeaderboardsPressed", &HUDManager::ggsLeaderboardsPressed);
+    onNone("ggsAchievementsPressed", &HUDManager::ggsAchievementsPressed);
+    onNone("watchVideoContinuePressed", &HUDManager::watchVideoContinuePressed);
+    onNone("dailyContinueRejected", &HUDManager::dailyContinueRejected);
+    onNone("watchVideoPressed", &HUDManager::watchVideoPressed);
+    onNone("watchVideo500Pressed", &HUDManager::watchVideo500Pressed);
+    onNone("vungleRewardBackPressed", &HUDManager::vungleRewardBackPressed);
+    onNone("shareScreenPressed", &HUDManager::shareScreenPressed);
+    onNone("fadeOutBlackComplete", &HUDManager::fadeOutBlackComplete);
+    onNone("afterDailyContinueAnim", &HUDManager::afterDailyContinueAnim);
+    onNone("setNewScore", &HUDManager::setNewScore);
+    onNone("DidCompleteRewardedVideoEvent", &HUDManager::DidCompleteRewardedVideoEvent);
+    registerHandler("playWow", HandlerParam::Float,
+                    [this](const HandlerArg& a) { playWow(static_cast<float>(a.f), speed); });
+    registerHandler("fadeBlackUpdate", HandlerParam::Float,
+                    [this](const HandlerArg& a) { fadeBlackUpdate(static_cast<float>(a.f)); });
+    registerHandler("setModalLevel", HandlerParam::Float,
+                    [this](const HandlerArg& a) { setModalLevel(static_cast<float>(a.f)); });
+}
+
+void HUDManager::onEnable() {
+    if (!videoToken_)
+        videoToken_ = MyVideoAdManager::subscribeVideoCompleted([this] { DidCompleteRewardedVideoEvent(); });
+}
+
+void HUDManager::onDisable() {
+    if (videoToken_) MyVideoAdManager::unsubscribeVideoCompleted(videoToken_);
+    videoToken_ = 0;
+}
+
+void HUDManager::start() {
+    auto& eng = engine::Engine::get();
+    // 1. Widgets; the screen stays awake through a race.
+    findWidgets();
+    engine::Screen::setKeepScreenOn(true);
+    // 2. The player's car.
+    GameObject* body = eng.findWithTag("body");
+    if (!body || !(carMover = body->getComponent<CarMover>()))
+        throw engine::FatalError("HUDManager: no car body with a CarMover");
+    // 3. The menu's music, if it came along.
+    if (GameObject* music = eng.find("MenuMusic")) soundManager->fadeoutAndDestroy(music, 1.0f);
+    // 4. Horn and headlight flash.
+    GSM::hornEnabled = true;
+    show(buttonSelektor, true);
+    // 5. A clean run. A dialog's handler name never outlives the scene that opened it.
+    show(panelTutorialSpeed, false);
+    show(panelVungleReward, false);
+    curScore = 0;
+    paused = false;
+    exitButtonReady = true;
+    closeDialogCallback.clear();
+    for (std::size_t i = 0; i < wowTransforms.size(); ++i) wowTransforms[i]->localPosition.x = WOW_PARK_X;
+    // 6. Countdown.
+    startRoutine(CountDown());
+    // 7. Every race starts with tilt steering and the saved acceleration mode.
+    SwitchSteeringPanelTo(ControllerMode::ANALOG,
+                          HUDManagerNoUI::accelerationModeFromSave(SaveGameManager::getAccelerationMode()));
+    // 8. Brake reminder.
+    showBrakeReminder();
+    // 9. Panels that open later.
+    for (GameObject* p :
+         {panelDailyContinue, panelGameOver, panelOptions, panelButtons, panelHUDLeft, panelHUDRight})
+        show(p, false);
+}
+
+void HUDManager::findWidgets() {
+    GameObject* sm = findObject("SoundManager", true);
+    if (!(soundManager = sm->getComponent<SoundManager>()))
+        throw engine::FatalError("HUDManager: \"SoundManager\" has no SoundManager");
+    optionsSliderManager = findObject("OptionsSliderManager", true);
+    textureDirtyLens = findObject("Texture_Dirty_Lens", false);
+    spriteCheckFor500 = findObject("Sprite_check_for_500", false);
+    labelTopRightMoney = findWidget<engine::UILabel>("Label_Top_Right_Money");
+    panelTopRightMoney = findObject("Panel_Top_Right_Money", true);
+    buttonSelektor = findObject("Button_Selektor", true);
+    labelVungleButton = findWidget<engine::UILabel>("Label_Vungle_Button");
+    vungleButtonAfterGame = findWidget<engine::UIImageButton>("Vungle_Button_AfterGame");
+    button500AfterGame = findWidget<engine::UIImageButton>("500_Button_AfterGame");
+    labelVungleSuccess = findWidget<engine::UILabel>("Label_Vungle_Success");
+    panelVungleReward = findObject("Panel_Vungle_Reward", true);
+    panelVungle = findObject("Panel_Vungle", true);
+    pauseButton = findObject("Pause_Button", true);
+    buttonBrakeForAutoAccAnalog = findObject("Button_BrakeForAutoAccAnalog", true);
+    buttonBrakeForAutoAccDigital = findObject("Button_BrakeForAutoAccDigital", true);
+    panelAnalogSteer = findObject("Panel_AnalogSteer", true);
+    panelDigitalSteer = findObject("Panel_DigitalSteer", true);
+    panelDigitalGasBrake = findObject("Panel_DigitalGasBrake", true);
+    panelDigitalSteerAutoAcc = findObject("Panel_DigitalSteerAutoAcc", true);
+    panelWheelSteer = findObject("Panel_WheelSteer", true);
+    panelHUDLeft = findObject("Panel_HUD_Left", true);
+    panelHUDRight = findObject("Panel_HUD_Right", true);
+    panelTutorialSpeed = findObject("Panel_Tutorial_Speed", true);
+    panelButtons = findObject("Panel_Buttons", true);
+    panelOptions = findObject("Panel_Options", true);
+    panelGameOver = findObject("Panel_GameOver", true);
+    panelHUD = findObject("PanelHUD", true);
+    labelFinalScore = findWidget<engine::UILabel>("Label_FINAL_SCORE");
+    labelCoinsEarned = findWidget<engine::UILabel>("Label_value_coins_earned");
+    countdown = findWidget<engine::UILabel>("Countdown");
+    scoreText = findWidget<engine::UILabel>("Value_Score");
+    speedText = findWidget<engine::UILabel>("Value_Speed");
+    spriteScoreUp1 = findObject("Sprite_Score_Up_1", true);
+    spriteScoreUp2 = findObject("Sprite_Score_Up_2", true);
+    panelCash = findObject("Panel_Cash", true);
+    panelTimeLeft = findObject("Panel_Time_Left", true);
+    valueTimeLeftPlus = findObject("Value_TimeLeftPlus", true);
+    labelSpeedUp = findObject("Label_Speed_Up", true);
+    panelDailyContinue = findObject("Panel_Daily_Continue", true);
+    watchAndShareButton = findObject("WatchAndShare_Button", true);
+    spriteWhiteThunder = findObject("Sprite_White_Thunder", false);
+    blackFader = findWidget<engine::UISprite>("Sprite_Black_Fader");
+    blackFaderBlocker = blackFader->gameObject()->getComponent<engine::UICollider>();
+    if (!blackFaderBlocker) throw engine::FatalError("HUDManager: the black fader has no touch blocker");
+    labelYourDailyBonus = findObject("Label_Your_Daily_Bonus", true);
+    static constexpr std::array<std::string_view, 4> wowNames{"WowText_1", "WowText_2", "WowText_3",
+                                                              "WowText_4"};
+    for (std::size_t i = 0; i < wowNames.size(); ++i) {
+        wowTexts[i] = findWidget<engine::UILabel>(wowNames[i]);
+        wowTransforms[i] = wowTexts[i]->transform();
+    }
+
+    for (GameObject* o : {textureDirtyLens, spriteCheckFor500, spriteWhiteThunder}) show(o, false);
+    for (GameObject* o : {panelTopRightMoney, valueTimeLeftPlus, labelSpeedUp}) show(o, false);
+    blackFaderBlocker->setEnabled(false);
+    yellowColorWow = GSM::selectedLevel == Level::DESERT ? glm::vec4(0.8f, 0.51f, 0.0f, 1.0f)
+                                                         : glm::vec4(1.0f, 0.78f, 0.0f, 1.0f);
+    show(labelYourDailyBonus, false);
+}
+
+void HUDManager::update() {
+    if (!started()) return;
+    if (!engine::Input::backPressed()) return;
+    if (GSM::gameState != GameState::RUNNING && GSM::gameState != GameState::FINISHED) return;
+    if (!closeDialogCallback.empty()) {
+        // Cleared first: the handler may open another dialog. Copied into a buffer of our own so
+        // that neither string gives up its capacity.
+        backHandler_.assign(closeDialogCallback);
+        closeDialogCallback.clear();
+        std::string error;
+        if (!engine::Engine::get().callHandler(gameObject(), backHandler_, HandlerArg::none(), error))
+            spdlog::warn("HUDManager: Back key: {}", error);
+    } else if (GSM::gameState == GameState::FINISHED) {
+        mainMenuPressed();
+    } else if (exitButtonReady) {
+        pausePressed();
+        exitButtonReady = false;
+    }
+}
+
+void HUDManager::fixedUpdate() {
+    if (!carMover) return;
+    canUpdateGUITextsTimer += engine::Time::deltaTime();
+    if (canUpdateGUITextsTimer > 0.15f) {
+        canUpdateGUITextsTimer = 0;
+        canUpdateGUITexts = true;
+    } else {
+        canUpdateGUITexts = false;
+    }
+    speed = carMover->getSpeed();
+    if (GSM::gameState == GameState::RUNNING) {
+        checkEndOfRun();
+        carPosX = carMover->getPosX();
+    }
+    if (canUpdateGUITexts) {
+        formatScore(curScore, scratch_);
+        scoreText->setText(scratch_);
+        formatSpeed(speed, scratch_);
+        speedText->setText(scratch_);
+    }
+}
+
+void HUDManager::onApplicationPause(bool isPaused) {
+    if (!started()) return;
+    if (GSM::gameState == GameState::RUNNING && !paused) {
+        if (isPaused) moveInFast();
+        soundManager->stopAllSounds();
+        soundManager->stopMusic();
+    }
+    engine::Screen::setKeepScreenOn(!isPaused);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Set-up and steering layouts
+
+void HUDManager::setupHUDForGameMode() {
+    for (GameObject* o : {spriteScoreUp1, spriteScoreUp2, panelTimeLeft, panelCash}) show(o, false);
+}
+
+void HUDManager::SwitchSteeringPanelTo(ControllerMode mode, AccelerationMode acc) {
+    for (GameObject* p : {panelAnalogSteer, panelDigitalSteer, panelDigitalGasBrake, panelDigitalSteerAutoAcc,
+                          panelWheelSteer})
+        show(p, false);
+    GSM::controllerMode = mode;
+    const bool manual = acc == AccelerationMode::MANUAL;
+    switch (mode) {
+        case ControllerMode::ANALOG:
+            if (manual) show(panelAnalogSteer, true);
+            break;
+        case ControllerMode::DIGITAL:
+            if (manual) {
+                show(panelDigitalSteer, true);
+                show(panelDigitalGasBrake, true);
+            } else {
+                show(panelDigitalSteerAutoAcc, true);
+            }
+            break;
+        case ControllerMode::WHEEL:
+            show(panelWheelSteer, true);
+            if (manual) show(panelDigitalGasBrake, true);
+            break;
+    }
+    if (manual) {
+        show(buttonBrakeForAutoAccAnalog, false);
+        show(buttonBrakeForAutoAccDigital, false);
+        GSM::accelerationMode = AccelerationMode::MANUAL;
+        gasPressed(false);
+    } else {
+        GSM::accelerationMode = AccelerationMode::AUTO;
+        const bool analog = mode == ControllerMode::ANALOG;
+        show(buttonBrakeForAutoAccAnalog, analog);
+        show(buttonBrakeForAutoAccDigital, !analog);
+    }
+    brakePressed(false);
+}
+
+void HUDManager::accelerationTypePressed() {
+    SwitchSteeringPanelTo(GSM::controllerMode, GSM::accelerationMode == AccelerationMode::MANUAL
+                                                   ? AccelerationMode::AUTO
+                                                   : AccelerationMode::MANUAL);
+}
+
+void HUDManager::steeringTypePressed() {
+    ControllerMode next = ControllerMode::ANALOG;
+    switch (GSM::controllerMode) {
+        case ControllerMode::ANALOG:
+            next = ControllerMode::DIGITAL;
+            break;
+        case ControllerMode::DIGITAL:
+            next = ControllerMode::WHEEL;
+            break;
+        case ControllerMode::WHEEL:
+            next = ControllerMode::ANALOG;
+            break;
+    }
+    SwitchSteeringPanelTo(next, GSM::accelerationMode);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Slides and the fader
+
+void HUDManager::slideHorizontal(GameObject* panel, float amount) {
+    engine::Tweens::moveBy(panel, {amount, 0.0f, 0.0f}, 0.3f).ease(engine::Ease::InQuad).realTime();
+}
+
+void HUDManager::slideHorizontal(GameObject* panel, float amount, float time,
+                                 std::string_view completeHandler, bool completeArg) {
+    engine::Tweens::moveBy(panel, {amount, 0.0f, 0.0f}, time)
+        .ease(engine::Ease::InQuad)
+        .realTime()
+        .onComplete(gameObject(), completeHandler, HandlerArg::ofBool(completeArg));
+}
+
+void HUDManager::moveVertical(GameObject* panel, float localY, float time, float delay, bool easeOut,
+                              std::string_view completeHandler) {
+    glm::vec3 target = panel->transform()->localPosition;
+    target.y = localY;
+    engine::Tweens::moveTo(panel, target, time)
+        .delay(delay)
+        .ease(easeOut ? engine::Ease::OutQuad : engine::Ease::InQuad)
+        .onComplete(gameObject(), completeHandler);
+}
+
+void HUDManager::fadeBlackIn(float time) {
+    enableFader();
+    engine::Tweens::valueTo(blackFader->gameObject(), 0.0f, FADER_ALPHA, time)
+        .channel(FADER_CHANNEL)
+        .onUpdate([this](float a) { fadeBlackUpdate(a); });
+}
+
+void HUDManager::fadeBlackOut(float time) {
+    engine::Tweens::valueTo(blackFader->gameObject(), FADER_ALPHA, 0.0f, time)
+        .channel(FADER_CHANNEL)
+        .realTime()
+        .onUpdate([this](float a) { fadeBlackUpdate(a); })
+        .onComplete([this] { fadeOutBlackComplete(); });
+}
+
+void HUDManager::fadeBlackUpdate(float alpha) {
+    blackFader->color = glm::vec4(0.0f, 0.0f, 0.0f, alpha);
+}
+
+void HUDManager::fadeOutBlackComplete() {
+    disableFader();
+}
+
+void HUDManager::enableFader() {
+    blackFader->gameObject()->setActive(true);
+    blackFader->setEnabled(true);
+}
+
+void HUDManager::disableFader() {
+    blackFader->setEnabled(false);
+    blackFader->gameObject()->setActive(false);
+}
+
+void HUDManager::setModalLevel(float level) {
+    blackFader->depth = static_cast<int>(level);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Touch buttons. Before the first frame the car is not looked up yet; a press has nothing to reach.
+
+void HUDManager::gasPressed(bool pressed) {
+    if (carMover) carMover->setGasPressed(pressed);
+}
+
+void HUDManager::brakePressed(bool pressed) {
+    if (carMover) carMover->setBrakePressed(pressed);
+    if (pressed && GSM::gameState == GameState::RUNNING) ++GSM::timesBrakePressed;
+}
+
+void HUDManager::leftPressed(bool pressed) {
+    if (carMover) carMover->setLeftPressed(pressed);
+}
+
+void HUDManager::rightPressed(bool pressed) {
+    if (carMover) carMover->setRightPressed(pressed);
+}
+
+void HUDManager::selektorPressed(bool pressed) {
+    if (carMover) carMover->startRoutine(carMover->turnSelektorOn(pressed));
+}
+
+void HUDManager::brakeHelperPressed() {
+    show(panel_brake_helper, false);
+}
+
+void HUDManager::gasHelperPressed() {
+    show(panel_gas_helper, false);
+}
+
+void HUDManager::autoAccHelperPressed() {
+    show(panel_auto_acc_helper, false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scoring
+
+void HUDManager::formatScore(float score, std::string& out) {
+    out.clear();
+    fmt::format_to(std::back_inserter(out), "{:.0f}", score);
+}
+
+void HUDManager::formatSpeed(float v, std::string& out) {
+    out.clear();
+    const float whole = std::round(v);  // halves away from zero, as the custom format rounds
+    if (whole == 0) return;
+    fmt::format_to(std::back_inserter(out), "{:.0f}", whole);
+}
+
+int HUDManager::roundHalfToEven(float score) {
+    const double x = score;
+    const double lower = std::floor(x);
+    const double diff = x - lower;
+    double r = lower;
+    if (diff > 0.5 || (diff == 0.5 && std::fmod(lower, 2.0) != 0)) r = lower + 1;
+    return static_cast<int>(r);
+}
+
+int HUDManager::selectEmptyWowText() {
+    const int k = curWowTextNo % 4;
+    ++curWowTextNo;
+    return k;
+}
+
+void HUDManager::playWow(float posX, float /*carSpeed*/) {
+    if (!started()) return;
+    const int p = GSM::scoreMultiplier;
+    const auto k = static_cast<std::size_t>(selectEmptyWowText());
+    const float x = posX < carPosX ? -120.0f : 120.0f;
+    char text[16];
+    const auto end = fmt::format_to_n(text, sizeof text, "+{}", p).out;
+    animateWow(wowTexts[k], nullptr, wowTransforms[k], x, -30.0f,
+               std::string_view(text, static_cast<std::size_t>(end - text)), yellowColorWow);
+    curScore += static_cast<float>(p);
+}
+
+void HUDManager::animateWow(engine::UILabel* label, engine::UIWidget* widget, engine::Transform* t,
+                            float posX, float startPosY, std::string_view wowText,
+                            const glm::vec4& newColor) {
+    engine::UIWidget* shown = label ? static_cast<engine::UIWidget*>(label) : widget;
+    if (label) label->setText(wowText);
+    shown->color = glm::vec4(newColor.x, newColor.y, newColor.z, 1.0f);
+    t->localPosition.y = startPosY;
+    t->localPosition.x = posX;
+    // A reused label restarts: the earlier rise sees a newer generation and stops.
+    int generation = 0;
+    for (std::size_t i = 0; i < wowTransforms.size(); ++i)
+        if (wowTransforms[i] == t) generation = ++wowGeneration_[i];
+    startRoutine(moveWow(t, widget, label, 80.0f, 55.0f, generation));
+}
+
+engine::Routine HUDManager::moveWow(engine::Transform* t, engine::UIWidget* widget, engine::UILabel* label,
+                                    float amount, float riseSpeed, int generation) {
+    std::size_t slot = 0;
+    for (std::size_t i = 0; i < wowTransforms.size(); ++i)
+        if (wowTransforms[i] == t) slot = i;
+    engine::UIWidget* shown = label ? static_cast<engine::UIWidget*>(label) : widget;
+    const float goTo = t->localPosition.y + amount;
+    float remaining = amount;
+    for (;;) {
+        if (wowGeneration_[slot] != generation) co_return;
+        if (remaining < 10) riseSpeed /= 1.02f;
+        if (remaining < 2) {
+            wowFinished(label, t);
+            co_return;
+        }
+        const float dt = engine::Time::deltaTime();
+        t->localPosition.y += riseSpeed * dt;
+        remaining = goTo - t->localPosition.y;
+        shown->color.w -= 0.9f * dt;
+        co_await engine::nextFrame();
+    }
+}
+
+void HUDManager::wowFinished(engine::UILabel* /*label*/, engine::Transform* t) {
+    t->localPosition.x = WOW_PARK_X;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Brake reminder
+
+void HUDManager::showBrakeReminder() {
+    if (GSM::timesCrashed > 4 || GSM::timesBrakePressed != 0) return;
+    if (GSM::BRAKE_REMINDER_FREQUENCY <= 0 || GSM::timesCrashed % GSM::BRAKE_REMINDER_FREQUENCY != 1) return;
+    GameObject* panel = GSM::accelerationMode == AccelerationMode::MANUAL ? panel_dont_forget_brakes_left
+                                                                          : panel_dont_forget_brakes_middle;
+    if (panel) startRoutine(blinkDontForgetBrakes(panel));
+    ++GSM::BRAKE_REMINDER_FREQUENCY;
+}
+
+engine::Routine HUDManager::blinkDontForgetBrakes(GameObject* panel) {
+    co_await engine::waitSeconds(0.5);
+    panel->setActive(true);
+    co_await engine::waitSeconds(0.6);
+    panel->setActive(false);
+    co_await engine::waitSeconds(0.1);
+    panel->setActive(true);
+    co_await engine::waitSeconds(0.8);
+    panel->setActive(false);
+    co_await engine::waitSeconds(0.1);
+    panel->setActive(true);
+    co_await engine::waitSeconds(0.8 + 1.3);
+    panel->setActive(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Countdowns
+
+engine::Routine HUDManager::CountDown() {
+    GSM::gameState = GameState::STARTING;
+    while (!Globals::trafficWarmedUp) co_await engine::waitSeconds(0.1);
+    fadeBlackOut(1.75f);
+    co_await engine::waitSeconds(0.2);
+    show(countdown->gameObject(), true);
+    for (const char* n : {"3", "2", "1"}) {
+        countdown->setText(n);
+        co_await engine::waitSeconds(0.5);
+    }
+    countdown->setText(LocalizeAtlas::getGoLabel());
+    GSM::gameState = GameState::RUNNING;
+    show(panelHUDLeft, true);
+    show(panelHUDRight, true);
+    setupHUDForGameMode();
+    co_await engine::waitSeconds(0.7);
+    show(countdown->gameObject(), false);
+}
+
+engine::Routine HUDManager::CountDownAfterPause(bool fadeInMusic) {
+    show(countdown->gameObject(), true);
+    countdown->setText("3");
+    co_await engine::waitRealSeconds(0.5);
+    countdown->setText("2");
+    show(panelButtons, false);
+    show(panelOptions, false);
+    co_await engine::waitRealSeconds(0.5);
+    countdown->setText("1");
+    co_await engine::waitRealSeconds(0.5);
+    countdown->setText(LocalizeAtlas::getGoLabel());
+    resumeFromPause();
+    reopenHUDAfterPause();
+    if (fadeInMusic)
+        soundManager->fadeInAll(0.35f);
+    else
+        soundManager->fadeInAllSounds(0.35f);
+    co_await engine::waitRealSeconds(0.7);
+    show(countdown->gameObject(), false);
+    exitButtonReady = true;
+}
+
+void HUDManager::reopenHUDAfterPause() {
+    show(panelHUD, true);
+    setupHUDForGameMode();
+    SwitchSteeringPanelTo(GSM::controllerMode, GSM::accelerationMode);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pause
+
+void HUDManager::pausePressed() {
+    if (!paused)
+        moveIn();
+    else if (curMenu != -1)
+        moveOut();
+}
+
+void HUDManager::moveIn() {
+    show(panelButtons, true);
+    soundManager->fadeOutAll(0.35f);
+    fadeBlackIn(0.35f);
+    slideHorizontal(panelButtons, menuDiff, 0.35f, "pause", true);
+    show(panelHUD, false);
+    curMenu = 0;
+}
+
+void HUDManager::moveInFast() {
+    show(panelButtons, true);
+    enableFader();
+    fadeBlackUpdate(FADER_ALPHA);
+    panelButtons->transform()->localPosition.x += menuDiff;
+    show(panelHUD, false);
+    curMenu = 0;
+    pause(false);
+}
+
+void HUDManager::pause(bool /*showBanner*/) {
+    paused = !paused;
+    engine::Time::setTimeScale(engine::Time::timeScale() < 1.0f ? 1.0f : 0.00000001f);
+    if (paused) exitButtonReady = true;
+}
+
+void HUDManager::resumeFromPause() {
+    paused = false;
+    engine::Time::setTimeScale(1.0f);
+}
+
+void HUDManager::optionsPressed() {
+    if (curMenu != 0) return;
+    curMenu = 1;
+    show(panelOptions, true);
+    engine::Engine::get().sendMessage(optionsSliderManager, "initSliders", HandlerArg::none());
+    slideHorizontal(panelOptions, -menuDiff);
+    slideHorizontal(panelButtons, -menuDiff);
+}
+
+void HUDManager::optionsOKPressed() {
+    if (curMenu != 1) return;
+    soundManager->stopAllSounds();
+    moveOut();
+}
+
+void HUDManager::moveOut() {
+    startRoutine(CountDownAfterPause(true));
+    fadeBlackOut(0.35f);
+    if (curMenu == 1) {
+        slideHorizontal(panelOptions, menuDiff);
+        SaveGameManager::saveSoundVolume(SoundManager::soundVolume);
+        SaveGameManager::saveMusicVolume(SoundManager::musicVolume);
+        switch (GSM::controllerMode) {
+            case ControllerMode::ANALOG:
+                SaveGameManager::saveSteeringMode("TILT");
+                break;
+            case ControllerMode::DIGITAL:
+                SaveGameManager::saveSteeringMode("TOUCH");
+                break;
+            case ControllerMode::WHEEL:
+                SaveGameManager::saveSteeringMode("WHEEL");
+                break;
+        }
+        SaveGameManager::saveAccelerationMode(GSM::accelerationMode == AccelerationMode::AUTO ? "AUTO"
+                                                                                              : "MANUAL");
+        GSM::hornEnabled = true;
+        engine::Screen::setKeepScreenOn(true);
+    } else if (curMenu == 0) {
+        slideHorizontal(panelButtons, -menuDiff);
+    }
+    curMenu = -1;
+}
+
+}  // namespace game

@@ -1,0 +1,244 @@
+#pragma once
+// The in-race HUD controller, on the object "HUDManager" of every level scene with a HUD. It finds
+// its widgets by name when first enabled, keeps the score, runs the countdown, the pause screens,
+// the continue offer and the game-over screen, and forwards the touch buttons to the car.
+//
+// Time: label refreshes, pop-ups, the start countdown and the end-of-run waits run in game time;
+// the pause slides, the resume countdown and the fade-out of the fader run in real time, so they
+// go on while the game is paused (time scale 1e-8).
+//
+// Every button handler is published by name (the widgets' GUIButtons, the Back key's
+// closeDialogCallback and scripts call them that way).
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include <glm/vec4.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/routine/Routine.h"
+#include "game/race/Enums.h"
+
+namespace engine {
+class GameObject;
+class Transform;
+class UILabel;
+class UISprite;
+class UIWidget;
+class UIImageButton;
+class UICollider;
+}  // namespace engine
+
+namespace game {
+
+class CarMover;
+class SoundManager;
+
+class HUDManager : public engine::Component {
+  public:
+    std::string_view typeName() const override { return "HUDManager"; }
+
+    // --- constants ---
+    static constexpr float MENU_DIFF = 1500;
+    static constexpr float FADER_ALPHA = 0.75f;
+    static constexpr float MODAL_LEVEL_1 = 50;
+    static constexpr float MODAL_LEVEL_2 = 255;
+    static constexpr float WOW_PARK_X = 5000;
+    static constexpr int VIDEO_REWARD = 500;
+
+    // --- run-wide (static) ---
+    static inline float curScore = 0;
+    // The HUD handler that the Back key calls while a dialog is open; empty when none is.
+    static inline std::string closeDialogCallback;
+
+    // --- scoring (Part of the race loop) ---
+    float speed = 0;
+    float carPosX = 0;
+    bool canUpdateGUITexts = false;
+    float canUpdateGUITextsTimer = 0;
+    int curWowTextNo = 0;
+    std::array<engine::UILabel*, 4> wowTexts{};
+    std::array<engine::Transform*, 4> wowTransforms{};
+    glm::vec4 yellowColorWow{1.0f, 0.78f, 0.0f, 1.0f};
+    engine::UILabel* scoreText = nullptr;
+    engine::UILabel* speedText = nullptr;
+
+    // --- pause, end of run ---
+    bool paused = false;
+    int curMenu = -1;
+    bool exitButtonReady = true;
+    float menuDiff = MENU_DIFF;
+    int finalizedScore = 0;
+    bool dailyContinuedOnce = false;
+    bool shouldRewardContinue = false;
+
+    // --- partners, found by name when first enabled ---
+    SoundManager* soundManager = nullptr;
+    CarMover* carMover = nullptr;
+    engine::GameObject* optionsSliderManager = nullptr;
+    engine::GameObject* textureDirtyLens = nullptr;    // optional
+    engine::GameObject* spriteCheckFor500 = nullptr;   // optional
+    engine::GameObject* spriteWhiteThunder = nullptr;  // optional
+    engine::UILabel* labelTopRightMoney = nullptr;
+    engine::GameObject* panelTopRightMoney = nullptr;
+    engine::GameObject* buttonSelektor = nullptr;
+    engine::UILabel* labelVungleButton = nullptr;
+    engine::UIImageButton* vungleButtonAfterGame = nullptr;
+    engine::UIImageButton* button500AfterGame = nullptr;
+    engine::UILabel* labelVungleSuccess = nullptr;
+    engine::GameObject* panelVungleReward = nullptr;
+    engine::GameObject* panelVungle = nullptr;
+    engine::GameObject* pauseButton = nullptr;
+    engine::GameObject* buttonBrakeForAutoAccAnalog = nullptr;
+    engine::GameObject* buttonBrakeForAutoAccDigital = nullptr;
+    engine::GameObject* panelAnalogSteer = nullptr;
+    engine::GameObject* panelDigitalSteer = nullptr;
+    engine::GameObject* panelDigitalGasBrake = nullptr;
+    engine::GameObject* panelDigitalSteerAutoAcc = nullptr;
+    engine::GameObject* panelWheelSteer = nullptr;
+    engine::GameObject* panelHUDLeft = nullptr;
+    engine::GameObject* panelHUDRight = nullptr;
+    engine::GameObject* panelTutorialSpeed = nullptr;
+    engine::GameObject* panelButtons = nullptr;
+    engine::GameObject* panelOptions = nullptr;
+    engine::GameObject* panelGameOver = nullptr;
+    engine::GameObject* panelHUD = nullptr;
+    engine::UILabel* labelFinalScore = nullptr;
+    engine::UILabel* labelCoinsEarned = nullptr;
+    engine::UILabel* countdown = nullptr;
+    engine::GameObject* spriteScoreUp1 = nullptr;
+    engine::GameObject* spriteScoreUp2 = nullptr;
+    engine::GameObject* panelCash = nullptr;
+    engine::GameObject* panelTimeLeft = nullptr;
+    engine::GameObject* valueTimeLeftPlus = nullptr;
+    engine::GameObject* labelSpeedUp = nullptr;
+    engine::GameObject* panelDailyContinue = nullptr;
+    engine::GameObject* watchAndShareButton = nullptr;
+    engine::UISprite* blackFader = nullptr;
+    engine::UICollider* blackFaderBlocker = nullptr;
+    engine::GameObject* labelYourDailyBonus = nullptr;
+
+    // --- configured on the component by the scene builder ---
+    engine::GameObject* panel_dont_forget_brakes_left = nullptr;
+    engine::GameObject* panel_dont_forget_brakes_middle = nullptr;
+    engine::GameObject* panel_brake_helper = nullptr;
+    engine::GameObject* panel_gas_helper = nullptr;
+    engine::GameObject* panel_auto_acc_helper = nullptr;
+
+    // --- lifecycle ---
+    void awake() override;
+    void onEnable() override;
+    void onDisable() override;
+    void start() override;
+    void update() override;
+    void fixedUpdate() override;
+    void onApplicationPause(bool isPaused) override;
+
+    // --- set-up and layout ---
+    virtual void findWidgets();
+    virtual void setupHUDForGameMode();
+    virtual void SwitchSteeringPanelTo(ControllerMode mode, AccelerationMode acc);
+    virtual void accelerationTypePressed();
+    virtual void steeringTypePressed();
+
+    // --- slides and the fader ---
+    // Moves the panel by amount along x, easing in quadratically, in real time (0.3 s).
+    virtual void slideHorizontal(engine::GameObject* panel, float amount);
+    // The same over the given time; on arrival calls the named HUD handler with the argument.
+    virtual void slideHorizontal(engine::GameObject* panel, float amount, float time,
+                                 std::string_view completeHandler, bool completeArg);
+    virtual void fadeBlackIn(float time);
+    virtual void fadeBlackOut(float time);
+    virtual void fadeBlackUpdate(float alpha);
+    virtual void fadeOutBlackComplete();
+    virtual void enableFader();
+    virtual void disableFader();
+    virtual void setModalLevel(float level);
+
+    // --- touch buttons ---
+    virtual void gasPressed(bool pressed);
+    virtual void brakePressed(bool pressed);
+    virtual void leftPressed(bool pressed);
+    virtual void rightPressed(bool pressed);
+    virtual void selektorPressed(bool pressed);
+    virtual void brakeHelperPressed();
+    virtual void gasHelperPressed();
+    virtual void autoAccHelperPressed();
+
+    // --- scoring ---
+    // One close overtake: posX is the overtaken vehicle's lateral position; carSpeed is not used.
+    virtual void playWow(float posX, float carSpeed);
+    virtual int selectEmptyWowText();
+    virtual void animateWow(engine::UILabel* label, engine::UIWidget* widget, engine::Transform* t,
+                            float posX, float startPosY, std::string_view wowText, const glm::vec4& newColor);
+    virtual void wowFinished(engine::UILabel* label, engine::Transform* t);
+
+    // --- countdown, pause, end of run ---
+    virtual void pausePressed();
+    virtual void optionsPressed();
+    virtual void optionsOKPressed();
+    virtual void restartPressed();
+    virtual void mainMenuPressed();
+    virtual void ggsLeaderboardsPressed();
+    virtual void ggsAchievementsPressed();
+    virtual void watchVideoContinuePressed();
+    virtual void dailyContinueRejected();
+    virtual void watchVideoPressed();
+    virtual void watchVideo500Pressed();
+    virtual void vungleRewardBackPressed();
+    virtual void shareScreenPressed() {}
+
+    virtual void moveIn();
+    virtual void moveInFast();
+    virtual void moveOut();
+    // Toggles the pause: time scale 1 <-> 1e-8.
+    virtual void pause(bool showBanner);
+    // Ends a pause whatever its state: the resume countdown's go label uses this, so a continue
+    // accepted before the freeze cannot pause the game instead of resuming it.
+    virtual void resumeFromPause();
+    virtual void playGameOverScreen();
+    virtual void setNewScore();
+    virtual void afterDailyContinueAnim();
+    virtual void dailyContinueAccepted();
+    virtual void displayRewardDialog(int reward);
+    virtual void reopenHUDAfterPause();
+    virtual void DidCompleteRewardedVideoEvent();
+    // The end-of-run check, run every fixed step while RUNNING.
+    virtual void checkEndOfRun();
+
+    // Coins for a score: the nearest integer, halves to the even neighbour.
+    static int roundHalfToEven(float score);
+    // "#" format: the nearest whole number, or nothing at all when that is zero.
+    static void formatSpeed(float speed, std::string& out);
+    // "f0" format.
+    static void formatScore(float score, std::string& out);
+
+    // Panels and buttons whose visibility dumps report, by name.
+    struct NamedPanel {
+        std::string_view name;
+        engine::GameObject* const* obj;
+    };
+    static constexpr int DUMPED_PANELS = 17;
+    std::array<NamedPanel, DUMPED_PANELS> dumpedPanels() const;
+
+  protected:
+    engine::Routine CountDown();
+    engine::Routine CountDownAfterPause(bool fadeInMusic);
+    engine::Routine moveWow(engine::Transform* t, engine::UIWidget* widget, engine::UILabel* label,
+                            float amount, float speed, int generation);
+    engine::Routine blinkDontForgetBrakes(engine::GameObject* panel);
+    engine::Routine waitAndOver();
+    virtual void showBrakeReminder();
+    void moveVertical(engine::GameObject* panel, float localY, float time, float delay, bool easeOut,
+                      std::string_view completeHandler);
+    void hideContinuePanel();
+
+    std::array<int, 4> wowGeneration_{};
+    int videoToken_ = 0;
+    engine::GameObject* continueTweenPanel_ = nullptr;
+    std::string scratch_;      // reused by label rewrites
+    std::string backHandler_;  // the dialog handler the Back key is calling
+};
+
+}  // namespace game

@@ -1,0 +1,227 @@
+// HUDManager, second part: the end of a run (the continue offer, the rewarded videos, the game-over
+// screen that pays the coins) and the ways out of the race.
+
+#include <iterator>
+
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Screen.h"
+#include "engine/tween/TweenSystem.h"
+#include "engine/ui/Widgets.h"
+#include "game/ads/AdOrganizer.h"
+#include "game/ads/MyVideoAdManager.h"
+#include "game/gameservices/MyGameCenterManagerGlobal.h"
+#include "game/race/GameStateManager.h"
+#include "game/race/Globals.h"
+#include "game/race/HUDManager.h"
+#include "game/race/LocalizeAtlas.h"
+#include "game/save/SaveGameManager.h"
+#include "game/save/SecureSaveGameManager.h"
+#include "game/sound/SoundManager.h"
+
+namespace game {
+
+using GSM = GameStateManager;
+using engine::GameObject;
+using engine::HandlerArg;
+
+namespace {
+
+void show(GameObject* obj, bool on) {
+    if (obj) obj->setActive(on);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// End of a run
+
+void HUDManager::checkEndOfRun() {
+    if (GSM::carState != CarState::CRASHED) return;
+    if (!MyVideoAdManager::IsVideoAvailable() || dailyContinuedOnce) {
+        GSM::gameState = GameState::FINISHED;
+        show(pauseButton, false);
+        exitButtonReady = false;
+        startRoutine(waitAndOver());
+        return;
+    }
+    dailyContinuedOnce = true;
+    GSM::gameState = GameState::FINISHED;
+    show(panelHUD, false);
+    show(panelDailyContinue, true);
+    fadeBlackIn(0.35f);
+    soundManager->fadeOutAllSounds(0.35f);
+    continueTweenPanel_ = panelDailyContinue;
+    moveVertical(panelDailyContinue, 15.0f, 0.35f, 0.5f, false, "afterDailyContinueAnim");
+}
+
+engine::Routine HUDManager::waitAndOver() {
+    co_await engine::waitSeconds(0.9);
+    playGameOverScreen();
+}
+
+void HUDManager::afterDailyContinueAnim() {
+    continueTweenPanel_ = nullptr;
+    pause(false);
+    closeDialogCallback = "dailyContinueRejected";
+}
+
+void HUDManager::hideContinuePanel() {
+    // An answer given while the panel is still moving in: its arrival must not freeze the game
+    // or arm the Back key for an offer that is already settled.
+    if (continueTweenPanel_) engine::Tweens::killAll(continueTweenPanel_);
+    continueTweenPanel_ = nullptr;
+    show(panelDailyContinue, false);
+}
+
+void HUDManager::watchVideoContinuePressed() {
+    shouldRewardContinue = true;
+    MyVideoAdManager::DisplayVideo();
+    AdOrganizer::adTimer = 0;
+}
+
+void HUDManager::dailyContinueRejected() {
+    shouldRewardContinue = false;
+    show(panelHUD, false);
+    hideContinuePanel();
+    engine::Time::setTimeScale(1.0f);
+    GSM::gameState = GameState::FINISHED;
+    playGameOverScreen();
+    closeDialogCallback.clear();
+}
+
+void HUDManager::DidCompleteRewardedVideoEvent() {
+    if (shouldRewardContinue) {
+        dailyContinueAccepted();
+        return;
+    }
+    displayRewardDialog(VIDEO_REWARD);
+    SaveGameManager::increaseTotalMoney(VIDEO_REWARD);
+    scratch_.clear();
+    fmt::format_to(std::back_inserter(scratch_), "{}", SaveGameManager::getTotalMoney());
+    labelTopRightMoney->setText(scratch_);
+    slideHorizontal(panelVungle, -800.0f);
+}
+
+void HUDManager::dailyContinueAccepted() {
+    shouldRewardContinue = false;
+    AdOrganizer::adTimer = 0;
+    GSM::gameState = GameState::CONTINUE;
+    fadeBlackOut(0.35f);
+    startRoutine(CountDownAfterPause(false));
+    hideContinuePanel();
+    closeDialogCallback.clear();
+}
+
+void HUDManager::playGameOverScreen() {
+    SaveGameManager::incrementTimesPlayed();
+    show(panelGameOver, true);
+    show(watchAndShareButton, false);
+    fadeBlackIn(0.35f);
+    finalizedScore = roundHalfToEven(curScore);
+    scratch_.clear();
+    fmt::format_to(std::back_inserter(scratch_), "{}", finalizedScore);
+    labelFinalScore->setText(scratch_);
+    labelCoinsEarned->setText(scratch_);
+    Globals::totalCoins += finalizedScore;
+    SecureSaveGameManager::saveTotalCoins(Globals::totalCoins, true);
+    SaveGameManager::increaseTotalMoney(finalizedScore);
+    soundManager->fadeOutAllSounds(0.35f);
+    moveVertical(panelGameOver, 20.0f, 0.35f, 0.0f, true, "setNewScore");
+    show(panelHUD, false);
+}
+
+void HUDManager::setNewScore() {
+    if (MyGameCenterManagerGlobal::IsSignedIn()) {
+        MyGameCenterManagerGlobal::postScore(finalizedScore);
+        MyGameCenterManagerGlobal::scoreAchievements(finalizedScore);
+    }
+    const float best = SaveGameManager::getBestSprintScoreNormal();
+    pause(false);
+    if (best < static_cast<float>(finalizedScore))
+        SaveGameManager::saveBestSprintScoreNormal(static_cast<float>(finalizedScore));
+}
+
+void HUDManager::displayRewardDialog(int reward) {
+    setModalLevel(MODAL_LEVEL_2);
+    blackFaderBlocker->setEnabled(true);
+    show(panelVungleReward, true);
+    labelVungleSuccess->setText(LocalizeAtlas::getRewardLabel(reward));
+    closeDialogCallback = "vungleRewardBackPressed";
+}
+
+void HUDManager::vungleRewardBackPressed() {
+    setModalLevel(MODAL_LEVEL_1);
+    show(panelVungleReward, false);
+    closeDialogCallback.clear();
+}
+
+void HUDManager::watchVideoPressed() {
+    vungleButtonAfterGame->isEnabled = false;
+    labelVungleButton->setText(LocalizeAtlas::getWaitingLabel());
+    MyVideoAdManager::DisplayVideo();
+    AdOrganizer::adTimer = 0;
+}
+
+void HUDManager::watchVideo500Pressed() {
+    button500AfterGame->isEnabled = false;
+    MyVideoAdManager::DisplayVideo();
+    AdOrganizer::adTimer = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Leaving the race
+
+void HUDManager::restartPressed() {
+    engine::Time::setTimeScale(1.0f);
+    GSM::menuToLoad = "restart";
+    engine::Engine::get().loadScene("menu_loader");
+}
+
+void HUDManager::mainMenuPressed() {
+    engine::Time::setTimeScale(1.0f);
+    engine::Screen::setKeepScreenOn(false);
+    auto& eng = engine::Engine::get();
+    if (!eng.hasScene("menu")) {
+        // The menu is not part of this build yet: race again instead of stopping the game.
+        spdlog::info("HUDManager: no \"menu\" scene; restarting the race instead");
+        GSM::menuToLoad = "restart";
+    } else {
+        GSM::menuToLoad = "menu";
+    }
+    eng.loadScene("menu_loader");
+}
+
+void HUDManager::ggsLeaderboardsPressed() {
+    MyGameCenterManagerGlobal::showLeaderBoard();
+}
+
+void HUDManager::ggsAchievementsPressed() {
+    MyGameCenterManagerGlobal::showAchievements();
+}
+
+std::array<HUDManager::NamedPanel, HUDManager::DUMPED_PANELS> HUDManager::dumpedPanels() const {
+    return {{{"PanelHUD", &panelHUD},
+             {"Panel_Buttons", &panelButtons},
+             {"Panel_Options", &panelOptions},
+             {"Panel_GameOver", &panelGameOver},
+             {"Panel_Daily_Continue", &panelDailyContinue},
+             {"Panel_Vungle_Reward", &panelVungleReward},
+             {"Panel_HUD_Left", &panelHUDLeft},
+             {"Panel_HUD_Right", &panelHUDRight},
+             {"Panel_AnalogSteer", &panelAnalogSteer},
+             {"Panel_DigitalSteer", &panelDigitalSteer},
+             {"Panel_WheelSteer", &panelWheelSteer},
+             {"Panel_DigitalGasBrake", &panelDigitalGasBrake},
+             {"Panel_DigitalSteerAutoAcc", &panelDigitalSteerAutoAcc},
+             {"Button_BrakeForAutoAccAnalog", &buttonBrakeForAutoAccAnalog},
+             {"Button_BrakeForAutoAccDigital", &buttonBrakeForAutoAccDigital},
+             {"Pause_Button", &pauseButton},
+             {"Panel_Tutorial_Speed", &panelTutorialSpeed}}};
+}
+
+}  // namespace game

@@ -1,0 +1,577 @@
+// The race as the player lives it, through the HUD: countdown, pause and resume, options, the end
+// of a run with and without the continue offer, coins, near-miss scoring, the brake reminder, the
+// steering layouts and the touch buttons.
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "RaceFixture.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Platform.h"
+#include "engine/ui/UIRoot.h"
+#include "engine/ui/Widgets.h"
+#include "game/ads/LocalAdService.h"
+#include "game/ads/MyVideoAdManager.h"
+#include "game/race/HUDManager.h"
+#include "game/save/SaveGameManager.h"
+#include "game/save/SecureSaveGameManager.h"
+#include "game/sound/SoundManager.h"
+
+namespace {
+
+using GSM = game::GameStateManager;
+using game::HUDManager;
+using game::SaveGameManager;
+
+class HudRace : public RaceFixture {
+  protected:
+    void TearDown() override {
+        RaceFixture::TearDown();
+        engine::Time::setTimeScale(1.0f);
+    }
+    // A race with the HUD; preset runs after the run state is reset, before the level is built.
+    // video is the local rewarded video's setting: none (the default here) never offers one.
+    void startHud(int car, const std::function<void()>& preset = {}, bool traffic = false,
+                  const std::string& video = "none", const std::function<void()>& beforeFirstFrame = {}) {
+        game.reset();
+        GSM::resetRunState();
+        game::Globals::trafficWarmedUp = false;
+        if (preset) preset();
+        app::Options o;
+        o.headless = true;
+        o.dataDir = dir.path.string();
+        o.level = "JAPAN";
+        o.car = car;
+        o.noTraffic = !traffic;
+        o.settings.emplace_back("ads.video", video);
+        game = std::make_unique<app::Game>(o);
+        game->boot();
+        if (beforeFirstFrame) beforeFirstFrame();
+        frames(1);
+    }
+    HUDManager* hud() { return game->engine().find("HUDManager")->getComponent<HUDManager>(); }
+    engine::GameObject* obj(const std::string& name) {
+        return game->engine().activeScene().findIncludingInactive(name);
+    }
+    bool shown(const std::string& name) { return obj(name)->activeInHierarchy(); }
+    std::string text(const std::string& name) { return obj(name)->getComponent<engine::UILabel>()->text; }
+    void click(const std::string& name) {
+        std::string error;
+        ASSERT_TRUE(engine::UIRoot::click(obj(name), error)) << name << ": " << error;
+        frames(1);
+    }
+    void back() {
+        engine::Input::queueKey(engine::Key::Escape, true);
+        frames(1);
+        engine::Input::queueKey(engine::Key::Escape, false);
+        frames(1);
+    }
+    void untilRunning() {
+        for (int i = 0; i < 600 && GSM::gameState != game::GameState::RUNNING; ++i) frames(1);
+        ASSERT_EQ(GSM::gameState, game::GameState::RUNNING);
+    }
+    // What the collision detector does to the run state at a crash.
+    static void crash() {
+        GSM::carState = game::CarState::CRASHED;
+        ++GSM::timesCrashed;
+    }
+    static bool frozen() { return engine::Time::timeScale() < 1e-6f; }
+    static game::LocalAdService& ads() { return game::LocalAdService::instance(); }
+    // The player watches the video on screen to the end; the ad layer reports it the next frame.
+    void watchToTheEnd() {
+        ASSERT_TRUE(ads().finishVideo()) << "a video is on screen";
+        frames(1);
+    }
+};
+
+TEST_F(HudRace, TheCountdownGoesToRunningAtTheGoLabelAndBackIsIgnoredUntilThen) {
+    startHud(0);
+    EXPECT_EQ(GSM::gameState, game::GameState::STARTING);
+    EXPECT_FALSE(shown("Panel_HUD_Left"));
+    back();
+    EXPECT_EQ(hud()->curMenu, -1) << "Back during the countdown does nothing";
+    EXPECT_FALSE(hud()->paused);
+
+    std::string seen;
+    for (int i = 0; i < 600 && GSM::gameState != game::GameState::RUNNING; ++i) {
+        frames(1);
+        const auto* l = obj("Countdown")->getComponent<engine::UILabel>();
+        if (shown("Countdown") && (seen.empty() || seen.back() != l->text.back())) seen += l->text;
+    }
+    EXPECT_EQ(seen, "321GO!");
+    EXPECT_EQ(text("Countdown"), "GO!");
+    EXPECT_TRUE(shown("Panel_HUD_Left"));
+    EXPECT_TRUE(shown("Panel_HUD_Right"));
+    seconds(0.75);
+    EXPECT_FALSE(shown("Countdown"));
+    EXPECT_FALSE(shown("Sprite_Black_Fader")) << "faded out and switched off";
+}
+
+TEST_F(HudRace, AHudWithoutItsOptionalWidgetsStartsNormally) {
+    startHud(0, {}, false, "none", [this] {
+        for (const char* name : {"Texture_Dirty_Lens", "Sprite_check_for_500", "Sprite_White_Thunder"})
+            obj(name)->setName(std::string("removed_") + name);
+    });
+    EXPECT_EQ(hud()->textureDirtyLens, nullptr);
+    EXPECT_EQ(hud()->spriteWhiteThunder, nullptr);
+    untilRunning();
+    EXPECT_TRUE(shown("PanelHUD"));
+    EXPECT_TRUE(shown("removed_Sprite_White_Thunder")) << "not ours to switch off any more";
+}
+
+TEST_F(HudRace, BackPausesAfterTheSettleAndResumesThroughTheCountdown) {
+    startHud(0);
+    untilRunning();
+    back();
+    EXPECT_EQ(hud()->curMenu, 0);
+    EXPECT_TRUE(shown("Panel_Buttons"));
+    EXPECT_FALSE(shown("PanelHUD"));
+    back();  // before the slide has arrived: ignored
+    EXPECT_EQ(hud()->curMenu, 0);
+    EXPECT_FALSE(frozen());
+    seconds(0.4);
+    EXPECT_TRUE(hud()->paused);
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1e-8f);
+    EXPECT_FLOAT_EQ(obj("Panel_Buttons")->transform()->localPosition.x, 0.0f) << "slid in by menuDiff";
+
+    const double gameTime = engine::Time::time();
+    back();
+    EXPECT_EQ(hud()->curMenu, -1);
+    EXPECT_EQ(text("Countdown"), "3");
+    back();  // during the resume countdown: ignored
+    EXPECT_EQ(hud()->curMenu, -1);
+    seconds(1.1);
+    EXPECT_EQ(text("Countdown"), "1");
+    EXPECT_TRUE(frozen()) << "the resume countdown runs in real time";
+    EXPECT_NEAR(engine::Time::time(), gameTime, 1e-4);
+    EXPECT_FALSE(shown("Panel_Buttons"));
+    seconds(0.5);
+    EXPECT_EQ(text("Countdown"), "GO!");
+    EXPECT_FALSE(hud()->paused);
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
+    EXPECT_TRUE(shown("PanelHUD"));
+    EXPECT_FALSE(hud()->exitButtonReady);
+    seconds(0.75);
+    EXPECT_TRUE(hud()->exitButtonReady);
+    EXPECT_FALSE(shown("Countdown"));
+    EXPECT_EQ(GSM::gameState, game::GameState::RUNNING) << "pausing never changes the phase";
+}
+
+TEST_F(HudRace, OptionsClosedWithOkSaveTheModesAndVolumesWhileResumingFromThePauseButtonsSavesNothing) {
+    startHud(0);
+    untilRunning();
+    SaveGameManager::saveSteeringMode("TILT");
+    SaveGameManager::saveAccelerationMode("MANUAL");
+    // Changed outside the options screen.
+    hud()->SwitchSteeringPanelTo(game::ControllerMode::DIGITAL, game::AccelerationMode::AUTO);
+    click("Pause_Button");
+    seconds(0.4);
+    click("Button_Resume");
+    seconds(2.5);
+    EXPECT_EQ(SaveGameManager::getSteeringMode(), "TILT");
+    EXPECT_EQ(SaveGameManager::getAccelerationMode(), "MANUAL");
+    hud()->SwitchSteeringPanelTo(game::ControllerMode::DIGITAL, game::AccelerationMode::MANUAL);
+
+    click("Pause_Button");
+    seconds(0.4);
+    click("Button_Options");
+    EXPECT_EQ(hud()->curMenu, 1);
+    seconds(0.35);
+    EXPECT_FLOAT_EQ(obj("Panel_Options")->transform()->localPosition.x, 0.0f);
+    click("Button_Steering");  // DIGITAL -> WHEEL
+    click("Button_Acceleration");
+    game::SoundManager::soundVolume = 0.4f;
+    game::SoundManager::musicVolume = 0.3f;
+    click("Button_OptionsOK");
+    EXPECT_EQ(hud()->curMenu, -1);
+    EXPECT_EQ(SaveGameManager::getSteeringMode(), "WHEEL");
+    EXPECT_EQ(SaveGameManager::getAccelerationMode(), "AUTO");
+    EXPECT_FLOAT_EQ(SaveGameManager::getSoundVolume(), 0.4f);
+    EXPECT_FLOAT_EQ(SaveGameManager::getMusicVolume(), 0.3f);
+    seconds(2.5);
+    EXPECT_FALSE(frozen());
+    EXPECT_TRUE(shown("Panel_WheelSteer")) << "the resumed HUD shows the chosen layout";
+}
+
+TEST_F(HudRace, ACrashWithoutVideoEndsInGameOverThatPaysRoundHalfEvenCoins) {
+    struct Case {
+        float score;
+        int coins;
+        float bestBefore;
+        float bestAfter;
+    };
+    for (const Case c :
+         {Case{2.5f, 2, 1, 2}, Case{3.5f, 4, 10, 10}, Case{0, 0, 0, 0}, Case{90, 90, 90, 90}}) {
+        startHud(4);
+        SaveGameManager::saveBestSprintScoreNormal(c.bestBefore);
+        untilRunning();
+        const int coins = game::Globals::totalCoins, money = SaveGameManager::getTotalMoney(),
+                  played = SaveGameManager::getTimesPlayed();
+        HUDManager::curScore = c.score;
+        crash();
+        frames(2);
+        EXPECT_EQ(GSM::gameState, game::GameState::FINISHED);
+        EXPECT_FALSE(shown("Pause_Button"));
+        EXPECT_FALSE(shown("Panel_Daily_Continue")) << "no video, no offer";
+        seconds(0.8);
+        EXPECT_FALSE(shown("Panel_GameOver"));
+        EXPECT_EQ(game::Globals::totalCoins, coins);
+        seconds(0.15);
+        ASSERT_TRUE(shown("Panel_GameOver")) << c.score;
+        EXPECT_EQ(game::Globals::totalCoins, coins + c.coins) << c.score;
+        EXPECT_EQ(game::SecureSaveGameManager::getTotalCoins(), coins + c.coins);
+        EXPECT_EQ(SaveGameManager::getTotalMoney(), money + c.coins);
+        EXPECT_EQ(SaveGameManager::getTimesPlayed(), played + 1) << "a score of 0 still counts a play";
+        EXPECT_EQ(text("Label_FINAL_SCORE"), std::to_string(c.coins));
+        EXPECT_EQ(text("Label_value_coins_earned"), std::to_string(c.coins));
+        EXPECT_FALSE(shown("WatchAndShare_Button"));
+        seconds(0.5);
+        EXPECT_FLOAT_EQ(SaveGameManager::getBestSprintScoreNormal(), c.bestAfter) << c.score;
+        EXPECT_TRUE(frozen()) << "the world freezes behind the game-over screen";
+    }
+}
+
+TEST_F(HudRace, BackRightAfterACrashLeavesBeforeAnyCoinsArePaid) {
+    startHud(0);
+    untilRunning();
+    const int coins = game::Globals::totalCoins, played = SaveGameManager::getTimesPlayed();
+    HUDManager::curScore = 50;
+    crash();
+    seconds(0.3);
+    back();  // FINISHED: the main menu, which this build does not have: the race restarts
+    frames(2);
+    EXPECT_EQ(GSM::gameState, game::GameState::STARTING);
+    EXPECT_EQ(HUDManager::curScore, 0);
+    seconds(1);
+    EXPECT_EQ(game::Globals::totalCoins, coins);
+    EXPECT_EQ(SaveGameManager::getTimesPlayed(), played);
+}
+
+TEST_F(HudRace, TheContinueIsOfferedOnceAndAWatchedVideoResumesTheRunWithItsScore) {
+    startHud(0, {}, false, "ok");
+    untilRunning();
+    ASSERT_TRUE(game::MyVideoAdManager::IsVideoAvailable());
+    HUDManager::curScore = 40;
+    crash();
+    frames(2);
+    EXPECT_EQ(GSM::gameState, game::GameState::FINISHED);
+    EXPECT_TRUE(shown("Panel_Daily_Continue"));
+    EXPECT_FALSE(shown("PanelHUD"));
+    EXPECT_TRUE(HUDManager::closeDialogCallback.empty()) << "Back is armed only once the panel has arrived";
+    seconds(0.9);
+    EXPECT_FLOAT_EQ(obj("Panel_Daily_Continue")->transform()->localPosition.y, 15.0f);
+    EXPECT_TRUE(frozen());
+    EXPECT_EQ(HUDManager::closeDialogCallback, "dailyContinueRejected");
+
+    click("Button_Continue_Watch");
+    EXPECT_TRUE(ads().videoOnScreen());
+    ASSERT_TRUE(ads().closeVideo()) << "closed early";
+    seconds(1);
+    EXPECT_TRUE(shown("Panel_Daily_Continue")) << "a video closed early pays nothing";
+    EXPECT_EQ(GSM::gameState, game::GameState::FINISHED);
+    seconds(3);
+    ASSERT_TRUE(game::MyVideoAdManager::IsVideoAvailable()) << "another video loads after the close";
+    click("Button_Continue_Watch");
+    watchToTheEnd();
+    EXPECT_EQ(GSM::gameState, game::GameState::CONTINUE);
+    EXPECT_FALSE(shown("Panel_Daily_Continue"));
+    EXPECT_TRUE(HUDManager::closeDialogCallback.empty());
+    seconds(1.6);
+    EXPECT_FALSE(frozen());
+    EXPECT_FALSE(hud()->paused);
+    EXPECT_TRUE(shown("PanelHUD"));
+    EXPECT_EQ(HUDManager::curScore, 40);
+
+    // The car comes back (the collision side's revival); the next crash brings no offer.
+    GSM::gameState = game::GameState::RUNNING;
+    GSM::carState = game::CarState::GOING;
+    seconds(1);
+    crash();
+    frames(2);
+    EXPECT_FALSE(shown("Panel_Daily_Continue"));
+    seconds(1);
+    EXPECT_TRUE(shown("Panel_GameOver"));
+    EXPECT_EQ(hud()->finalizedScore, 40);
+}
+
+TEST_F(HudRace, DecliningTheContinueWithBackEndsTheRun) {
+    startHud(0, {}, false, "ok");
+    untilRunning();
+    const int coins = game::Globals::totalCoins;
+    HUDManager::curScore = 30;
+    crash();
+    seconds(1);
+    back();
+    EXPECT_TRUE(shown("Panel_GameOver"));
+    EXPECT_FALSE(shown("Panel_Daily_Continue"));
+    EXPECT_EQ(game::Globals::totalCoins, coins + 30);
+    EXPECT_FALSE(ads().videoOnScreen());
+    EXPECT_TRUE(HUDManager::closeDialogCallback.empty());
+}
+
+TEST_F(HudRace, AVideoOnTheGameOverScreenPaysFiveHundredThroughTheRewardDialog) {
+    startHud(0, {}, false, "ok");
+    untilRunning();
+    crash();
+    seconds(1);
+    click("Button_Continue_No");
+    seconds(1);
+    ASSERT_TRUE(shown("Panel_GameOver"));
+    const int money = SaveGameManager::getTotalMoney(), coins = game::Globals::totalCoins;
+    seconds(2);  // the next video loads in real time behind the frozen screen
+    ASSERT_TRUE(game::MyVideoAdManager::IsVideoAvailable());
+
+    click("Vungle_Button_AfterGame");
+    EXPECT_FALSE(obj("Vungle_Button_AfterGame")->getComponent<engine::UIImageButton>()->isEnabled);
+    EXPECT_EQ(text("Label_Vungle_Button"), "Loading...");
+    watchToTheEnd();
+    EXPECT_TRUE(shown("Panel_Vungle_Reward"));
+    EXPECT_EQ(text("Label_Vungle_Success"), "You earned 500 coins!");
+    EXPECT_EQ(SaveGameManager::getTotalMoney(), money + 500) << "the total-money counter";
+    EXPECT_EQ(game::Globals::totalCoins, coins) << "not the cash that the garage spends";
+    EXPECT_EQ(text("Label_Top_Right_Money"), std::to_string(money + 500));
+    auto* fader = obj("Sprite_Black_Fader")->getComponent<engine::UISprite>();
+    EXPECT_EQ(fader->depth, 255);
+    EXPECT_TRUE(obj("Sprite_Black_Fader")->getComponent<engine::UICollider>()->enabled()) << "touches blocked";
+    EXPECT_EQ(HUDManager::closeDialogCallback, "vungleRewardBackPressed");
+    seconds(0.4);
+    EXPECT_FLOAT_EQ(obj("Panel_Vungle")->transform()->localPosition.x, -800.0f) << "the video panel slid away";
+
+    back();
+    EXPECT_FALSE(shown("Panel_Vungle_Reward"));
+    EXPECT_EQ(fader->depth, 50);
+    EXPECT_TRUE(HUDManager::closeDialogCallback.empty());
+    EXPECT_TRUE(shown("Panel_GameOver")) << "Back closed the dialog only";
+
+    // The second button with no video loaded yet: disabled, and nothing else happens.
+    click("500_Button_AfterGame");
+    EXPECT_FALSE(obj("500_Button_AfterGame")->getComponent<engine::UIImageButton>()->isEnabled);
+    EXPECT_FALSE(ads().videoOnScreen());
+}
+
+TEST_F(HudRace, AContinueAcceptedBeforeTheOfferHasArrivedStillResumesTheGame) {
+    startHud(0, {}, false, "ok");
+    untilRunning();
+    crash();
+    seconds(0.3);  // the panel waits 0.5 s before it moves in
+    click("Button_Continue_Watch");
+    watchToTheEnd();
+    seconds(3);
+    EXPECT_FALSE(frozen()) << "the late arrival of the panel must not freeze the resumed game";
+    EXPECT_FALSE(hud()->paused);
+    EXPECT_TRUE(HUDManager::closeDialogCallback.empty()) << "nor arm Back to decline a settled offer";
+    EXPECT_EQ(GSM::gameState, game::GameState::CONTINUE);
+}
+
+TEST_F(HudRace, ARealCrashWithAVideoBringsTheCarBackWithTheScoreKept) {
+    startHud(0, {}, true, "ok");
+    holdGas();
+    for (int i = 0; i < 60 * 120 && GSM::gameState != game::GameState::FINISHED; ++i) frames(1);
+    ASSERT_EQ(GSM::gameState, game::GameState::FINISHED) << "full gas in one lane meets traffic";
+    const float score = HUDManager::curScore;
+    seconds(1);
+    ASSERT_TRUE(shown("Panel_Daily_Continue"));
+    click("Button_Continue_Watch");
+    watchToTheEnd();
+    seconds(2);
+    EXPECT_EQ(GSM::gameState, game::GameState::RUNNING);
+    EXPECT_NE(GSM::carState, game::CarState::CRASHED);
+    EXPECT_EQ(HUDManager::curScore, score);
+}
+
+TEST_F(HudRace, NearMissesScoreTheCarValueWithPopUpsOnTheSideOfTheVehicle) {
+    startHud(4);
+    untilRunning();
+    engine::GameObject* h = obj("HUDManager");
+    auto& eng = game->engine();
+    const float carX = car()->getPosX();
+    seconds(0.2);
+    for (float x : {carX - 10, carX, carX + 10})
+        eng.sendMessage(h, "playWow", engine::HandlerArg::ofFloat(x));
+    EXPECT_EQ(HUDManager::curScore, 90);
+    EXPECT_EQ(text("WowText_1"), "+30");
+    EXPECT_FLOAT_EQ(obj("WowText_1")->transform()->localPosition.x, -120.0f) << "vehicle on the left";
+    EXPECT_FLOAT_EQ(obj("WowText_2")->transform()->localPosition.x, 120.0f)
+        << "level with the car counts as right";
+    EXPECT_FLOAT_EQ(obj("WowText_3")->transform()->localPosition.x, 120.0f);
+    EXPECT_NE(text("Value_Score"), "90") << "the label refreshes on its own beat";
+    seconds(0.17);
+    EXPECT_EQ(text("Value_Score"), "90");
+
+    // The fifth pass reuses the first label and restarts it from the bottom.
+    seconds(0.5);
+    EXPECT_GT(obj("WowText_1")->transform()->localPosition.y, -30.0f);
+    EXPECT_LT(obj("WowText_1")->getComponent<engine::UILabel>()->alpha(), 1.0f);
+    eng.sendMessage(h, "playWow", engine::HandlerArg::ofFloat(carX + 5));
+    eng.sendMessage(h, "playWow", engine::HandlerArg::ofFloat(carX + 5));
+    // (A rise takes its first step as it starts.)
+    EXPECT_NEAR(obj("WowText_1")->transform()->localPosition.y, -30.0f, 1.5f);
+    EXPECT_FLOAT_EQ(obj("WowText_1")->transform()->localPosition.x, 120.0f);
+    EXPECT_GT(obj("WowText_1")->getComponent<engine::UILabel>()->alpha(), 0.95f);
+    seconds(3);
+    for (const char* name : {"WowText_1", "WowText_2", "WowText_3", "WowText_4"})
+        EXPECT_FLOAT_EQ(obj(name)->transform()->localPosition.x, HUDManager::WOW_PARK_X) << name;
+    EXPECT_EQ(HUDManager::curScore, 150);
+}
+
+TEST_F(HudRace, TheBrakeReminderFollowsItsArithmetic) {
+    struct Case {
+        int crashes, frequency, brakes;
+        const char* acceleration;
+        const char* panel;  // nullptr: no reminder
+        int frequencyAfter;
+    };
+    for (const Case c : {Case{1, 2, 0, "", "panel_dont_forget_brakes_left", 3}, Case{2, 3, 0, "", nullptr, 3},
+                         Case{3, 3, 0, "", nullptr, 3}, Case{4, 3, 0, "", "panel_dont_forget_brakes_left", 4},
+                         Case{1, 4, 0, "AUTO", "panel_dont_forget_brakes_middle", 5},
+                         Case{5, 4, 0, "", nullptr, 4}, Case{1, 2, 1, "", nullptr, 2}}) {
+        startHud(0, [&] {
+            GSM::timesCrashed = c.crashes;
+            GSM::BRAKE_REMINDER_FREQUENCY = c.frequency;
+            GSM::timesBrakePressed = c.brakes;
+            SaveGameManager::saveAccelerationMode(c.acceleration);
+        });
+        EXPECT_EQ(GSM::BRAKE_REMINDER_FREQUENCY, c.frequencyAfter) << c.crashes << " crashes";
+        seconds(0.7);
+        for (const char* p : {"panel_dont_forget_brakes_left", "panel_dont_forget_brakes_middle"})
+            EXPECT_EQ(shown(p), c.panel && std::string(c.panel) == p) << c.crashes << " crashes, " << p;
+        seconds(0.45);  // shown from 0.5 s for 0.6 s, then the first gap of 0.1 s
+        if (c.panel) {
+            EXPECT_FALSE(shown(c.panel));
+        }
+        seconds(4.5);
+        if (c.panel) {
+            EXPECT_FALSE(shown(c.panel)) << "the blink ends hidden";
+        }
+    }
+}
+
+TEST_F(HudRace, SteeringLayoutsShowTheirPanelsAndReleaseThePedals) {
+    startHud(0);
+    untilRunning();
+    struct Case {
+        game::ControllerMode mode;
+        game::AccelerationMode acc;
+        std::vector<std::string> visible;
+    };
+    using CM = game::ControllerMode;
+    using AM = game::AccelerationMode;
+    const std::vector<std::string> all{"Panel_AnalogSteer",
+                                       "Panel_DigitalSteer",
+                                       "Panel_DigitalGasBrake",
+                                       "Panel_DigitalSteerAutoAcc",
+                                       "Panel_WheelSteer",
+                                       "Button_BrakeForAutoAccAnalog",
+                                       "Button_BrakeForAutoAccDigital"};
+    for (const Case& c :
+         {Case{CM::ANALOG, AM::MANUAL, {"Panel_AnalogSteer"}},
+          Case{CM::ANALOG, AM::AUTO, {"Button_BrakeForAutoAccAnalog"}},
+          Case{CM::DIGITAL, AM::MANUAL, {"Panel_DigitalSteer", "Panel_DigitalGasBrake"}},
+          Case{CM::DIGITAL, AM::AUTO, {"Panel_DigitalSteerAutoAcc", "Button_BrakeForAutoAccDigital"}},
+          Case{CM::WHEEL, AM::MANUAL, {"Panel_WheelSteer", "Panel_DigitalGasBrake"}},
+          Case{CM::WHEEL, AM::AUTO, {"Panel_WheelSteer", "Button_BrakeForAutoAccDigital"}}}) {
+        hud()->SwitchSteeringPanelTo(c.mode, c.acc);
+        EXPECT_EQ(GSM::controllerMode, c.mode);
+        EXPECT_EQ(GSM::accelerationMode, c.acc);
+        for (const std::string& name : all) {
+            const bool want = std::find(c.visible.begin(), c.visible.end(), name) != c.visible.end();
+            EXPECT_EQ(shown(name), want)
+                << name << " for " << game::toString(c.mode) << "/" << game::toString(c.acc);
+        }
+    }
+    // To MANUAL releases gas and brake; to AUTO only the brake.
+    car()->setGasPressed(true);
+    car()->setBrakePressed(true);
+    hud()->SwitchSteeringPanelTo(CM::ANALOG, AM::MANUAL);
+    EXPECT_FALSE(car()->gasPressed);
+    EXPECT_FALSE(car()->brakePressed);
+    car()->setGasPressed(true);
+    car()->setBrakePressed(true);
+    hud()->accelerationTypePressed();
+    EXPECT_EQ(GSM::accelerationMode, AM::AUTO);
+    EXPECT_TRUE(car()->gasPressed);
+    EXPECT_FALSE(car()->brakePressed);
+    // Three presses of the steering button come back to where they started.
+    for (CM want : {CM::DIGITAL, CM::WHEEL, CM::ANALOG}) {
+        hud()->steeringTypePressed();
+        EXPECT_EQ(GSM::controllerMode, want);
+    }
+    EXPECT_TRUE(shown("Button_BrakeForAutoAccAnalog"));
+}
+
+TEST_F(HudRace, TouchButtonsDriveTheCarAndAFingerSlidesFromLeftToRight) {
+    startHud(0);
+    untilRunning();
+    hud()->SwitchSteeringPanelTo(game::ControllerMode::DIGITAL, game::AccelerationMode::MANUAL);
+    frames(1);
+    auto at = [&](const char* name) {
+        const glm::vec3 p = obj(name)->transform()->position();
+        return engine::UIRoot::uiToPixels({p.x, p.y});
+    };
+    const glm::vec2 left = at("Button_LEFT"), right = at("Button_RIGHT"), gas = at("Button_GAS");
+    engine::Input::queueTouch(1, left.x, left.y);
+    frames(1);
+    EXPECT_TRUE(car()->leftPressed);
+    engine::Input::queueTouch(1, right.x, right.y);
+    frames(1);
+    EXPECT_TRUE(car()->rightPressed);
+    EXPECT_FALSE(car()->leftPressed);
+    seconds(0.3);
+    EXPECT_GT(car()->getHorizontal(), 0.9f) << "steering right without lifting the finger";
+    lift(1);
+    frames(1);
+    EXPECT_FALSE(car()->rightPressed);
+    EXPECT_FALSE(car()->leftPressed);
+
+    engine::Input::queueTouch(2, gas.x, gas.y);
+    frames(1);
+    EXPECT_TRUE(car()->gasPressed);
+    const float v = car()->getSpeed();
+    seconds(1);
+    EXPECT_GT(car()->getSpeed(), v);
+    lift(2);
+    frames(1);
+    EXPECT_FALSE(car()->gasPressed);
+
+    std::string error;
+    ASSERT_TRUE(engine::UIRoot::press(obj("Button_BRAKE"), true, error)) << error;
+    EXPECT_TRUE(car()->brakePressed);
+    EXPECT_EQ(GSM::timesBrakePressed, 1);
+    ASSERT_TRUE(engine::UIRoot::press(obj("Button_BRAKE"), false, error));
+    EXPECT_FALSE(car()->brakePressed);
+}
+
+TEST_F(HudRace, RestartAndMainMenuReloadTheLevelAndTheSystemPauseOpensThePauseMenu) {
+    startHud(0);
+    untilRunning();
+    game->engine().applicationPause(true);
+    EXPECT_TRUE(hud()->paused);
+    EXPECT_EQ(hud()->curMenu, 0);
+    EXPECT_TRUE(frozen());
+    EXPECT_FALSE(game->engine().platform().keepScreenOn());
+    EXPECT_FLOAT_EQ(obj("Panel_Buttons")->transform()->localPosition.x, 0.0f) << "placed at once";
+    game->engine().applicationPause(false);
+    EXPECT_TRUE(game->engine().platform().keepScreenOn());
+    EXPECT_TRUE(hud()->paused) << "resuming the application leaves the pause menu open";
+
+    HUDManager::curScore = 20;
+    click("Button_Restart");
+    frames(2);
+    EXPECT_FALSE(frozen());
+    EXPECT_EQ(game->engine().activeScene().name(), "lvl_son5");
+    EXPECT_EQ(GSM::gameState, game::GameState::STARTING);
+    EXPECT_EQ(HUDManager::curScore, 0);
+    EXPECT_EQ(hud()->curMenu, -1);
+
+    untilRunning();
+    click("Pause_Button");
+    seconds(0.4);
+    click("Button_MainMenu");
+    frames(2);
+    EXPECT_EQ(game->engine().activeScene().name(), "lvl_son5") << "no menu scene yet: the race restarts";
+    EXPECT_EQ(GSM::gameState, game::GameState::STARTING);
+}
+
+}  // namespace
