@@ -1,0 +1,30 @@
+#pragma once
+// The boot component: it lives for the whole process, loads the saved ownership and cash into
+// Globals, starts the game-services sign-in and the ad layer, and opens "menu" as soon as the
+// promotion service is ready after the first 1.5 s, and at 4 s in any case.
+
+#include <string_view>
+
+#include "engine/core/Component.h"
+
+namespace game {
+
+class InitAndGoToMenu : public engine::Component {
+public:
+    std::string_view typeName() const override { return "InitAndGoToMenu"; }
+
+    static constexpr float EARLIEST_MENU = 1.5f;
+    static constexpr float LATEST_MENU = 4.0f;
+
+    float crossWaitTimer = 0;
+    bool loadingStarted = false;
+
+    void awake() override;
+    void start() override;
+    void fixedUpdate() override;
+
+    // Steps 2 to 8 of the boot: saved data into memory, with the legacy ownership flags carried.
+    static void loadSavedStateIntoGlobals();
+};
+
+}  // namespace game
