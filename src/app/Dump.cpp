@@ -13,12 +13,18 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/RenderComponents.h"
+#include "engine/ui/Localization.h"
+#include "engine/ui/Widgets.h"
+#include "game/ads/MyVideoAdManager.h"
+#include "game/gameservices/MyGameCenterManagerGlobal.h"
 #include "game/race/Autopilot.h"
 #include "game/race/GameStateManager.h"
 #include "game/race/Globals.h"
+#include "game/race/HUDManager.h"
 #include "game/sound/SoundManager.h"
 #include "game/traffic/RandomCarSpawner.h"
 #include "game/traffic/TrafficMover.h"
+#include "game/vehicle/CarCollisionDetector.h"
 #include "game/vehicle/CarMover.h"
 
 namespace app {
@@ -96,7 +102,9 @@ std::string Game::dumpJson() const {
                     {"selectedCar", game::Globals::selectedCar},
                     {"selectedLevel", str(game::toString(GSM::selectedLevel))},
                     {"trafficWarmedUp", game::Globals::trafficWarmedUp}};
-    j["stats"] = {{"timesCrashed", GSM::timesCrashed}, {"timesBrakePressed", GSM::timesBrakePressed}};
+    j["stats"] = {{"timesCrashed", GSM::timesCrashed},
+                  {"timesBrakePressed", GSM::timesBrakePressed},
+                  {"nearMisses", game::CarCollisionDetector::nearMisses}};
     if (engine::GameObject* s = eng.find("SoundManager")) {
         if (auto* sm = s->getComponent<game::SoundManager>()) {
             json playing = json::array();
@@ -105,6 +113,28 @@ std::string Game::dumpJson() const {
             j["sound"] = {{"enginePitch", tidy(sm->carEnginePitch())}, {"playing", playing}};
         }
     }
+    if (engine::GameObject* h = eng.find("HUDManager")) {
+        if (auto* hud = h->getComponent<game::HUDManager>()) {
+            auto text = [](const engine::UILabel* l) { return l ? l->text : std::string(); };
+            json panels = json::object();
+            for (const auto& p : hud->dumpedPanels())
+                panels[str(p.name)] = *p.obj && (*p.obj)->activeInHierarchy();
+            j["hud"] = {{"curScore", tidy(game::HUDManager::curScore)},
+                        {"scoreText", text(hud->scoreText)},
+                        {"speedText", text(hud->speedText)},
+                        {"countdownText", hud->countdown && hud->countdown->gameObject()->activeInHierarchy()
+                                              ? hud->countdown->text
+                                              : std::string()},
+                        {"paused", hud->paused},
+                        {"curMenu", hud->curMenu},
+                        {"finalizedScore", hud->finalizedScore},
+                        {"closeDialogCallback", game::HUDManager::closeDialogCallback},
+                        {"panels", panels}};
+        }
+    }
+    j["language"] = engine::Localization::language();
+    j["videoAvailable"] = game::MyVideoAdManager::IsVideoAvailable();
+    j["signedIn"] = game::MyGameCenterManagerGlobal::IsSignedIn();
     j["keepScreenOn"] = platform_->keepScreenOn();
     return j.dump();
 }
@@ -120,6 +150,8 @@ std::string Game::summaryJson() const {
         if (auto* pilot = a->getComponent<game::Autopilot>()) {
             j["distance"] = tidy(pilot->distance);
             j["topSpeed"] = tidy(pilot->topSpeed);
+            j["laneChanges"] = pilot->laneChanges;
+            j["flashes"] = pilot->flashes;
         }
     }
     if (engine::GameObject* body = engine_->findWithTag("body"))
@@ -128,7 +160,9 @@ std::string Game::summaryJson() const {
             j["gear"] = car->curGear;
         }
     j["gameState"] = str(game::toString(GSM::gameState));
+    if (engine_->find("HUDManager")) j["score"] = tidy(game::HUDManager::curScore);
     j["crashes"] = GSM::timesCrashed;
+    j["nearMisses"] = game::CarCollisionDetector::nearMisses;
     return j.dump();
 }
 

@@ -10,6 +10,9 @@
 #include "content/ContentPaths.h"
 #include "content/LevelScenes.h"
 #include "content/LoaderScene.h"
+#include "content/TrafficTemplates.h"
+#include "content/looks/Looks.h"
+#include "content/world/Road.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
@@ -17,12 +20,29 @@
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/net/WebClient.h"  // NetPump: finished downloads reach the main thread
+#include "engine/physics/Collider.h"
 #include "engine/platform/HeadlessPlatform.h"
+#include "engine/platform/SdlPlatform.h"
 #include "engine/prefs/PrefStore.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/TakeScreenshot.h"
+#include "engine/tween/TweenSystem.h"
+#include "engine/ui/Localization.h"
+#include "engine/ui/UIRoot.h"
+#include "game/ads/AdOrganizer.h"
+#include "game/ads/LocalAdService.h"
+#include "game/ads/MyAdmobManager.h"
+#include "game/ads/MyVideoAdManager.h"
+#include "game/gameservices/GPGSManager.h"
+#include "game/gameservices/MyGameCenterManagerGlobal.h"
+#include "game/menu/InitAndGoToMenu.h"
+#include "game/promo/CrossPromoManager.h"
 #include "game/race/Autopilot.h"
 #include "game/race/GameStateManager.h"
 #include "game/race/Globals.h"
 #include "game/save/SecureSaveGameManager.h"
+#include "game/services/Services.h"  // local remote configuration and analytics
 
 namespace app {
 
@@ -60,6 +80,9 @@ Game::Game(Options options) : options_(std::move(options)) {}
 
 Game::~Game() {
     engine_.reset();  // components may still write saved values as they go
+    engine::net::WebClient::instance().shutdown();
+    game::services::stop();
+    game::GPGSManager::Instance().reset();
     engine::PrefStore::instance().close();
 }
 
@@ -78,22 +101,57 @@ void Game::boot() {
     engine::PrefStore::instance().open(dataDir_);
     engine::Random::seed(options_.seed);
 
-    platform_ = std::make_unique<engine::HeadlessPlatform>(options_.width, options_.height);
+    engine::SdlPlatform* window = nullptr;
+    if (options_.headless) {
+        platform_ = std::make_unique<engine::HeadlessPlatform>(options_.width, options_.height);
+    } else {
+        engine::SdlWindowOptions wo;
+        wo.width = options_.width;
+        wo.height = options_.height;
+        // Immersive mode: fullscreen at start where the settings ask for it, unless --windowed.
+        wo.fullscreen =
+            options_.fullscreen || (!options_.windowed && settings.getBool("screen.immersive", false));
+        std::string error;
+        auto sdl = engine::SdlPlatform::create(wo, error);
+        if (!sdl) throw WindowError(error);
+        window = sdl.get();
+        platform_ = std::move(sdl);
+    }
     engine_ = std::make_unique<engine::Engine>(*platform_);
+    if (window) {
+        // Looks are CPU meshes and textures; the renderer uploads what it draws.
+        content::registerLooks();
+        systems_.push_back(std::make_unique<engine::GlRenderer>(*platform_));
+        renderer_ = systems_.back().get();
+        engine_->addSystem(renderer_);
+    }
     systems_.push_back(std::make_unique<PrefsPump>());
     engine_->addSystem(systems_.back().get());
+    systems_.push_back(std::make_unique<engine::TriggerSystem>());
+    engine_->addSystem(systems_.back().get());
+    // The UI's slides and fades; one tween engine per run.
+    if (!engine::TweenSystem::instance()) {
+        systems_.push_back(std::make_unique<engine::TweenSystem>());
+        engine_->addSystem(systems_.back().get());
+    }
+    engine::Localization::load(assets / "lang");
+
+    // Remote configuration and analytics, and the thread that finishes downloads on the main thread.
+    game::services::startLocal(dataDir_, assets);
+    systems_.push_back(std::make_unique<engine::net::NetPump>());
+    engine_->addSystem(systems_.back().get());
+    game::GPGSManager::Instance().reset();
+    game::GPGSManager::Instance().setServices(std::make_unique<game::LocalGameServices>(dataDir_));
 
     // Saved ownership and cash into memory, as the boot scene does before the menu.
-    game::Globals::totalCoins = game::SecureSaveGameManager::getTotalCoins();
-    for (int i = 0; i < game::Globals::CAR_COUNT; ++i)
-        game::Globals::hasCar[static_cast<std::size_t>(i)] = game::SecureSaveGameManager::getHasCar(i);
-    game::Globals::hasCar[0] = true;
-    game::Globals::hasCar[game::Globals::PREMIUM_CAR_INDEX] = true;
-    game::Globals::hasLevel3 = game::SecureSaveGameManager::getHasLevel3();
+    game::InitAndGoToMenu::loadSavedStateIntoGlobals();
 
     content::registerCarTemplates(assets);
+    content::registerTrafficTemplates(assets);
+    content::registerWorldTemplates();
     content::RaceOptions race;
     race.noTraffic = options_.noTraffic;
+    race.hud = options_.hud;
     if (options_.autopilot)
         race.extras = [](engine::Scene& s) { s.createObject("Autopilot")->addComponent<game::Autopilot>(); };
     content::registerLevelScenes(race);
@@ -109,6 +167,33 @@ void Game::boot() {
     game::GameStateManager::scoreMultiplier = game::Globals::scoreMultipliers[static_cast<std::size_t>(car)];
     game::GameStateManager::carSpeed = game::Globals::carSpeeds[static_cast<std::size_t>(car)];
     engine_->loadSceneNow(game::GameStateManager::getSelectedLevelName());
+    // Services as the boot scene starts them: they live on objects that survive scene loads.
+    engine::GameObject* gameCenter = engine_->activeScene().createObject("MyGameCenterManagerGlobal");
+    gameCenter->addComponent<game::MyGameCenterManagerGlobal>();
+    engine_->dontDestroyOnLoad(gameCenter);
+    if (game::SecureSaveGameManager::getWillAuthGoogle()) game::MyGameCenterManagerGlobal::Authenticate();
+    game::CrossPromoManager::Instance();
+    // The ad layer, as the boot scene starts it: it lives on an object that survives scene loads.
+    game::MyAdmobManager::reset();
+    engine::GameObject* ads = engine_->activeScene().createObject("AdOrganizer");
+    game::MyAdmobManager::init(ads->addComponent<game::AdOrganizer>());
+    game::MyVideoAdManager::Init();
+    if (window) {
+        // F9 writes a screenshot in every scene of the windowed game.
+        engine::GameObject* shot = engine_->activeScene().createObject("TakeScreenshot");
+        shot->addComponent<engine::TakeScreenshot>();
+        engine_->dontDestroyOnLoad(shot);
+    }
+}
+
+void Game::runWindowed() {
+    auto* window = dynamic_cast<engine::SdlPlatform*>(platform_.get());
+    if (!window) return;
+    window->measureFrame();  // the first frame starts now, not at boot
+    while (!quitRequested()) {
+        engine_->frame(window->measureFrame());
+        ++frames_;
+    }
 }
 
 void Game::runFrames(long long n) {
@@ -160,13 +245,23 @@ bool Game::runCommand(const ScriptCommand& c, std::ostream& out, std::string& er
             engine::Input::queueKey(engine::keyFromName(c.name), c.down);
             return true;
         case T::Click:
-        case T::Press:
-            error = "no UI widget named '" + c.name + "' in this scene";
-            return false;
+        case T::Press: {
+            engine::GameObject* obj = engine_->find(c.name);
+            if (!obj) obj = engine_->activeScene().findIncludingInactive(c.name);
+            if (!obj) {
+                error = "no UI widget named '" + c.name + "' in this scene";
+                return false;
+            }
+            return c.type == T::Click ? engine::UIRoot::click(obj, error)
+                                      : engine::UIRoot::press(obj, c.down, error);
+        }
         case T::AdFinish:
-        case T::AdClose:
+        case T::AdClose: {
+            auto& ads = game::LocalAdService::instance();
+            if (c.type == T::AdFinish ? ads.finishVideo() : ads.closeVideo()) return true;
             error = "no rewarded video is on screen";
             return false;
+        }
         case T::Call: {
             engine::GameObject* obj = engine_->find(c.name);
             if (!obj) {

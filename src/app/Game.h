@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,12 @@ class EngineSystem;
 
 namespace app {
 
+// The window could not be made (no display, no GL 3.3): the app says why and exits with 4.
+class WindowError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
 class Game {
   public:
     static constexpr double FRAME = 1.0 / 60.0;
@@ -28,8 +35,11 @@ class Game {
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
-    // Settings, saved data, content and the first scene. Throws engine::FatalError for a broken build.
+    // Settings, saved data, content and the first scene. Throws engine::FatalError for a broken build,
+    // WindowError when a windowed run cannot open its window.
     void boot();
+    // The windowed game: frames as long as the real clock says until the player quits.
+    void runWindowed();
     void runFrames(long long n);
     void runSeconds(double seconds);
     bool quitRequested() const;
@@ -42,6 +52,8 @@ class Game {
     int runScript(const std::vector<ScriptCommand>& script, std::ostream& out, std::ostream& err);
 
     engine::Engine& engine() { return *engine_; }
+    // The windowed game's renderer (nullptr headless): benchmarks detach it to fast-forward.
+    engine::EngineSystem* renderer() const { return renderer_; }
     const Options& options() const { return options_; }
     const std::filesystem::path& dataDir() const { return dataDir_; }
 
@@ -53,6 +65,7 @@ class Game {
     std::unique_ptr<engine::Platform> platform_;
     std::unique_ptr<engine::Engine> engine_;
     std::vector<std::unique_ptr<engine::EngineSystem>> systems_;
+    engine::EngineSystem* renderer_ = nullptr;
     long long frames_ = 0;
 };
 

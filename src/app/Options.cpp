@@ -13,6 +13,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     CLI::App cli{"Nearmiss: an endless traffic racer seen from the driver's seat", "nearmiss"};
     cli.set_version_flag("--version", std::string(NEARMISS_VERSION));
     cli.add_flag("--headless", o.headless, "no window, no audio device; frames of exactly 1/60 s");
+    cli.add_flag("--fullscreen", o.fullscreen, "start in fullscreen (F11 toggles)");
+    cli.add_flag("--windowed", o.windowed, "start in a window even where the settings ask for fullscreen");
     cli.add_option("--script", o.script, "run the commands of FILE (- for standard input)");
     cli.add_option("--data-dir", o.dataDir, "folder for everything the game writes");
     cli.add_option("--seed", o.seed, "seed of the random generator");
@@ -71,6 +73,10 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
             return 2;
         }
         o.settings.emplace_back(s.substr(0, eq), s.substr(eq + 1));
+    }
+    if (o.fullscreen && o.windowed) {
+        std::cerr << "nearmiss: --fullscreen and --windowed exclude each other\n";
+        return 2;
     }
     if (o.minutes && (*o.minutes <= 0 || *o.minutes > 24 * 60)) {
         std::cerr << "nearmiss: --minutes must be between 0 and 1440\n";

@@ -10,6 +10,8 @@ namespace app {
 
 struct Options {
     bool headless = false;
+    bool fullscreen = false;  // --fullscreen; --windowed forces a window over the settings
+    bool windowed = false;
     std::optional<std::string> script;  // a path, or "-" for standard input
     std::optional<std::string> dataDir;
     unsigned long long seed = 1;
@@ -19,6 +21,8 @@ struct Options {
     std::vector<std::pair<std::string, std::string>> settings;  // --set KEY=VALUE
     std::optional<std::string> audioOut;
     bool noTraffic = false;
+    // The in-race HUD; off only for tests of the HUD-less race controller.
+    bool hud = true;
     bool autopilot = false;
     std::optional<double> minutes;
 };

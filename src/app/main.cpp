@@ -41,13 +41,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    if (!options.headless) {
-        // The window arrives with the SDL backend; until then every run is headless.
-        spdlog::info("no window backend yet: running headless");
-        options.headless = true;
-    }
-    if (!options.script && !options.autopilot && !options.minutes) {
-        options.autopilot = true;  // a plain start is the autopilot demo
+    if (options.headless && !options.script && !options.autopilot && !options.minutes) {
+        options.autopilot = true;  // a plain headless start is the autopilot demo
         options.minutes = 1;
     }
     if (options.minutes && !options.script) options.autopilot = true;
@@ -56,9 +51,16 @@ int main(int argc, char** argv) {
         app::Game game(options);
         game.boot();
         if (options.script) return game.runScript(script, std::cout, std::cerr);
+        if (!options.headless && !options.minutes) {
+            game.runWindowed();
+            return 0;
+        }
         game.runSeconds(options.minutes.value_or(1) * 60.0);
         std::cout << game.summaryJson() << std::endl;
         return 0;
+    } catch (const app::WindowError& e) {
+        std::cerr << "nearmiss: " << e.what() << "\n";
+        return 4;
     } catch (const engine::FatalError& e) {
         std::cerr << "nearmiss: broken build: " << e.what() << "\n";
         return 3;

@@ -9,13 +9,19 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/Collider.h"
 #include "engine/render/RenderComponents.h"
 #include "game/race/Globals.h"
+#include "game/vehicle/CarCollisionDetector.h"
+#include "game/vehicle/CarCrashedMover.h"
 #include "game/vehicle/CarMover.h"
 
 namespace content {
 
 namespace {
+
+// Body length behind the car's origin (scene units); the front is the tuning's frontLength.
+constexpr float CAR_BACK_LENGTH = 8;
 
 float readFloat(const nlohmann::json& j, const char* key, float fallback, float lo, float hi,
                 const std::string& file) {
@@ -102,6 +108,23 @@ void registerCarTemplates(const std::filesystem::path& assetDir) {
                 mover->setEnabled(false);  // armed by the race set-up
                 auto* shell = body->addComponent<engine::Renderer>();
                 shell->mesh = "car_body" + std::to_string(i);
+                // Contacts with traffic: one box around the body, found by the traffic's volumes.
+                auto* box = body->addComponent<engine::Collider>();
+                box->size = {2 * mover->carWidth, 8, mover->frontLength + CAR_BACK_LENGTH};
+                box->center = {0, 4, (mover->frontLength - CAR_BACK_LENGTH) * 0.5f};
+                // Both armed by the race set-up and by a crash, respectively.
+                body->addComponent<game::CarCollisionDetector>()->setEnabled(false);
+                body->addComponent<game::CarCrashedMover>()->setEnabled(false);
+                // What blinks after a revival: the outside of the car as the driver sees it.
+                engine::GameObject* full = scene.createObject("full_body", body);
+                full->setTag("full_body");
+                full->addComponent<engine::Renderer>()->mesh = "car_hood" + std::to_string(i);
+                for (const char* name : {"stop_left", "stop_right"}) {
+                    engine::GameObject* stop = scene.createObject(name, full);
+                    const float x = name[5] == 'l' ? 1 - mover->carWidth : mover->carWidth - 1;
+                    stop->transform()->localPosition = {x, 3.5f, -CAR_BACK_LENGTH};
+                    stop->addComponent<engine::Renderer>()->mesh = "stop_lamp";
+                }
 
                 engine::GameObject* spot = scene.createObject("Spotlight", body);
                 spot->transform()->localPosition = {0, 4, mover->frontLength};

@@ -2,6 +2,10 @@
 
 #include <string>
 
+#include "content/TrafficTemplates.h"
+#include "content/looks/Looks.h"
+#include "content/hud/RaceHud.h"
+#include "content/world/Road.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -29,10 +33,19 @@ void buildRace(engine::Scene& scene, game::Level level, const RaceOptions& optio
     scene.createObject("SoundManager")->addComponent<game::SoundManager>();
 
     auto* spawner = scene.createObject("RandomCarSpawner")->addComponent<game::RandomCarSpawner>();
-    if (options.noTraffic) spawner->traffics.clear();
+    spawner->lanes = trafficLanesFor(level);
+    if (options.noTraffic)
+        spawner->traffics.clear();
+    else
+        spawner->traffics = trafficPoolFor(level);
 
     scene.createObject("SteeringController")->addComponent<game::SteeringController>();
-    scene.createObject("RaceController")->addComponent<game::HUDManagerNoUI>();
+    if (options.hud)
+        buildRaceHud(scene);
+    else
+        scene.createObject("RaceController")->addComponent<game::HUDManagerNoUI>();
+    buildRoad(scene, level);
+    addLevelLooks(scene, level);
 
     if (options.extras) options.extras(scene);
 }

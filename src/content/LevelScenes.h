@@ -13,6 +13,8 @@ namespace content {
 
 struct RaceOptions {
     bool noTraffic = false;
+    // The in-race HUD (object "HUDManager"); without it, the HUD-less controller on "RaceController".
+    bool hud = true;
     // Extra objects a run adds to every race scene (the autopilot); called last.
     std::function<void(engine::Scene&)> extras;
 };

@@ -37,7 +37,8 @@ class RaceFixture : public ::testing::Test {
     TempDir dir;
     std::unique_ptr<app::Game> game;
 
-    void startRace(int car, const std::string& level = "JAPAN", bool traffic = false) {
+    // Races with the HUD-less controller unless hud is set (then the HUD and its countdown).
+    void startRace(int car, const std::string& level = "JAPAN", bool traffic = false, bool hud = false) {
         game.reset();
         game::GameStateManager::resetRunState();
         game::Globals::trafficWarmedUp = false;
@@ -47,6 +48,7 @@ class RaceFixture : public ::testing::Test {
         o.level = level;
         o.car = car;
         o.noTraffic = !traffic;
+        o.hud = hud;
         game = std::make_unique<app::Game>(o);
         game->boot();
         game->runFrames(1);

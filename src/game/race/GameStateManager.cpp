@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "game/race/Globals.h"
+#include "game/vehicle/CarCollisionDetector.h"
 #include "game/vehicle/CarMover.h"
 
 namespace game {
@@ -64,6 +65,7 @@ void GameStateManager::start() {
     carMover = carBody->getComponent<CarMover>();
     if (!carMover) throw engine::FatalError("the car body has no CarMover");
     carMover->setEnabled(true);
+    if (auto* contacts = carBody->getComponent<CarCollisionDetector>()) contacts->setEnabled(true);
     carState = CarState::GOING;
     carHitState = CarHitState::NONE;
     gameState = GameState::STARTING;
