@@ -17,6 +17,7 @@
 #include "engine/ui/Widgets.h"
 #include "game/ads/MyVideoAdManager.h"
 #include "game/gameservices/MyGameCenterManagerGlobal.h"
+#include "game/menu/MManager.h"
 #include "game/race/Autopilot.h"
 #include "game/race/GameStateManager.h"
 #include "game/race/Globals.h"
@@ -107,10 +108,14 @@ std::string Game::dumpJson() const {
                   {"nearMisses", game::CarCollisionDetector::nearMisses}};
     if (engine::GameObject* s = eng.find("SoundManager")) {
         if (auto* sm = s->getComponent<game::SoundManager>()) {
+            std::vector<std::string_view> names;
+            sm->playingChannels(names);
             json playing = json::array();
-            if (sm->carEnginePlaying()) playing.push_back("audioCarEngine");
-            if (sm->carHornPlaying()) playing.push_back("audioCarHorn");
-            j["sound"] = {{"enginePitch", tidy(sm->carEnginePitch())}, {"playing", playing}};
+            for (std::string_view n : names) playing.push_back(std::string(n));
+            j["sound"] = {{"soundVolume", tidy(game::SoundManager::soundVolume)},
+                          {"musicVolume", tidy(game::SoundManager::musicVolume)},
+                          {"enginePitch", tidy(sm->carEnginePitch())},
+                          {"playing", playing}};
         }
     }
     if (engine::GameObject* h = eng.find("HUDManager")) {
@@ -130,6 +135,18 @@ std::string Game::dumpJson() const {
                         {"finalizedScore", hud->finalizedScore},
                         {"closeDialogCallback", game::HUDManager::closeDialogCallback},
                         {"panels", panels}};
+        }
+    }
+    if (engine::GameObject* mo = eng.find("MManager")) {
+        if (auto* m = mo->getComponent<game::MManager>()) {
+            json panels = json::object();
+            for (const engine::GameObject* p :
+                 {m->carsDialog, m->levelsDialog, m->freeCoinsDialog, m->noVidDialog, m->congratsRewardDialog,
+                  m->confirmExitDialog, m->optionsDialog, m->rateOnlyDialog, m->crossMainDialog, m->agreementPanel})
+                if (p) panels[p->name()] = p->activeInHierarchy();
+            j["menu"] = {{"currentMenu", m->currentMenu},
+                         {"totalCoinsText", m->totalCoinsLabelMenu ? m->totalCoinsLabelMenu->text : std::string()},
+                         {"panels", panels}};
         }
     }
     j["language"] = engine::Localization::language();

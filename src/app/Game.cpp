@@ -11,8 +11,11 @@
 #include "content/LevelScenes.h"
 #include "content/LoaderScene.h"
 #include "content/TrafficTemplates.h"
+#include "content/menu/MenuScene.h"
 #include "content/looks/Looks.h"
+#include "content/sound/Sounds.h"
 #include "content/world/Road.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
@@ -125,6 +128,17 @@ void Game::boot() {
         renderer_ = systems_.back().get();
         engine_->addSystem(renderer_);
     }
+    // Sound: the player's speakers in the window, a WAV file with --audio-out, silence otherwise.
+    auto audio = std::make_unique<engine::AudioSystem>();
+    if (options_.audioOut) {
+        if (!audio->openLoopback(*options_.audioOut))
+            spdlog::warn("audio: cannot write {}; playing silent", *options_.audioOut);
+    } else if (!options_.headless) {
+        audio->openDefaultDevice();
+    }
+    engine_->addSystem(audio.get());
+    systems_.push_back(std::move(audio));
+    content::registerSounds();
     systems_.push_back(std::make_unique<PrefsPump>());
     engine_->addSystem(systems_.back().get());
     systems_.push_back(std::make_unique<engine::TriggerSystem>());
@@ -143,9 +157,6 @@ void Game::boot() {
     game::GPGSManager::Instance().reset();
     game::GPGSManager::Instance().setServices(std::make_unique<game::LocalGameServices>(dataDir_));
 
-    // Saved ownership and cash into memory, as the boot scene does before the menu.
-    game::InitAndGoToMenu::loadSavedStateIntoGlobals();
-
     content::registerCarTemplates(assets);
     content::registerTrafficTemplates(assets);
     content::registerWorldTemplates();
@@ -156,9 +167,31 @@ void Game::boot() {
         race.extras = [](engine::Scene& s) { s.createObject("Autopilot")->addComponent<game::Autopilot>(); };
     content::registerLevelScenes(race);
     content::registerLoaderScene();
+    content::registerBootScene();
+    content::registerMenuScene();
+    game::MyAdmobManager::reset();
 
-    // Quick start: as if the car and level had been chosen in the garage. Without a menu yet, a
-    // plain start races the first level with the first car.
+    // A chosen car or level, and the autopilot demo without a script, race at once; every other
+    // start goes through the boot scene into the menu.
+    const bool quickRace = options_.level || options_.car || (options_.autopilot && !options_.script);
+    if (!quickRace) {
+        engine_->loadSceneNow("boot");
+    } else {
+        startQuickRace();
+    }
+    if (window) {
+        // F9 writes a screenshot in every scene of the windowed game.
+        engine::GameObject* shot = engine_->activeScene().createObject("TakeScreenshot");
+        shot->addComponent<engine::TakeScreenshot>();
+        engine_->dontDestroyOnLoad(shot);
+    }
+}
+
+void Game::startQuickRace() {
+    // Saved ownership and cash into memory, as the boot scene does before the menu.
+    game::InitAndGoToMenu::loadSavedStateIntoGlobals();
+
+    // As if the car and level had been chosen in the garage (the demo: the first of each).
     game::Level level = game::Level::JAPAN;
     if (options_.level) game::parseLevel(*options_.level, level);
     const int car = options_.car.value_or(0);
@@ -174,16 +207,9 @@ void Game::boot() {
     if (game::SecureSaveGameManager::getWillAuthGoogle()) game::MyGameCenterManagerGlobal::Authenticate();
     game::CrossPromoManager::Instance();
     // The ad layer, as the boot scene starts it: it lives on an object that survives scene loads.
-    game::MyAdmobManager::reset();
     engine::GameObject* ads = engine_->activeScene().createObject("AdOrganizer");
     game::MyAdmobManager::init(ads->addComponent<game::AdOrganizer>());
     game::MyVideoAdManager::Init();
-    if (window) {
-        // F9 writes a screenshot in every scene of the windowed game.
-        engine::GameObject* shot = engine_->activeScene().createObject("TakeScreenshot");
-        shot->addComponent<engine::TakeScreenshot>();
-        engine_->dontDestroyOnLoad(shot);
-    }
 }
 
 void Game::runWindowed() {

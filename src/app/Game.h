@@ -59,6 +59,9 @@ class Game {
 
   private:
     bool runCommand(const ScriptCommand& c, std::ostream& out, std::string& error);
+    // Straight into the race of --level/--car (or the demo), with the services the boot scene
+    // would have started.
+    void startQuickRace();
 
     Options options_;
     std::filesystem::path dataDir_;

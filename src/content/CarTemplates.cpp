@@ -6,6 +6,7 @@
 #include <spdlog/spdlog.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -15,6 +16,7 @@
 #include "game/vehicle/CarCollisionDetector.h"
 #include "game/vehicle/CarCrashedMover.h"
 #include "game/vehicle/CarMover.h"
+#include "game/vehicle/CarProperties.h"
 
 namespace content {
 
@@ -69,6 +71,12 @@ void applyCarTuning(const std::filesystem::path& file, game::CarMover& c) {
     c.DONME_SABITI =
         static_cast<int>(readFloat(j, "DONME_SABITI", static_cast<float>(c.DONME_SABITI), -10, 10, f));
     if (auto it = j.find("hasBlowOff"); it != j.end() && it->is_boolean()) c.hasBlowOff = it->get<bool>();
+    // Clips are resolved where they are registered; geometry-only readers run before that.
+    for (auto [key, clip] :
+         {std::pair{"engineSound", &c.engineSound}, std::pair{"hornSound", &c.hornSound}}) {
+        const std::string path = readText(j, key, "");
+        if (!path.empty() && engine::AudioClips::has(path)) *clip = engine::AudioClips::get(path).get();
+    }
     c.engineVolume = readFloat(j, "engineVolume", c.engineVolume, 0, 1, f);
     c.extraPitch = readFloat(j, "extraPitch", c.extraPitch, -0.9f, 2, f);
     c.hornPitch = readFloat(j, "hornPitch", c.hornPitch, 0.1f, 3, f);
@@ -90,6 +98,30 @@ void applyCarTuning(const std::filesystem::path& file, game::CarMover& c) {
     c.cameraZMax = readFloat(j, "cameraZMax", c.cameraZMax, c.cameraZMin, 100, f);
 }
 
+namespace {
+
+// The garage's record of car i, from the catalogue. Every car handles and brakes alike, and no
+// car has upgrades, so each range is its base value with no levels.
+void addCarProperties(engine::GameObject& root, int i) {
+    const auto idx = static_cast<std::size_t>(i);
+    auto* p = root.addComponent<game::CarProperties>();
+    p->carID = i;
+    p->isPremium = i == game::Globals::PREMIUM_CAR_INDEX;
+    p->available = i == 0 || p->isPremium;  // owned by every player
+    p->cost = static_cast<float>(game::Globals::carCosts[idx]);
+    p->offerCost = p->cost;
+    p->baseSpeed = game::Globals::carSpeeds[idx];
+    p->maxSpeedUpgrade = p->baseSpeed;
+    p->baseHandling = 100;
+    p->maxHandlingUpgrade = p->baseHandling;
+    p->baseBraking = 50;
+    p->maxBrakingUpgrade = p->baseBraking;
+    p->scoreMultiplier = game::Globals::scoreMultipliers[idx];
+    p->carTransform = root.transform();
+}
+
+}  // namespace
+
 void registerCarTemplates(const std::filesystem::path& assetDir) {
     for (int i = 0; i < game::Globals::CAR_COUNT; ++i) {
         const std::filesystem::path file = assetDir / "cars" / ("car" + std::to_string(i) + ".json");
@@ -97,10 +129,14 @@ void registerCarTemplates(const std::filesystem::path& assetDir) {
         {
             game::CarMover check;
             applyCarTuning(file, check);
+            if (!check.engineSound || !check.hornSound)
+                throw engine::FatalError("car tuning " + file.string() +
+                                         ": engineSound or hornSound names no clip");
         }
         engine::Engine::get().registerTemplate(
             "cars/car" + std::to_string(i), [file, i](engine::Scene& scene) {
                 engine::GameObject* root = scene.createObject("car" + std::to_string(i));
+                addCarProperties(*root, i);
                 engine::GameObject* body = scene.createObject("body", root);
                 body->setTag("body");
                 auto* mover = body->addComponent<game::CarMover>();

@@ -3,8 +3,9 @@
 #include <string>
 
 #include "content/TrafficTemplates.h"
-#include "content/looks/Looks.h"
 #include "content/hud/RaceHud.h"
+#include "content/looks/Looks.h"
+#include "content/sound/Sounds.h"
 #include "content/world/Road.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -30,7 +31,7 @@ void buildRace(engine::Scene& scene, game::Level level, const RaceOptions& optio
     cam->addComponent<engine::Camera>();
     cam->addComponent<game::CameraShakerMover>();
 
-    scene.createObject("SoundManager")->addComponent<game::SoundManager>();
+    buildSoundManager(scene, false, roadConfig().levels[game::raceLevelSlot(level)].rain);
 
     auto* spawner = scene.createObject("RandomCarSpawner")->addComponent<game::RandomCarSpawner>();
     spawner->lanes = trafficLanesFor(level);

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/ContentPaths.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -33,17 +34,9 @@ TrafficData& registered() {
     return data;
 }
 
+// Levels without a scene of their own race JAPAN's traffic, as they race its scene.
 std::size_t levelSlot(game::Level level) {
-    switch (level) {
-        case game::Level::SUBURB:
-            return 1;
-        case game::Level::DESERT:
-            return 2;
-        case game::Level::FOREST:
-            return 3;
-        default:
-            return 0;
-    }
+    return static_cast<std::size_t>(std::max(0, game::raceLevelSlot(level)));
 }
 
 [[noreturn]] void reject(const std::string& file, const std::string& field, const std::string& why) {
@@ -165,6 +158,9 @@ engine::GameObject* buildVehicle(engine::Scene& scene, const TrafficKind& k) {
         ac->rightSiren->setActive(false);
         engine::GameObject* siren = child(scene, "siren", root, {0, h, 0});
         auto* src = siren->addComponent<engine::AudioSource>();
+        // Scenes built without the sound bank (unit tests of traffic) get a silent siren.
+        if (engine::AudioClips::has("sounds/siren"))
+            src->setClip(engine::AudioClips::get("sounds/siren").get());
         src->setLoop(true);
         src->setEnabled(false);
     }

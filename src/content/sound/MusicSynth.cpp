@@ -93,7 +93,6 @@ std::vector<int> voice(const std::vector<int>& tones, const std::vector<int>& pr
     return best;
 }
 
-
 // The mix: peaks of each part before the master (drum samples are made at full scale).
 constexpr float KICK_LEVEL = 0.62f;
 constexpr float BACKBEAT_LEVEL = 0.42f;

@@ -21,7 +21,6 @@ float cents(float c) {
 // Control values (filter cutoffs, envelopes of modulation, vibrato) change every CONTROL samples.
 constexpr int CONTROL = 16;
 
-
 Buffer metallic(Rng& rng, float seconds, float decay, float hpHz) {
     static constexpr float kFreqs[6] = {410.6f, 608.8f, 739.2f, 1045.4f, 1080.0f, 1600.0f};
     Buffer b(static_cast<std::size_t>(seconds * R));

@@ -42,11 +42,11 @@ struct Pan {
     }
 };
 
-
 // Voices add themselves into a block from sample s0, for dur seconds plus their release.
 void padChord(Stereo& o, long long s0, float dur, const std::vector<int>& notes, float vel, const Song& s);
 void keysNote(Stereo& o, long long s0, float dur, int note, float vel);
-void bassNote(Stereo& o, long long s0, float dur, int note, float vel, bool accent, float slideFrom, const Song& s);
+void bassNote(Stereo& o, long long s0, float dur, int note, float vel, bool accent, float slideFrom,
+              const Song& s);
 void pluckNote(Stereo& o, long long s0, float dur, int note, float vel, float pan);
 void leadNote(Stereo& o, long long s0, float dur, int note, int prev, float vel, const Song& s);
 

@@ -30,7 +30,8 @@ void addPartial(Buffer& b, double start, float hz, float gain, float decaySecond
     o.set(hz, phase);
     const float d = std::exp(-1.0f / (decaySeconds * R));
     float g = gain;
-    for (std::size_t i = at(start); i < b.size() && g > 1e-5f; ++i) {
+    const float floor = std::fabs(gain) * 1e-3f;  // -60 dB: inaudible under the rest
+    for (std::size_t i = at(start); i < b.size() && g > floor; ++i) {
         b[i] += g * o.tick();
         g *= d;
     }
@@ -334,15 +335,19 @@ std::shared_ptr<engine::AudioClip> makeThunder(int variant) {
     for (int i = 0; i < 5 + variant; ++i)
         rolls.push_back({static_cast<float>(0.05 + (len - 1.5) * std::pow(rng.uniform(), 1.3)),
                          0.5f + 0.5f * rng.uniform(), 0.25f + 0.6f * rng.uniform()});
+    float env = 0;
     for (std::size_t i = 0; i < b.size(); ++i) {
         const auto t = static_cast<float>(i) / R;
         brown = 0.995f * brown + 0.06f * rng.bipolar();
-        float env = 0.35f * std::exp(-t / 2.2f);
-        for (const Roll& r : rolls) {
-            const float d = (t - r.t) / r.width;
-            if (d > -1 && d < 4) env += r.amp * (d < 0 ? 1 + d : std::exp(-d));
+        if (i % 32 == 0) {  // the rolls change slowly: their envelope every 32 samples
+            env = 0.35f * std::exp(-t / 2.2f);
+            for (const Roll& r : rolls) {
+                const float d = (t - r.t) / r.width;
+                if (d > -1 && d < 4) env += r.amp * (d < 0 ? 1 + d : std::exp(-d));
+            }
+            env *= std::exp(-t / 3.0f);
         }
-        b[i] = env * std::exp(-t / 3.0f) * lp.lp(brown) * std::min(1.0f, t / 0.03f);
+        b[i] = env * lp.lp(brown) * std::min(1.0f, t / 0.03f);
     }
     // A close strike cracks first.
     if (variant != 1) {

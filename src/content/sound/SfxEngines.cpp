@@ -239,7 +239,6 @@ std::shared_ptr<engine::AudioClip> makeEngineLoop(int car) {
     const int res1Len = static_cast<int>(e.res1Ms * 5e-3f * rate);
     const int res2Len = static_cast<int>(e.res2Ms * 5e-3f * rate);
     const int noiseLen = static_cast<int>(e.noiseMs * 5e-3f * rate);
-    const int span = std::max({thumpLen, res1Len, res2Len, noiseLen});
     for (long long c = 0; c < cycles; ++c) {
         for (int k = 0; k < e.cylinders; ++k) {
             const float pat =
@@ -259,24 +258,20 @@ std::shared_ptr<engine::AudioClip> makeEngineLoop(int car) {
             const float d2 = std::exp(-1.0f / (e.res2Ms * 1e-3f * rate));
             const float dn = std::exp(-1.0f / (e.noiseMs * 1e-3f * rate));
             float g1 = e.res1Gain * amp, g2 = e.res2Gain * amp * (0.8f + 0.4f * rng.uniform()), gn = amp;
-            for (int i = 0; i < span; ++i) {
-                const long long j = ((start + i) % n + n) % n;
-                const float x = static_cast<float>(i) - frac;
-                float v = 0;
-                if (i < thumpLen && x >= 0) {
-                    const float u = x / static_cast<float>(thumpLen);
-                    v += e.thump * amp * dsp::fastSin(0.5f * u) * (1.0f - u);
-                }
-                if (i < res1Len) v += g1 * r1.tick();
-                if (i < res2Len) v += g2 * r2.tick();
-                g1 *= d1;
-                g2 *= d2;
-                tone[static_cast<std::size_t>(j)] += v;
-                if (i < noiseLen) {
-                    env[static_cast<std::size_t>(j)] += gn;
-                    gn *= dn;
-                }
+            // Each part of the pulse on its own (no branches in the loops); indices wrap round.
+            const long long base = ((start % n) + n) % n;
+            auto at = [&](int i) -> std::size_t {
+                const long long j = base + i;
+                return static_cast<std::size_t>(j >= n ? j - n : j);
+            };
+            const float thumpGain = e.thump * amp;
+            for (int i = 1; i < thumpLen; ++i) {
+                const float u = (static_cast<float>(i) - frac) / static_cast<float>(thumpLen);
+                tone[at(i)] += thumpGain * dsp::fastSin(0.5f * u) * (1.0f - u);
             }
+            for (int i = 0; i < res1Len; ++i, g1 *= d1) tone[at(i)] += g1 * r1.tick();
+            for (int i = 0; i < res2Len; ++i, g2 *= d2) tone[at(i)] += g2 * r2.tick();
+            for (int i = 0; i < noiseLen; ++i, gn *= dn) env[at(i)] += gn;
         }
     }
     // Combustion noise: band-passed, riding on the firing envelope.

@@ -69,19 +69,9 @@ const PieceStyle* findStyle(std::string_view piecePath) {
 }
 
 int levelSlot(game::Level level) {
-    switch (level) {
-        case game::Level::JAPAN:
-            return 0;
-        case game::Level::SUBURB:
-            return 1;
-        case game::Level::DESERT:
-            return 2;
-        case game::Level::FOREST:
-            return 3;
-        default:
-            break;
-    }
-    throw engine::FatalError("no road for level " + std::string(game::toString(level)));
+    const int slot = game::raceLevelSlot(level);
+    if (slot < 0) throw engine::FatalError("no road for level " + std::string(game::toString(level)));
+    return slot;
 }
 
 [[noreturn]] void reject(const std::string& file, const std::string& field, const std::string& why) {

@@ -84,6 +84,21 @@ std::string_view toString(AccelerationMode v) {
     return "UNKNOWN";
 }
 
+int raceLevelSlot(Level level) {
+    switch (level) {
+        case Level::JAPAN:
+            return 0;
+        case Level::SUBURB:
+            return 1;
+        case Level::DESERT:
+            return 2;
+        case Level::FOREST:
+            return 3;
+        default:
+            return -1;
+    }
+}
+
 bool parseLevel(std::string_view name, Level& out) {
     for (Level l : {Level::JAPAN, Level::SUBURB, Level::DESERT, Level::SNOW, Level::CITY_NIGHT, Level::RAINY,
                     Level::FOREST}) {

@@ -28,6 +28,10 @@ std::string_view toString(CarHitState v);
 std::string_view toString(ControllerMode v);
 std::string_view toString(AccelerationMode v);
 
+// Index of a race level in per-level tables (JAPAN 0, SUBURB 1, DESERT 2, FOREST 3); -1 for the
+// levels that have no scene of their own.
+int raceLevelSlot(Level level);
+
 // Parses a level name ("JAPAN"); returns false for anything else.
 bool parseLevel(std::string_view name, Level& out);
 
