@@ -17,6 +17,7 @@ namespace {
 // of routines alive at once is small and bounded by the game's design.
 constexpr std::size_t kClasses[] = {128, 256, 512, 1024, 2048};
 constexpr int kClassCount = 5;
+constexpr int kReservedPerClass = 64;
 struct FreeBlock {
     FreeBlock* next;
 };
@@ -93,6 +94,18 @@ void WaitAwaiter::await_suspend(Routine::Handle h) const noexcept {
 
 RoutineScheduler::RoutineScheduler() {
     entries_.reserve(1024);
+    // Frames for as many routines of each size as a race in full traffic runs at once, so a new
+    // high of simultaneous lane changes or pop-ups never reaches the heap mid-race.
+    static bool reserved = false;
+    if (!reserved) {
+        reserved = true;
+        for (int c = 0; c < kClassCount; ++c)
+            for (int i = 0; i < kReservedPerClass; ++i) {
+                auto* b = static_cast<FreeBlock*>(::operator new(kClasses[c]));
+                b->next = g_free[c];
+                g_free[c] = b;
+            }
+    }
 }
 
 RoutineScheduler::~RoutineScheduler() {
