@@ -142,11 +142,13 @@ std::string Game::dumpJson() const {
             json panels = json::object();
             for (const engine::GameObject* p :
                  {m->carsDialog, m->levelsDialog, m->freeCoinsDialog, m->noVidDialog, m->congratsRewardDialog,
-                  m->confirmExitDialog, m->optionsDialog, m->rateOnlyDialog, m->crossMainDialog, m->agreementPanel})
+                  m->confirmExitDialog, m->optionsDialog, m->rateOnlyDialog, m->crossMainDialog,
+                  m->agreementPanel})
                 if (p) panels[p->name()] = p->activeInHierarchy();
-            j["menu"] = {{"currentMenu", m->currentMenu},
-                         {"totalCoinsText", m->totalCoinsLabelMenu ? m->totalCoinsLabelMenu->text : std::string()},
-                         {"panels", panels}};
+            j["menu"] = {
+                {"currentMenu", m->currentMenu},
+                {"totalCoinsText", m->totalCoinsLabelMenu ? m->totalCoinsLabelMenu->text : std::string()},
+                {"panels", panels}};
         }
     }
     j["language"] = engine::Localization::language();

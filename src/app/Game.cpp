@@ -11,8 +11,8 @@
 #include "content/LevelScenes.h"
 #include "content/LoaderScene.h"
 #include "content/TrafficTemplates.h"
-#include "content/menu/MenuScene.h"
 #include "content/looks/Looks.h"
+#include "content/menu/MenuScene.h"
 #include "content/sound/Sounds.h"
 #include "content/world/Road.h"
 #include "engine/audio/AudioSystem.h"
@@ -45,6 +45,7 @@
 #include "game/race/GameStateManager.h"
 #include "game/race/Globals.h"
 #include "game/save/SecureSaveGameManager.h"
+#include "game/save/qnStorage.h"
 #include "game/services/Services.h"  // local remote configuration and analytics
 
 namespace app {
@@ -102,6 +103,7 @@ void Game::boot() {
     for (const auto& [k, v] : options_.settings) settings.set(k, v);
 
     engine::PrefStore::instance().open(dataDir_);
+    game::qnStorage::Reset();  // the storage units read the store that is open now
     engine::Random::seed(options_.seed);
 
     engine::SdlPlatform* window = nullptr;

@@ -240,10 +240,10 @@ TEST_F(HudRace, BackRightAfterACrashLeavesBeforeAnyCoinsArePaid) {
     HUDManager::curScore = 50;
     crash();
     seconds(0.3);
-    back();  // FINISHED: the main menu, which this build does not have: the race restarts
-    frames(2);
-    EXPECT_EQ(GSM::gameState, game::GameState::STARTING);
-    EXPECT_EQ(HUDManager::curScore, 0);
+    back();  // FINISHED: the main menu
+    frames(3);
+    EXPECT_EQ(game->engine().activeScene().name(), "menu");
+    EXPECT_EQ(GSM::menuToLoad, "menu");
     seconds(1);
     EXPECT_EQ(game::Globals::totalCoins, coins);
     EXPECT_EQ(SaveGameManager::getTimesPlayed(), played);
@@ -334,10 +334,12 @@ TEST_F(HudRace, AVideoOnTheGameOverScreenPaysFiveHundredThroughTheRewardDialog) 
     EXPECT_EQ(text("Label_Top_Right_Money"), std::to_string(money + 500));
     auto* fader = obj("Sprite_Black_Fader")->getComponent<engine::UISprite>();
     EXPECT_EQ(fader->depth, 255);
-    EXPECT_TRUE(obj("Sprite_Black_Fader")->getComponent<engine::UICollider>()->enabled()) << "touches blocked";
+    EXPECT_TRUE(obj("Sprite_Black_Fader")->getComponent<engine::UICollider>()->enabled())
+        << "touches blocked";
     EXPECT_EQ(HUDManager::closeDialogCallback, "vungleRewardBackPressed");
     seconds(0.4);
-    EXPECT_FLOAT_EQ(obj("Panel_Vungle")->transform()->localPosition.x, -800.0f) << "the video panel slid away";
+    EXPECT_FLOAT_EQ(obj("Panel_Vungle")->transform()->localPosition.x, -800.0f)
+        << "the video panel slid away";
 
     back();
     EXPECT_FALSE(shown("Panel_Vungle_Reward"));
@@ -427,12 +429,15 @@ TEST_F(HudRace, TheBrakeReminderFollowsItsArithmetic) {
                          Case{3, 3, 0, "", nullptr, 3}, Case{4, 3, 0, "", "panel_dont_forget_brakes_left", 4},
                          Case{1, 4, 0, "AUTO", "panel_dont_forget_brakes_middle", 5},
                          Case{5, 4, 0, "", nullptr, 4}, Case{1, 2, 1, "", nullptr, 2}}) {
-        startHud(0, [&] {
-            GSM::timesCrashed = c.crashes;
-            GSM::BRAKE_REMINDER_FREQUENCY = c.frequency;
-            GSM::timesBrakePressed = c.brakes;
-            SaveGameManager::saveAccelerationMode(c.acceleration);
-        });
+        // Saved values go into the store the race opens, before its first frame.
+        startHud(
+            0,
+            [&] {
+                GSM::timesCrashed = c.crashes;
+                GSM::BRAKE_REMINDER_FREQUENCY = c.frequency;
+                GSM::timesBrakePressed = c.brakes;
+            },
+            false, "none", [&] { SaveGameManager::saveAccelerationMode(c.acceleration); });
         EXPECT_EQ(GSM::BRAKE_REMINDER_FREQUENCY, c.frequencyAfter) << c.crashes << " crashes";
         seconds(0.7);
         for (const char* p : {"panel_dont_forget_brakes_left", "panel_dont_forget_brakes_middle"})
@@ -543,6 +548,23 @@ TEST_F(HudRace, TouchButtonsDriveTheCarAndAFingerSlidesFromLeftToRight) {
     EXPECT_FALSE(car()->brakePressed);
 }
 
+TEST_F(HudRace, TheWheelLayoutPlacesTheWheelSpriteAndSteersFromTheLowerLeft) {
+    startHud(0);
+    untilRunning();
+    // 1280 x 720 headless: 768 / 720 UI units per pixel; the wheel's reference is 50 px from the left.
+    const float k = 768.0f / 720.0f;
+    EXPECT_NEAR(obj("Sprite_Wheel")->transform()->localPosition.x, 50 * k - 1280 * k * 0.5f, 1e-3f);
+    hud()->SwitchSteeringPanelTo(game::ControllerMode::WHEEL, game::AccelerationMode::MANUAL);
+    EXPECT_TRUE(shown("Sprite_Wheel"));
+    const float R = 1.3f * 110;  // the size factor of a 720 px screen without density
+    engine::Input::queueTouch(3, 50 + 2 * R, 100);
+    frames(3);
+    EXPECT_FLOAT_EQ(car()->getHorizontal(), 1.0f) << "a finger R right of the centre is full lock";
+    lift(3);
+    seconds(0.35);
+    EXPECT_LT(car()->getHorizontal(), 0.1f) << "released, the wheel returns to the centre";
+}
+
 TEST_F(HudRace, RestartAndMainMenuReloadTheLevelAndTheSystemPauseOpensThePauseMenu) {
     startHud(0);
     untilRunning();
@@ -569,9 +591,9 @@ TEST_F(HudRace, RestartAndMainMenuReloadTheLevelAndTheSystemPauseOpensThePauseMe
     click("Pause_Button");
     seconds(0.4);
     click("Button_MainMenu");
-    frames(2);
-    EXPECT_EQ(game->engine().activeScene().name(), "lvl_son5") << "no menu scene yet: the race restarts";
-    EXPECT_EQ(GSM::gameState, game::GameState::STARTING);
+    frames(3);
+    EXPECT_EQ(game->engine().activeScene().name(), "menu");
+    EXPECT_FALSE(frozen());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "game/input/LeftButton.h"
 #include "game/input/RightButton.h"
 #include "game/input/SelektorButton.h"
+#include "game/menu/OptionsSliderManager.h"
 #include "game/race/HUDManager.h"
 #include "game/race/LocalizeAtlas.h"
 
@@ -102,8 +103,8 @@ GameObject* buildRaceHud(engine::Scene& scene) {
     b.hud_ = hudObj;
     auto* hud = hudObj->addComponent<HUDManager>();
     scene.createObject("LocalizeAtlas")->addComponent<game::LocalizeAtlas>();
-    // The options' volume sliders report here (its component comes with the options screens).
-    scene.createObject("OptionsSliderManager");
+    // The options' volume sliders report here; it finds "Slider_Sound" and "Slider_Music" below.
+    scene.createObject("OptionsSliderManager")->addComponent<game::OptionsSliderManager>();
 
     GameObject* root = b.node("UI Root", nullptr, {0, 0});
     root->addComponent<engine::UIRoot>();

@@ -216,6 +216,10 @@ void HUDManager::findWidgets() {
 
 void HUDManager::update() {
     if (!started()) return;
+    // The pop-up rises, once per rendered frame in game time.
+    for (std::size_t i = 0; i < wowRises_.size(); ++i)
+        if (wowRises_[i].active && wowRises_[i].startedFrame != engine::Time::frameCount())
+            stepWow(i, engine::Time::deltaTime());
     if (!engine::Input::backPressed()) return;
     if (GSM::gameState != GameState::RUNNING && GSM::gameState != GameState::FINISHED) return;
     if (!closeDialogCallback.empty()) {
@@ -480,34 +484,41 @@ void HUDManager::animateWow(engine::UILabel* label, engine::UIWidget* widget, en
     shown->color = glm::vec4(newColor.x, newColor.y, newColor.z, 1.0f);
     t->localPosition.y = startPosY;
     t->localPosition.x = posX;
-    // A reused label restarts: the earlier rise sees a newer generation and stops.
-    int generation = 0;
-    for (std::size_t i = 0; i < wowTransforms.size(); ++i)
-        if (wowTransforms[i] == t) generation = ++wowGeneration_[i];
-    startRoutine(moveWow(t, widget, label, 80.0f, 55.0f, generation));
+    // A reused label restarts: its earlier rise is replaced.
+    moveWow(t, widget, label, 80.0f, 55.0f);
 }
 
-engine::Routine HUDManager::moveWow(engine::Transform* t, engine::UIWidget* widget, engine::UILabel* label,
-                                    float amount, float riseSpeed, int generation) {
-    std::size_t slot = 0;
-    for (std::size_t i = 0; i < wowTransforms.size(); ++i)
-        if (wowTransforms[i] == t) slot = i;
-    engine::UIWidget* shown = label ? static_cast<engine::UIWidget*>(label) : widget;
-    const float goTo = t->localPosition.y + amount;
-    float remaining = amount;
-    for (;;) {
-        if (wowGeneration_[slot] != generation) co_return;
-        if (remaining < 10) riseSpeed /= 1.02f;
-        if (remaining < 2) {
-            wowFinished(label, t);
-            co_return;
-        }
-        const float dt = engine::Time::deltaTime();
-        t->localPosition.y += riseSpeed * dt;
-        remaining = goTo - t->localPosition.y;
-        shown->color.w -= 0.9f * dt;
-        co_await engine::nextFrame();
+void HUDManager::moveWow(engine::Transform* t, engine::UIWidget* widget, engine::UILabel* label, float amount,
+                         float riseSpeed) {
+    for (std::size_t i = 0; i < wowTransforms.size(); ++i) {
+        if (wowTransforms[i] != t) continue;
+        WowRise& r = wowRises_[i];
+        r.shown = label ? static_cast<engine::UIWidget*>(label) : widget;
+        r.label = label;
+        r.goTo = t->localPosition.y + amount;
+        r.remaining = amount;
+        r.speed = riseSpeed;
+        r.active = true;
+        // As a timed sequence would, the first step is taken at once and the next one in the
+        // following frame.
+        r.startedFrame = engine::Time::frameCount();
+        stepWow(i, engine::Time::deltaTime());
+        return;
     }
+}
+
+void HUDManager::stepWow(std::size_t i, float dt) {
+    WowRise& r = wowRises_[i];
+    engine::Transform* t = wowTransforms[i];
+    if (r.remaining < 10) r.speed /= 1.02f;
+    if (r.remaining < 2) {
+        r.active = false;
+        wowFinished(r.label, t);
+        return;
+    }
+    t->localPosition.y += r.speed * dt;
+    r.remaining = r.goTo - t->localPosition.y;
+    r.shown->color.w -= 0.9f * dt;
 }
 
 void HUDManager::wowFinished(engine::UILabel* /*label*/, engine::Transform* t) {

@@ -225,8 +225,11 @@ class HUDManager : public engine::Component {
   protected:
     engine::Routine CountDown();
     engine::Routine CountDownAfterPause(bool fadeInMusic);
-    engine::Routine moveWow(engine::Transform* t, engine::UIWidget* widget, engine::UILabel* label,
-                            float amount, float speed, int generation);
+    // Starts the rise and fade of one pop-up label (replacing a rise of the same label still
+    // running); stepped every frame by update, it ends in wowFinished.
+    virtual void moveWow(engine::Transform* t, engine::UIWidget* widget, engine::UILabel* label, float amount,
+                         float speed);
+    void stepWow(std::size_t i, float dt);
     engine::Routine blinkDontForgetBrakes(engine::GameObject* panel);
     engine::Routine waitAndOver();
     virtual void showBrakeReminder();
@@ -234,7 +237,15 @@ class HUDManager : public engine::Component {
                       std::string_view completeHandler);
     void hideContinuePanel();
 
-    std::array<int, 4> wowGeneration_{};
+    // One rise per pop-up label: fixed storage, so pop-ups never allocate.
+    struct WowRise {
+        engine::UIWidget* shown = nullptr;
+        engine::UILabel* label = nullptr;
+        float goTo = 0, remaining = 0, speed = 0;
+        long long startedFrame = -1;
+        bool active = false;
+    };
+    std::array<WowRise, 4> wowRises_{};
     int videoToken_ = 0;
     engine::GameObject* continueTweenPanel_ = nullptr;
     std::string scratch_;      // reused by label rewrites
