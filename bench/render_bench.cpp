@@ -85,7 +85,8 @@ void BM_RenderRaceFrame(benchmark::State& state) {
         const double cpu = seconds(after.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_utime) -
                            seconds(before.ru_stime);
         // Work done per frame by all threads: steadier than wall time on a busy machine.
-        if (!times.empty()) state.counters["cpu_ms_per_frame"] = cpu * 1000.0 / static_cast<double>(times.size());
+        if (!times.empty())
+            state.counters["cpu_ms_per_frame"] = cpu * 1000.0 / static_cast<double>(times.size());
     }
     std::sort(times.begin(), times.end());
     if (!times.empty()) {

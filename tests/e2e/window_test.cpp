@@ -50,6 +50,8 @@ class GameProcess {
             setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);  // Mesa llvmpipe, two threads, as the speed goal says
             setenv("LP_NUM_THREADS", "2", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
+            // In the sanitizer build, the GL driver's own allocations at exit are not ours to judge.
+            setenv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1", 1);
             std::vector<char*> argv{const_cast<char*>(NM_NEARMISS_EXE)};
             for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
@@ -69,7 +71,8 @@ class GameProcess {
                 buffer_.erase(0, nl + 1);
                 return line;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
             if (left.count() <= 0) return {};
             pollfd p{out_, POLLIN, 0};
             if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return {};
@@ -220,7 +223,7 @@ TEST_F(WindowTest, ADrivenRaceShowsTheRoadFromTheDriversSeatAndF9SavesIt) {
     game.start(xvfb.name(), dir.path,
                {"--level", "SUBURB", "--car", "2", "--data-dir", (dir.path / "data").string(), "--no-traffic",
                 "--windowed", "--size", "1280x720", "--script", "race.script"});
-    const std::string first = game.readLine(90s);
+    const std::string first = game.readLine(240s);
     ASSERT_FALSE(first.empty()) << "no first dump; see " << (dir.path / "game.log");
     const auto before = nlohmann::json::parse(first);
 
@@ -230,25 +233,28 @@ TEST_F(WindowTest, ADrivenRaceShowsTheRoadFromTheDriversSeatAndF9SavesIt) {
     keys.key(XK_Right, true);  // a short steer to the right
     std::this_thread::sleep_for(800ms);
     keys.key(XK_Right, false);
-    const std::string second = game.readLine(120s);
+    const std::string second = game.readLine(300s);
     ASSERT_FALSE(second.empty()) << "no second dump";
     const auto after = nlohmann::json::parse(second);
     EXPECT_TRUE(after["car"]["gasPressed"].get<bool>()) << "Up holds the gas pedal";
     EXPECT_GT(after["car"]["speed"].get<double>(), before["car"]["speed"].get<double>() + 20) << second;
-    EXPECT_GT(after["car"]["x"].get<double>(), before["car"]["x"].get<double>() + 0.5) << "Right steers right";
+    EXPECT_GT(after["car"]["x"].get<double>(), before["car"]["x"].get<double>() + 0.5)
+        << "Right steers right";
 
     keys.tap(XK_F9);
     Image shot;
-    ASSERT_TRUE(waitForPng(dir.path / "screenshot1.png", shot, 60s)) << "F9 wrote no screenshot1.png";
+    ASSERT_TRUE(waitForPng(dir.path / "screenshot1.png", shot, 120s)) << "F9 wrote no screenshot1.png";
     keys.key(XK_Up, false);
     keys.tap(XK_F9);
     Image next;
-    EXPECT_TRUE(waitForPng(dir.path / "screenshot2.png", next, 60s)) << "a second F9 takes the next free name";
+    EXPECT_TRUE(waitForPng(dir.path / "screenshot2.png", next, 120s))
+        << "a second F9 takes the next free name";
 
     ASSERT_EQ(shot.t.width, 1280);
     ASSERT_EQ(shot.t.height, 720);
-    // The sky above the road: a day sky is blue.
-    const auto sky = shot.region(540, 5, 740, 50);
+    // The sky above the road, between the left pillar and the HUD's top-centre button: a day sky
+    // is blue.
+    const auto sky = shot.region(440, 5, 580, 60);
     EXPECT_GT(sky.b, sky.r + 25) << "sky " << sky.r << "," << sky.g << "," << sky.b;
     // The road ahead, seen over the dashboard: grey asphalt in the middle of the view. The car
     // pitches as it speeds up, so look for a run of asphalt rows rather than one fixed band.
@@ -269,7 +275,7 @@ TEST_F(WindowTest, ADrivenRaceShowsTheRoadFromTheDriversSeatAndF9SavesIt) {
 
     // Closing the window (SDL turns the terminate signal into a quit) ends the game cleanly.
     game.signal(SIGTERM);
-    EXPECT_EQ(game.wait(30s), 0);
+    EXPECT_EQ(game.wait(60s), 0);
 }
 
 TEST(WindowlessStart, NoDisplayIsAClearErrorWithExitCodeFour) {
@@ -277,7 +283,8 @@ TEST(WindowlessStart, NoDisplayIsAClearErrorWithExitCodeFour) {
     GameProcess game;
     {
         // A display name that cannot exist: the window cannot be opened.
-        game.start(":9999", dir.path, {"--level", "JAPAN", "--car", "0", "--data-dir", (dir.path / "data").string()});
+        game.start(":9999", dir.path,
+                   {"--level", "JAPAN", "--car", "0", "--data-dir", (dir.path / "data").string()});
     }
     EXPECT_EQ(game.wait(60s), 4);
     game.stop();

@@ -58,8 +58,8 @@ TEST_F(LooksTest, EveryLevelDrawsWhatItsObjectsName) {
         EXPECT_EQ(environments, 1) << level;
     }
     // Sanity of the walk itself: the cockpit, the traffic and the road were all among them.
-    for (const char* name : {"car_body0", "steer_wheel", "needle", "traffic_bus", "traffic_ambulance", "road_straight_250",
-                             "terrain_city", "terrain_mountains", "scenery_forest0"})
+    for (const char* name : {"car_body0", "steer_wheel", "needle", "traffic_bus", "traffic_ambulance",
+                             "road_straight_250", "terrain_city", "terrain_mountains", "scenery_forest0"})
         EXPECT_TRUE(seen.count(name)) << name;
 }
 

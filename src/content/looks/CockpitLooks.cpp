@@ -40,26 +40,75 @@ struct CockpitStyle {
 
 const CockpitStyle kStyles[7] = {
     // Hatch: cheerful red, grey plastics, big soft dash.
-    {{0.80f, 0.12f, 0.10f, 1}, {0.22f, 0.22f, 0.24f, 1}, {0.30f, 0.30f, 0.32f, 1}, {0.05f, 0.05f, 0.06f, 1},
-     {0.95f, 0.95f, 0.90f, 1}, 1.2f, 0, false, false},
+    {{0.80f, 0.12f, 0.10f, 1},
+     {0.22f, 0.22f, 0.24f, 1},
+     {0.30f, 0.30f, 0.32f, 1},
+     {0.05f, 0.05f, 0.06f, 1},
+     {0.95f, 0.95f, 0.90f, 1},
+     1.2f,
+     0,
+     false,
+     false},
     // Coupe: deep blue, beige leather.
-    {{0.10f, 0.22f, 0.62f, 1}, {0.55f, 0.45f, 0.33f, 1}, {0.25f, 0.20f, 0.16f, 1}, {0.92f, 0.90f, 0.84f, 1},
-     {0.10f, 0.10f, 0.12f, 1}, 1.0f, 0, false, false},
+    {{0.10f, 0.22f, 0.62f, 1},
+     {0.55f, 0.45f, 0.33f, 1},
+     {0.25f, 0.20f, 0.16f, 1},
+     {0.92f, 0.90f, 0.84f, 1},
+     {0.10f, 0.10f, 0.12f, 1},
+     1.0f,
+     0,
+     false,
+     false},
     // Sedan GT: black paint, wood-brown dash, white dials.
-    {{0.06f, 0.06f, 0.07f, 1}, {0.32f, 0.18f, 0.09f, 1}, {0.12f, 0.12f, 0.13f, 1}, {0.90f, 0.90f, 0.92f, 1},
-     {0.15f, 0.15f, 0.18f, 1}, 0.9f, 0, false, false},
+    {{0.06f, 0.06f, 0.07f, 1},
+     {0.32f, 0.18f, 0.09f, 1},
+     {0.12f, 0.12f, 0.13f, 1},
+     {0.90f, 0.90f, 0.92f, 1},
+     {0.15f, 0.15f, 0.18f, 1},
+     0.9f,
+     0,
+     false,
+     false},
     // Roadster: British green, tan dash, cream dials.
-    {{0.05f, 0.32f, 0.16f, 1}, {0.62f, 0.42f, 0.24f, 1}, {0.20f, 0.14f, 0.10f, 1}, {0.95f, 0.90f, 0.75f, 1},
-     {0.10f, 0.08f, 0.05f, 1}, 1.4f, 0, false, false},
+    {{0.05f, 0.32f, 0.16f, 1},
+     {0.62f, 0.42f, 0.24f, 1},
+     {0.20f, 0.14f, 0.10f, 1},
+     {0.95f, 0.90f, 0.75f, 1},
+     {0.10f, 0.08f, 0.05f, 1},
+     1.4f,
+     0,
+     false,
+     false},
     // Phantom: pearl white, black cabin, ice-blue glow.
-    {{0.88f, 0.88f, 0.90f, 1}, {0.08f, 0.08f, 0.09f, 1}, {0.16f, 0.16f, 0.18f, 1}, {0.02f, 0.03f, 0.05f, 1},
-     {0.35f, 0.75f, 1.00f, 1}, 0.7f, 0, false, true},
+    {{0.88f, 0.88f, 0.90f, 1},
+     {0.08f, 0.08f, 0.09f, 1},
+     {0.16f, 0.16f, 0.18f, 1},
+     {0.02f, 0.03f, 0.05f, 1},
+     {0.35f, 0.75f, 1.00f, 1},
+     0.7f,
+     0,
+     false,
+     true},
     // Muscle: orange with black stripes and a power bulge.
-    {{0.95f, 0.45f, 0.05f, 1}, {0.10f, 0.10f, 0.10f, 1}, {0.22f, 0.22f, 0.22f, 1}, {0.05f, 0.05f, 0.05f, 1},
-     {1.00f, 0.85f, 0.30f, 1}, 0.6f, 0.55f, true, false},
+    {{0.95f, 0.45f, 0.05f, 1},
+     {0.10f, 0.10f, 0.10f, 1},
+     {0.22f, 0.22f, 0.22f, 1},
+     {0.05f, 0.05f, 0.05f, 1},
+     {1.00f, 0.85f, 0.30f, 1},
+     0.6f,
+     0.55f,
+     true,
+     false},
     // Hyper: yellow-green, carbon cabin, red glow.
-    {{0.75f, 0.85f, 0.05f, 1}, {0.05f, 0.05f, 0.06f, 1}, {0.10f, 0.10f, 0.11f, 1}, {0.02f, 0.02f, 0.02f, 1},
-     {1.00f, 0.15f, 0.10f, 1}, 1.6f, 0, true, true},
+    {{0.75f, 0.85f, 0.05f, 1},
+     {0.05f, 0.05f, 0.06f, 1},
+     {0.10f, 0.10f, 0.11f, 1},
+     {0.02f, 0.02f, 0.02f, 1},
+     {1.00f, 0.15f, 0.10f, 1},
+     1.6f,
+     0,
+     true,
+     true},
 };
 
 constexpr float kPi = 3.14159265f;
@@ -68,9 +117,9 @@ constexpr float WHEEL_Y = 9.2f, WHEEL_Z = 3.0f, DIAL_Y = 9.8f, DIAL_Z = 4.0f, DI
 constexpr float DIAL_R = 0.62f;
 
 struct CarShape {
-    float w;       // half width
-    float front;   // nose, z
-    float eyeX;    // driver's x
+    float w;                // half width
+    float front;            // nose, z
+    float eyeX;             // driver's x
     float zeroDeg, maxDeg;  // speed dial sweep
     float rpmZeroDeg, rpmMaxDeg;
 };
@@ -120,7 +169,8 @@ MeshData cabin(int car) {
 
     // Dashboard: a long slab under the windscreen, its face towards the driver.
     b.color(st.dash).taperedBox({0, (dashTop + 5.0f) * 0.5f, (4.4f + screenBase) * 0.5f},
-                                {w - 0.35f, (dashTop - 5.0f) * 0.5f, (screenBase - 4.4f) * 0.5f}, 0, 0.0f, 0.9f);
+                                {w - 0.35f, (dashTop - 5.0f) * 0.5f, (screenBase - 4.4f) * 0.5f}, 0, 0.0f,
+                                0.9f);
     // A soft lip along the dash top, a touch lighter so the edge reads against the road.
     b.color(st.dash * 1.25f).box({0, dashTop + 0.05f, 4.65f}, {w - 0.4f, 0.08f, 0.25f});
     // Vents: dark slots on the dash face.
@@ -135,8 +185,8 @@ MeshData cabin(int car) {
 
     // Centre console with a glowing screen and a gear lever.
     b.color(st.trim).box({0.2f, 6.8f, 3.2f}, {1.3f, 1.9f, 1.4f});
-    b.color(st.dialGlow * 0.7f, 0.85f).quad({-0.7f, 7.3f, 4.33f}, {1.1f, 7.3f, 4.33f}, {1.1f, 8.3f, 4.33f},
-                                             {-0.7f, 8.3f, 4.33f});
+    b.color(st.dialGlow * 0.7f, 0.85f)
+        .quad({-0.7f, 7.3f, 4.33f}, {1.1f, 7.3f, 4.33f}, {1.1f, 8.3f, 4.33f}, {-0.7f, 8.3f, 4.33f});
     b.color({0.05f, 0.05f, 0.05f, 1}).box({0.2f, 7.2f, 1.0f}, {0.12f, 0.9f, 0.12f});
 
     // A-pillars: from the dash corners up and back to the roof.
@@ -153,8 +203,8 @@ MeshData cabin(int car) {
     b.color(st.trim * 1.1f).box({0, 15.8f, -1.5f}, {w - 0.8f, 0.2f, 4.2f});
     b.color(st.trim * 0.6f).box({0, 15.45f, 0.8f}, {w - 1.0f, 0.25f, 0.3f});
     b.color({0.05f, 0.05f, 0.05f, 1}).box({0.3f, 13.9f, 2.4f}, {1.1f, 0.3f, 0.1f});
-    b.color({0.35f, 0.45f, 0.55f, 1}, 0.3f).quad({-0.7f, 13.65f, 2.29f}, {1.3f, 13.65f, 2.29f},
-                                                 {1.3f, 14.15f, 2.29f}, {-0.7f, 14.15f, 2.29f});
+    b.color({0.35f, 0.45f, 0.55f, 1}, 0.3f)
+        .quad({-0.7f, 13.65f, 2.29f}, {1.3f, 13.65f, 2.29f}, {1.3f, 14.15f, 2.29f}, {-0.7f, 14.15f, 2.29f});
     b.color({0.05f, 0.05f, 0.05f, 1}).box({0.3f, 14.8f, 1.8f}, {0.1f, 0.7f, 0.1f});
 
     // Doors with their sills, and the door mirrors out in the air beyond them.
@@ -163,10 +213,9 @@ MeshData cabin(int car) {
         b.color(st.trim).box({side * (w - 0.35f), 10.65f, 0.5f}, {0.3f, 0.12f, 6.5f});
         const float mx = side * (w + 0.7f);
         b.color(st.paint).box({mx, 10.6f, 4.6f}, {0.65f, 0.38f, 0.25f});
-        b.color({0.55f, 0.65f, 0.75f, 1}, 0.35f).quad({mx - side * 0.55f, 10.3f, 4.34f},
-                                                      {mx + side * 0.55f, 10.3f, 4.34f},
-                                                      {mx + side * 0.55f, 10.9f, 4.34f},
-                                                      {mx - side * 0.55f, 10.9f, 4.34f});
+        b.color({0.55f, 0.65f, 0.75f, 1}, 0.35f)
+            .quad({mx - side * 0.55f, 10.3f, 4.34f}, {mx + side * 0.55f, 10.3f, 4.34f},
+                  {mx + side * 0.55f, 10.9f, 4.34f}, {mx - side * 0.55f, 10.9f, 4.34f});
         b.color(st.trim * 0.6f).box({side * (w + 0.05f), 10.5f, 4.7f}, {0.12f, 0.1f, 0.12f});
     }
     return m;
@@ -188,22 +237,25 @@ MeshData hood(int car) {
         auto hw = [&](float t) { return (w - 0.3f) - 0.6f * t * t; };
         const float za = z0 + (z1 - z0) * t0, zb = z0 + (z1 - z0) * t1;
         const vec4 shade = st.paint * (1.0f - 0.05f * static_cast<float>(i));
-        b.color({shade.x, shade.y, shade.z, 1}).quad({-hw(t0), y(t0), za}, {hw(t0), y(t0), za},
-                                                   {hw(t1), y(t1), zb}, {-hw(t1), y(t1), zb});
+        b.color({shade.x, shade.y, shade.z, 1})
+            .quad({-hw(t0), y(t0), za}, {hw(t0), y(t0), za}, {hw(t1), y(t1), zb}, {-hw(t1), y(t1), zb});
         // Wings: the hood's sides roll down to the wheel arches.
         for (float side : {-1.0f, 1.0f}) {
-            b.color(st.paint * 0.75f).quad({side * hw(t0), y(t0), za}, {side * (hw(t0) + 0.4f), y(t0) - 1.6f, za},
-                                           {side * (hw(t1) + 0.4f), y(t1) - 1.6f, zb}, {side * hw(t1), y(t1), zb});
+            b.color(st.paint * 0.75f)
+                .quad({side * hw(t0), y(t0), za}, {side * (hw(t0) + 0.4f), y(t0) - 1.6f, za},
+                      {side * (hw(t1) + 0.4f), y(t1) - 1.6f, zb}, {side * hw(t1), y(t1), zb});
         }
         if (st.stripes) {
             for (float sx : {-0.9f, 0.9f})
-                b.color({0.03f, 0.03f, 0.03f, 1}).quad({sx - 0.45f, y(t0) + 0.02f, za}, {sx + 0.45f, y(t0) + 0.02f, za},
-                                                       {sx + 0.45f, y(t1) + 0.02f, zb}, {sx - 0.45f, y(t1) + 0.02f, zb});
+                b.color({0.03f, 0.03f, 0.03f, 1})
+                    .quad({sx - 0.45f, y(t0) + 0.02f, za}, {sx + 0.45f, y(t0) + 0.02f, za},
+                          {sx + 0.45f, y(t1) + 0.02f, zb}, {sx - 0.45f, y(t1) + 0.02f, zb});
         }
     }
     if (st.bulge > 0)
-        b.color(st.paint * 0.9f).taperedBox({0, top + st.bulge * 0.5f - 0.3f, (z0 + z1) * 0.5f - 1.0f},
-                                            {1.6f, st.bulge * 0.5f, (z1 - z0) * 0.35f}, 0.5f, 1.5f, 0.3f);
+        b.color(st.paint * 0.9f)
+            .taperedBox({0, top + st.bulge * 0.5f - 0.3f, (z0 + z1) * 0.5f - 1.0f},
+                        {1.6f, st.bulge * 0.5f, (z1 - z0) * 0.35f}, 0.5f, 1.5f, 0.3f);
     // Wipers resting at the windscreen's foot.
     for (float wx : {-2.5f, 1.5f})
         b.color({0.04f, 0.04f, 0.04f, 1}).box({wx, top + 0.08f, z0 + 0.4f}, {1.8f, 0.05f, 0.08f});
@@ -238,8 +290,9 @@ MeshData needle() {
     // Points along local +y from the dial's centre; turned about local z by the car.
     MeshData m;
     MeshBuilder b(m);
-    b.color({1.0f, 0.30f, 0.08f, 1}, 0.95f).quad({-0.035f, -0.12f, -0.03f}, {0.035f, -0.12f, -0.03f},
-                                                 {0.008f, 0.56f, -0.03f}, {-0.008f, 0.56f, -0.03f});
+    b.color({1.0f, 0.30f, 0.08f, 1}, 0.95f)
+        .quad({-0.035f, -0.12f, -0.03f}, {0.035f, -0.12f, -0.03f}, {0.008f, 0.56f, -0.03f},
+              {-0.008f, 0.56f, -0.03f});
     b.color({0.1f, 0.1f, 0.1f, 1}, 0.1f).disc({0, 0, -0.04f}, 0.08f, 12);
     return m;
 }

@@ -43,21 +43,25 @@ void rear(MeshBuilder& b, float w, float zb, float lampY, const vec4& paint) {
     b.color(kBlack).box({0, 1.6f, zb - 0.1f}, {w, 0.7f, 0.35f});
     b.color({0.85f, 0.85f, 0.78f, 1}, 0.15f).box({0, lampY - 1.2f, zb - 0.05f}, {1.3f, 0.45f, 0.08f});
     for (float side : {-1.0f, 1.0f})
-        b.color({0.35f, 0.04f, 0.04f, 1}, 0.1f).box({side * (w - 1.0f), lampY, zb - 0.05f}, {0.9f, 0.45f, 0.1f});
+        b.color({0.35f, 0.04f, 0.04f, 1}, 0.1f)
+            .box({side * (w - 1.0f), lampY, zb - 0.05f}, {0.9f, 0.45f, 0.1f});
     (void)paint;
 }
 
-MeshData car(float w, float f, float bk, float h, const vec4& paint, float cabinFront, float cabinBack, bool sporty) {
+MeshData car(float w, float f, float bk, float h, const vec4& paint, float cabinFront, float cabinBack,
+             bool sporty) {
     MeshData m;
     MeshBuilder b(m);
     const float sill = 1.0f, belt = h * (sporty ? 0.52f : 0.55f);
-    b.color(paint).taperedBox({0, (sill + belt) * 0.5f, (f - bk) * 0.5f}, {w, (belt - sill) * 0.5f, (f + bk) * 0.5f},
-                              0.25f, 1.2f, 0.8f);
+    b.color(paint).taperedBox({0, (sill + belt) * 0.5f, (f - bk) * 0.5f},
+                              {w, (belt - sill) * 0.5f, (f + bk) * 0.5f}, 0.25f, 1.2f, 0.8f);
     // The cabin: glass all round under a painted roof.
     const float c0 = -bk + cabinBack, c1 = f - cabinFront;
-    b.color(kGlass, 0.05f).taperedBox({0, (belt + h - 0.4f) * 0.5f, (c0 + c1) * 0.5f},
-                                      {w - 0.5f, (h - 0.4f - belt) * 0.5f, (c1 - c0) * 0.5f}, 0.9f, 2.2f, 1.8f);
-    b.color(paint * 0.95f).box({0, h - 0.25f, (c0 + c1) * 0.5f - 0.2f}, {w - 1.45f, 0.2f, (c1 - c0) * 0.5f - 2.0f});
+    b.color(kGlass, 0.05f)
+        .taperedBox({0, (belt + h - 0.4f) * 0.5f, (c0 + c1) * 0.5f},
+                    {w - 0.5f, (h - 0.4f - belt) * 0.5f, (c1 - c0) * 0.5f}, 0.9f, 2.2f, 1.8f);
+    b.color(paint * 0.95f)
+        .box({0, h - 0.25f, (c0 + c1) * 0.5f - 0.2f}, {w - 1.45f, 0.2f, (c1 - c0) * 0.5f - 2.0f});
     rear(b, w, -bk, belt - 0.9f, paint);
     wheels(b, w, f - 3.6f, -bk + 3.6f, 1.7f);
     return m;
@@ -70,16 +74,18 @@ MeshData boxVan(float w, float f, float bk, float h, const vec4& paint, const ve
     b.color(paint).box({0, (floor + h) * 0.5f, (f - bk) * 0.5f - (bus ? 0 : 1.5f)},
                        {w, (h - floor) * 0.5f, (f + bk) * 0.5f - (bus ? 0 : 1.5f)});
     if (!bus) {  // a sloping bonnet and windscreen in front of the box
-        b.color(paint).taperedBox({0, (floor + h * 0.55f) * 0.5f, f - 1.5f}, {w, (h * 0.55f - floor) * 0.5f, 1.5f},
-                                  0.2f, 1.2f, 0);
-        b.color(kGlass, 0.05f).quad({-w + 0.4f, h * 0.58f, f - 3.1f}, {w - 0.4f, h * 0.58f, f - 3.1f},
-                                    {w - 0.6f, h - 0.6f, f - 4.2f}, {-w + 0.6f, h - 0.6f, f - 4.2f});
+        b.color(paint).taperedBox({0, (floor + h * 0.55f) * 0.5f, f - 1.5f},
+                                  {w, (h * 0.55f - floor) * 0.5f, 1.5f}, 0.2f, 1.2f, 0);
+        b.color(kGlass, 0.05f)
+            .quad({-w + 0.4f, h * 0.58f, f - 3.1f}, {w - 0.4f, h * 0.58f, f - 3.1f},
+                  {w - 0.6f, h - 0.6f, f - 4.2f}, {-w + 0.6f, h - 0.6f, f - 4.2f});
     }
     // A band of windows down each side, and a rear window.
     const float wy0 = bus ? h * 0.5f : h * 0.55f, wy1 = h - (bus ? 1.5f : 1.2f);
     for (float side : {-1.0f, 1.0f})
         b.color(kGlass, bus ? 0.25f : 0.05f)
-            .box({side * (w + 0.02f), (wy0 + wy1) * 0.5f, (f - bk) * 0.5f}, {0.05f, (wy1 - wy0) * 0.5f, (f + bk) * 0.5f - 1.5f});
+            .box({side * (w + 0.02f), (wy0 + wy1) * 0.5f, (f - bk) * 0.5f},
+                 {0.05f, (wy1 - wy0) * 0.5f, (f + bk) * 0.5f - 1.5f});
     b.color(kGlass, 0.05f).box({0, (wy0 + wy1) * 0.5f, -bk - 0.02f}, {w - 1.0f, (wy1 - wy0) * 0.5f, 0.05f});
     b.color(stripe).box({0, h * 0.38f, (f - bk) * 0.5f}, {w + 0.04f, 0.45f, (f + bk) * 0.5f + 0.04f});
     rear(b, w, -bk, h * 0.3f, paint);
@@ -98,8 +104,10 @@ MeshData truck(float w, float f, float bk, float h) {
                        {w, h * 0.45f - 0.3f, (f - cabLen - 0.6f + bk) * 0.5f});
     // Rear doors: two panels with their bars.
     for (float side : {-1.0f, 1.0f}) {
-        b.color(cargo * 0.85f).box({side * w * 0.5f, h * 0.55f + 0.3f, -bk - 0.05f}, {w * 0.48f, h * 0.43f, 0.05f});
-        b.color({0.3f, 0.3f, 0.3f, 1}).box({side * w * 0.25f, h * 0.55f, -bk - 0.12f}, {0.08f, h * 0.4f, 0.05f});
+        b.color(cargo * 0.85f)
+            .box({side * w * 0.5f, h * 0.55f + 0.3f, -bk - 0.05f}, {w * 0.48f, h * 0.43f, 0.05f});
+        b.color({0.3f, 0.3f, 0.3f, 1})
+            .box({side * w * 0.25f, h * 0.55f, -bk - 0.12f}, {0.08f, h * 0.4f, 0.05f});
     }
     b.color(kBlack).box({0, 1.8f, -bk + 1.0f}, {w - 0.5f, 0.35f, 0.2f});  // underrun bar
     wheels(b, w, f - 3.5f, -bk + 4.0f, 2.0f);
@@ -125,7 +133,8 @@ MeshData glow(float rx, float rz, const vec4& c, bool flat) {
     for (int i = 0; i <= seg; ++i) {
         const float a = 2 * kPi * static_cast<float>(i) / seg;
         engine::Vertex v = centre;
-        v.position = flat ? vec3(std::cos(a) * rx, 0, std::sin(a) * rz) : vec3(std::cos(a) * rx, std::sin(a) * rz, 0);
+        v.position =
+            flat ? vec3(std::cos(a) * rx, 0, std::sin(a) * rz) : vec3(std::cos(a) * rx, std::sin(a) * rz, 0);
         v.color.w = 0;
         m.vertices.push_back(v);
     }

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include <glm/gtc/quaternion.hpp>
 #include <spdlog/spdlog.h>
+#include <glm/gtc/quaternion.hpp>
 
 #include "content/looks/Looks.h"
 #include "content/world/Road.h"
@@ -48,7 +48,8 @@ float pieceLength() {
 
 struct Rng {
     std::minstd_rand gen;
-    explicit Rng(std::string_view seed) : gen(static_cast<std::uint32_t>(std::hash<std::string_view>{}(seed) | 1u)) {}
+    explicit Rng(std::string_view seed)
+        : gen(static_cast<std::uint32_t>(std::hash<std::string_view>{}(seed) | 1u)) {}
     float operator()(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(gen); }
     bool chance(float p) { return (*this)(0, 1) < p; }
 };
@@ -56,6 +57,7 @@ struct Rng {
 MeshData road(float len) {
     MeshData m;
     MeshBuilder b(m);
+    b.twoSided(false);  // seen from above only: every quad below faces up
     // The asphalt in patches with a little colour noise: reads as a worn surface, not a sheet.
     Rng rng("asphalt");
     const int cols = 8, rows = std::max(1, static_cast<int>(len / 25));
@@ -68,20 +70,23 @@ MeshData road(float len) {
             // Darker tyre tracks in the middle of each lane.
             const float lanePos = std::fmod(std::fabs((x0 + x1) * 0.5f) + LANE * 0.5f, LANE) / LANE;
             const float track = std::fabs(lanePos - 0.5f) < 0.3f ? 0.93f : 1.0f;
-            b.color({n * track, n * track, n * track, 1}).quad({x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0});
+            b.color({n * track, n * track, n * track, 1})
+                .quad({x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0});
         }
     const vec4 white{MARKING, MARKING, MARKING, 1};
     // Solid edge lines, dashed lane lines between the four lanes.
     for (float side : {-1.0f, 1.0f}) {
         const float x = side * (ROAD_HALF - 2);
-        b.color(white).quad({x - 0.6f, 0.03f, 0}, {x - 0.6f, 0.03f, len}, {x + 0.6f, 0.03f, len}, {x + 0.6f, 0.03f, 0});
+        b.color(white).quad({x - 0.6f, 0.03f, 0}, {x - 0.6f, 0.03f, len}, {x + 0.6f, 0.03f, len},
+                            {x + 0.6f, 0.03f, 0});
         // Kerbs: a raised lip at the asphalt's edge.
-        b.color({2.2f, 2.2f, 2.1f, 1}).box({side * (ROAD_HALF + 3), 0.35f, len * 0.5f}, {1.0f, 0.35f, len * 0.5f});
+        b.color({2.2f, 2.2f, 2.1f, 1})
+            .box({side * (ROAD_HALF + 3), 0.35f, len * 0.5f}, {1.0f, 0.35f, len * 0.5f});
     }
     for (float x : {-LANE, 0.0f, LANE})
         for (float z = 0; z + DASH <= len + 0.01f; z += DASH + GAP)
-            b.color(white).quad({x - 0.45f, 0.03f, z}, {x - 0.45f, 0.03f, z + DASH}, {x + 0.45f, 0.03f, z + DASH},
-                                {x + 0.45f, 0.03f, z});
+            b.color(white).quad({x - 0.45f, 0.03f, z}, {x - 0.45f, 0.03f, z + DASH},
+                                {x + 0.45f, 0.03f, z + DASH}, {x + 0.45f, 0.03f, z});
     return m;
 }
 
@@ -89,11 +94,13 @@ MeshData groundStrip(float len) {
     // 200 wide around its origin; tinted by the verge colour of the piece.
     MeshData m;
     MeshBuilder b(m);
+    b.twoSided(false);  // faces up
     Rng rng("ground");
     const int cols = 6, rows = std::max(1, static_cast<int>(len / 50));
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
-            const float x0 = -100 + 200.0f * static_cast<float>(c) / cols, x1 = -100 + 200.0f * static_cast<float>(c + 1) / cols;
+            const float x0 = -100 + 200.0f * static_cast<float>(c) / cols,
+                        x1 = -100 + 200.0f * static_cast<float>(c + 1) / cols;
             const float z0 = len * static_cast<float>(r) / rows, z1 = len * static_cast<float>(r + 1) / rows;
             const float n = rng(0.85f, 1.1f);
             b.color({n, n, n, 1}).quad({x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0});
@@ -130,11 +137,14 @@ MeshData parkedCar(int i) {
     MeshBuilder b(m);
     const float w = 5.5f, l = 11.0f + static_cast<float>(i);
     b.color({1, 1, 1, 1}).taperedBox({0, 3.2f, 0}, {w, 2.2f, l}, 0.3f, 1.0f, 0.8f);
-    b.color({0.25f, 0.3f, 0.35f, 1}, 0.05f).taperedBox({0, 6.6f, -1}, {w - 0.6f, 1.2f, l * 0.5f}, 0.8f, 2.0f, 1.5f);
+    b.color({0.25f, 0.3f, 0.35f, 1}, 0.05f)
+        .taperedBox({0, 6.6f, -1}, {w - 0.6f, 1.2f, l * 0.5f}, 0.8f, 2.0f, 1.5f);
     const glm::quat across = glm::angleAxis(kPi / 2, vec3(0, 1, 0));
     for (float z : {l - 3.5f, -l + 3.5f})
         for (float side : {-1.0f, 1.0f})
-            b.rotation(across).color({0.15f, 0.15f, 0.15f, 1}).cylinder({side * (w - 0.5f), 1.7f, z}, 1.7f, 0.6f, 12);
+            b.rotation(across)
+                .color({0.15f, 0.15f, 0.15f, 1})
+                .cylinder({side * (w - 0.5f), 1.7f, z}, 1.7f, 0.6f, 12);
     b.rotation(glm::quat(1, 0, 0, 0));
     for (float side : {-1.0f, 1.0f})
         b.color({3, 0.3f, 0.2f, 1}, 1).box({side * (w - 1), 3.5f, -l - 0.05f}, {0.8f, 0.35f, 0.1f});
@@ -142,30 +152,46 @@ MeshData parkedCar(int i) {
 }
 
 void verticalCylinder(MeshBuilder& b, vec3 base, float r, float h, int seg, const vec4& c, float glow = 0) {
-    b.rotation(glm::angleAxis(kPi / 2, vec3(1, 0, 0))).color(c, glow).cylinder(base + vec3(0, h * 0.5f, 0), r, h * 0.5f, seg);
+    b.rotation(glm::angleAxis(kPi / 2, vec3(1, 0, 0)))
+        .color(c, glow)
+        .cylinder(base + vec3(0, h * 0.5f, 0), r, h * 0.5f, seg);
     b.rotation(glm::quat(1, 0, 0, 0));
 }
 
 void conifer(MeshBuilder& b, vec3 at, float h, bool snowy, Rng& rng) {
+    // Hundreds stand in view at once: few sides, a box trunk, snow on the upper tiers only.
     const vec4 green{0.08f * rng(0.8f, 1.2f), 0.22f * rng(0.8f, 1.2f), 0.10f, 1};
-    verticalCylinder(b, at, h * 0.03f, h * 0.25f, 6, {0.25f, 0.16f, 0.09f, 1});
+    b.color({0.25f, 0.16f, 0.09f, 1}).box(at + vec3(0, h * 0.1f, 0), {h * 0.03f, h * 0.1f, h * 0.03f});
     for (int tier = 0; tier < 3; ++tier) {
         const float t = static_cast<float>(tier);
         const float r = h * (0.28f - 0.07f * t), y = h * (0.18f + 0.24f * t);
-        b.color(green).cone(at + vec3(0, y, 0), r, h * 0.42f, 8);
-        if (snowy) b.color({0.92f, 0.94f, 0.98f, 1}).cone(at + vec3(0, y + h * 0.24f, 0), r * 0.45f, h * 0.19f, 8);
+        b.color(green).cone(at + vec3(0, y, 0), r, h * 0.42f, 7);
+        if (snowy && tier > 0)
+            b.color({0.92f, 0.94f, 0.98f, 1}).cone(at + vec3(0, y + h * 0.24f, 0), r * 0.45f, h * 0.19f, 7);
     }
 }
 
 void broadTree(MeshBuilder& b, vec3 at, float h, Rng& rng) {
     verticalCylinder(b, at, h * 0.05f, h * 0.5f, 6, {0.32f, 0.22f, 0.12f, 1});
     const vec4 leaf{0.18f * rng(0.8f, 1.2f), 0.42f * rng(0.8f, 1.15f), 0.14f, 1};
-    b.color(leaf).taperedBox(at + vec3(0, h * 0.68f, 0), {h * 0.3f, h * 0.25f, h * 0.3f}, h * 0.12f, h * 0.12f, h * 0.12f);
-    b.color(leaf * 0.85f).taperedBox(at + vec3(0, h * 0.45f, 0), {h * 0.33f, h * 0.08f, h * 0.33f}, -h * 0.02f, 0, 0);
+    b.color(leaf).taperedBox(at + vec3(0, h * 0.68f, 0), {h * 0.3f, h * 0.25f, h * 0.3f}, h * 0.12f,
+                             h * 0.12f, h * 0.12f);
+    b.color(leaf * 0.85f)
+        .taperedBox(at + vec3(0, h * 0.45f, 0), {h * 0.33f, h * 0.08f, h * 0.33f}, -h * 0.02f, 0, 0);
 }
 
 // The city by night: towers on both sides with rows of lit windows and neon signs facing the road.
 void city(MeshBuilder& b, float len, Rng& rng) {
+    // Windows, signs and shop fronts are seen from the road only: one-sided, wound to face it.
+    b.twoSided(false);
+    // A wall patch from its lower corner along +z and up, turned towards the road on either side.
+    auto roadFacing = [&b](float side, vec3 a, float dz, float dy) {
+        const vec3 alongZ = a + vec3(0, 0, dz), up = a + vec3(0, dy, 0), both = a + vec3(0, dy, dz);
+        if (side > 0)
+            b.quad(a, alongZ, both, up);  // faces -x
+        else
+            b.quad(a, up, both, alongZ);  // faces +x
+    };
     for (float side : {-1.0f, 1.0f}) {
         float z = 0;
         while (z < len - 10) {
@@ -173,7 +199,8 @@ void city(MeshBuilder& b, float len, Rng& rng) {
             const float x = side * (ROAD_HALF + 22 + width * 0.5f + rng(0, 8));
             const float cz = z + depth * 0.5f;
             const float tone = rng(0.10f, 0.22f);
-            b.color({tone, tone, tone * 1.15f, 1}).box({x, h * 0.5f, cz}, {width * 0.5f, h * 0.5f, depth * 0.5f});
+            b.color({tone, tone, tone * 1.15f, 1})
+                .box({x, h * 0.5f, cz}, {width * 0.5f, h * 0.5f, depth * 0.5f});
             // Windows on the face towards the road and on the face towards oncoming drivers.
             const float faceX = x - side * (width * 0.5f + 0.1f);
             const vec4 warm{1.0f, 0.82f, 0.45f, 1}, cool{0.55f, 0.75f, 1.0f, 1};
@@ -181,33 +208,35 @@ void city(MeshBuilder& b, float len, Rng& rng) {
                 for (float wz = z + 3; wz < z + depth - 3; wz += 6) {
                     if (!rng.chance(0.55f)) continue;
                     const vec4 c = rng.chance(0.7f) ? warm : cool;
-                    b.color(c * rng(0.6f, 1.0f), 1.0f)
-                        .quad({faceX, y, wz}, {faceX, y, wz + 3.2f}, {faceX, y + 3.6f, wz + 3.2f}, {faceX, y + 3.6f, wz});
+                    b.color(c * rng(0.6f, 1.0f), 1.0f);
+                    roadFacing(side, {faceX, y, wz}, 3.2f, 3.6f);
                 }
             const float faceZ = z - 0.1f;
             for (float y = 6; y < h - 4; y += 7)
                 for (float wx = x - width * 0.5f + 3; wx < x + width * 0.5f - 3; wx += 6) {
                     if (!rng.chance(0.5f)) continue;
+                    // Facing -z, towards the drivers coming up the road.
                     b.color(warm * rng(0.6f, 1.0f), 1.0f)
-                        .quad({wx, y, faceZ}, {wx + 3.2f, y, faceZ}, {wx + 3.2f, y + 3.6f, faceZ}, {wx, y + 3.6f, faceZ});
+                        .quad({wx, y, faceZ}, {wx, y + 3.6f, faceZ}, {wx + 3.2f, y + 3.6f, faceZ},
+                              {wx + 3.2f, y, faceZ});
                 }
             // Neon: a vertical sign on the road face of some towers.
             if (rng.chance(0.6f)) {
                 const vec4 neon = rng.chance(0.5f) ? vec4(1.0f, 0.15f, 0.65f, 1) : vec4(0.1f, 0.95f, 1.0f, 1);
                 const float sy = rng(8, 18), sz = cz + rng(-depth * 0.3f, depth * 0.3f);
-                const float nx = faceX - side * 0.5f;
-                b.color(neon, 1.0f).quad({nx, sy, sz - 2}, {nx, sy, sz + 2}, {nx, sy + rng(14, 30), sz + 2},
-                                         {nx, sy + rng(14, 30), sz - 2});
+                b.color(neon, 1.0f);
+                roadFacing(side, {faceX - side * 0.5f, sy, sz - 2}, 4, rng(14, 30));
             }
             z += depth + rng(2, 10);
         }
         // Shop fronts at street level.
         for (float sz = 5; sz < len; sz += rng(18, 30)) {
             const vec4 shop = rng.chance(0.5f) ? vec4(1.0f, 0.9f, 0.6f, 1) : vec4(0.9f, 0.3f, 0.4f, 1);
-            const float x = side * (ROAD_HALF + 21.5f);
-            b.color(shop, 0.9f).quad({x, 1, sz}, {x, 1, sz + 10}, {x, 6, sz + 10}, {x, 6, sz});
+            b.color(shop, 0.9f);
+            roadFacing(side, {side * (ROAD_HALF + 21.5f), 1, sz}, 10, 5);
         }
     }
+    b.twoSided(true);
 }
 
 void suburb(MeshBuilder& b, float len, Rng& rng) {
@@ -215,26 +244,32 @@ void suburb(MeshBuilder& b, float len, Rng& rng) {
         // A white picket fence along the verge.
         const float fx = side * (ROAD_HALF + 12);
         b.color({0.95f, 0.95f, 0.92f, 1}).box({fx, 2.6f, len * 0.5f}, {0.15f, 0.25f, len * 0.5f});
-        for (float z = 1; z < len; z += 3) b.color({0.95f, 0.95f, 0.92f, 1}).box({fx, 1.8f, z}, {0.2f, 1.8f, 0.35f});
+        for (float z = 1; z < len; z += 3)
+            b.color({0.95f, 0.95f, 0.92f, 1}).box({fx, 1.8f, z}, {0.2f, 1.8f, 0.35f});
         float z = rng(0, 20);
         while (z < len - 30) {
             const float w = rng(30, 42), d = rng(26, 36), h = rng(14, 20);
             const float x = side * (ROAD_HALF + 45 + w * 0.5f);
-            const vec4 walls[] = {{0.92f, 0.88f, 0.78f, 1}, {0.75f, 0.82f, 0.88f, 1}, {0.90f, 0.75f, 0.62f, 1},
+            const vec4 walls[] = {{0.92f, 0.88f, 0.78f, 1},
+                                  {0.75f, 0.82f, 0.88f, 1},
+                                  {0.90f, 0.75f, 0.62f, 1},
                                   {0.85f, 0.85f, 0.85f, 1}};
             const vec4 wall = walls[static_cast<int>(rng(0, 3.99f))];
             b.color(wall).box({x, h * 0.5f, z + d * 0.5f}, {w * 0.5f, h * 0.5f, d * 0.5f});
             const vec4 roof = rng.chance(0.5f) ? vec4(0.55f, 0.18f, 0.12f, 1) : vec4(0.25f, 0.25f, 0.28f, 1);
-            b.color(roof).taperedBox({x, h + 5, z + d * 0.5f}, {w * 0.5f + 1.5f, 5, d * 0.5f + 1.5f}, w * 0.5f, 0, 0);
+            b.color(roof).taperedBox({x, h + 5, z + d * 0.5f}, {w * 0.5f + 1.5f, 5, d * 0.5f + 1.5f},
+                                     w * 0.5f, 0, 0);
             // Door and windows on the road side.
             const float face = x - side * (w * 0.5f + 0.1f);
-            b.color({0.35f, 0.22f, 0.12f, 1}).quad({face, 0, z + d * 0.5f - 2}, {face, 0, z + d * 0.5f + 2},
-                                                   {face, 8, z + d * 0.5f + 2}, {face, 8, z + d * 0.5f - 2});
+            b.color({0.35f, 0.22f, 0.12f, 1})
+                .quad({face, 0, z + d * 0.5f - 2}, {face, 0, z + d * 0.5f + 2}, {face, 8, z + d * 0.5f + 2},
+                      {face, 8, z + d * 0.5f - 2});
             for (float wz : {z + 5, z + d - 9})
-                b.color({0.45f, 0.6f, 0.75f, 1}, 0.2f).quad({face, 6, wz}, {face, 6, wz + 4}, {face, 11, wz + 4},
-                                                          {face, 11, wz});
+                b.color({0.45f, 0.6f, 0.75f, 1}, 0.2f)
+                    .quad({face, 6, wz}, {face, 6, wz + 4}, {face, 11, wz + 4}, {face, 11, wz});
             // Trees in the front gardens.
-            if (rng.chance(0.8f)) broadTree(b, {side * (ROAD_HALF + rng(18, 35)), 0, z + rng(0, d)}, rng(16, 26), rng);
+            if (rng.chance(0.8f))
+                broadTree(b, {side * (ROAD_HALF + rng(18, 35)), 0, z + rng(0, d)}, rng(16, 26), rng);
             z += d + rng(12, 30);
         }
     }
@@ -257,32 +292,46 @@ void desert(MeshBuilder& b, float len, Rng& rng) {
         for (int i = 0; i < 4; ++i) {
             const vec3 at{side * rng(ROAD_HALF + 20, 230), 0, rng(0, len)};
             const float s = rng(4, 16);
-            b.color(rock * rng(0.8f, 1.15f)).taperedBox(at + vec3(0, s * 0.45f, 0), {s, s * 0.45f, s * 0.8f}, s * 0.3f,
-                                                        s * 0.2f, s * 0.3f);
+            b.color(rock * rng(0.8f, 1.15f))
+                .taperedBox(at + vec3(0, s * 0.45f, 0), {s, s * 0.45f, s * 0.8f}, s * 0.3f, s * 0.2f,
+                            s * 0.3f);
         }
         // Sand ridges along the far verge.
         const float x = side * rng(150, 230);
         b.color({0.92f, 0.74f, 0.48f, 1}).taperedBox({x, 6, len * 0.5f}, {30, 6, len * 0.45f}, 24, 20, 20);
         // A telegraph line on the right.
         if (side > 0)
-            for (float z = 10; z < len; z += 60) verticalCylinder(b, {ROAD_HALF + 25, 0, z}, 0.5f, 28, 6, {0.35f, 0.25f, 0.15f, 1});
+            for (float z = 10; z < len; z += 60)
+                verticalCylinder(b, {ROAD_HALF + 25, 0, z}, 0.5f, 28, 6, {0.35f, 0.25f, 0.15f, 1});
     }
 }
 
-void forest(MeshBuilder& b, float len, Rng& rng) {
+// stride > 1 keeps every stride-th tree (the far version); the kept ones stand where they
+// stand in the full version, so switching between the two does not move a tree.
+void forest(MeshBuilder& b, float len, Rng& rng, int stride) {
     for (float side : {-1.0f, 1.0f})
         for (int i = 0; i < 34; ++i) {
             const float x = side * (ROAD_HALF + 14 + std::pow(rng(0, 1), 1.6f) * 180);
-            conifer(b, {x, 0, rng(0, len)}, rng(28, 60), true, rng);
+            const float z = rng(0, len), h = rng(28, 60);
+            Rng own("tree" + std::to_string(i) + (side > 0 ? "r" : "l"));
+            if (i % stride == 0) conifer(b, {x, 0, z}, h, true, own);
         }
     // Snow banks against the kerbs.
     for (float side : {-1.0f, 1.0f})
-        b.color({0.95f, 0.96f, 1.0f, 1}).taperedBox({side * (ROAD_HALF + 8), 1.2f, len * 0.5f}, {4, 1.2f, len * 0.5f}, 2.5f,
-                                                    0, 0);
+        b.color({0.95f, 0.96f, 1.0f, 1})
+            .taperedBox({side * (ROAD_HALF + 8), 1.2f, len * 0.5f}, {4, 1.2f, len * 0.5f}, 2.5f, 0, 0);
 }
+
+// Beyond this distance (scene units) a forest piece draws its sparse version: hundreds of trees
+// in view are the heaviest vertex load of any level, and far trees blur into the fog anyway.
+constexpr float FAR_SCENERY_DISTANCE = 700;
+constexpr std::string_view FAR_SUFFIX = "@far";
 
 MeshData scenery(std::string_view style, float len) {
     MeshData m;
+    const bool far =
+        style.size() > FAR_SUFFIX.size() && style.substr(style.size() - FAR_SUFFIX.size()) == FAR_SUFFIX;
+    if (far) style = style.substr(0, style.size() - FAR_SUFFIX.size());
     MeshBuilder b(m);
     Rng rng(style);
     if (style.substr(0, 5) == "japan")
@@ -291,8 +340,13 @@ MeshData scenery(std::string_view style, float len) {
         suburb(b, len, rng);
     else if (style.substr(0, 6) == "desert")
         desert(b, len, rng);
-    else if (style.substr(0, 6) == "forest")
-        forest(b, len, rng);
+    else if (style.substr(0, 6) == "forest") {
+        forest(b, len, rng, far ? 3 : 1);
+        if (!far) {
+            m.lodMesh = "scenery_" + std::string(style) + std::string(FAR_SUFFIX);
+            m.lodDistance = FAR_SCENERY_DISTANCE;
+        }
+    }
     return m;
 }
 
@@ -302,6 +356,7 @@ MeshData terrain(std::string_view name) {
     MeshBuilder b(m);
     Rng rng(name);
     if (name == "terrain_city") {
+        b.twoSided(false);  // the windows face the driver only
         for (float x = -2600; x < 2600; x += rng(40, 110)) {
             const float w = rng(40, 100), h = rng(120, 650), z = rng(0, 400);
             const float t = rng(0.06f, 0.14f);
@@ -310,8 +365,10 @@ MeshData terrain(std::string_view name) {
                 for (float wx = x - w * 0.5f + 6; wx < x + w * 0.5f - 6; wx += 16)
                     if (rng.chance(0.35f))
                         b.color(vec4(1.0f, 0.8f, 0.45f, 1) * rng(0.5f, 1.0f), 1)
-                            .quad({wx, y, z - 20.2f}, {wx + 8, y, z - 20.2f}, {wx + 8, y + 10, z - 20.2f}, {wx, y + 10, z - 20.2f});
-            if (h > 450) b.color({1, 0.1f, 0.1f, 1}, 1).box({x, h + 6, z}, {2, 6, 2});  // aircraft warning lamp
+                            .quad({wx, y, z - 20.2f}, {wx, y + 10, z - 20.2f}, {wx + 8, y + 10, z - 20.2f},
+                                  {wx + 8, y, z - 20.2f});  // faces -z, towards the driver
+            if (h > 450)
+                b.color({1, 0.1f, 0.1f, 1}, 1).box({x, h + 6, z}, {2, 6, 2});  // aircraft warning lamp
         }
     } else if (name == "terrain_hills") {
         for (int layer = 0; layer < 2; ++layer) {
@@ -319,8 +376,10 @@ MeshData terrain(std::string_view name) {
             const vec4 c = layer == 0 ? vec4(0.30f, 0.52f, 0.25f, 1) : vec4(0.40f, 0.55f, 0.45f, 1);
             for (float x = -2600; x < 2600; x += 100) {
                 const float h0 = 60 + 50 * std::sin(x * 0.004f + z) + 30 * std::sin(x * 0.011f);
-                const float h1 = 60 + 50 * std::sin((x + 100) * 0.004f + z) + 30 * std::sin((x + 100) * 0.011f);
-                b.color(c).quad({x, -5, z}, {x + 100, -5, z}, {x + 100, h1 * (1 + 0.6f * layer), z}, {x, h0 * (1 + 0.6f * layer), z});
+                const float h1 =
+                    60 + 50 * std::sin((x + 100) * 0.004f + z) + 30 * std::sin((x + 100) * 0.011f);
+                b.color(c).quad({x, -5, z}, {x + 100, -5, z}, {x + 100, h1 * (1 + 0.6f * layer), z},
+                                {x, h0 * (1 + 0.6f * layer), z});
             }
         }
         for (int i = 0; i < 60; ++i) broadTree(b, {rng(-2000, 2000), 0, rng(-100, -20)}, rng(30, 50), rng);
@@ -332,16 +391,18 @@ MeshData terrain(std::string_view name) {
         }
         for (int i = 0; i < 5; ++i) {  // mesas: flat-topped red rock
             const float w = rng(150, 300), h = rng(120, 220);
-            b.color({0.70f, 0.35f, 0.20f, 1}).taperedBox({rng(-2200, 2200), h * 0.5f, rng(300, 500)}, {w * 0.5f, h * 0.5f, 80},
-                                                        w * 0.12f, 15, 15);
+            b.color({0.70f, 0.35f, 0.20f, 1})
+                .taperedBox({rng(-2200, 2200), h * 0.5f, rng(300, 500)}, {w * 0.5f, h * 0.5f, 80}, w * 0.12f,
+                            15, 15);
         }
     } else if (name == "terrain_mountains") {
         for (float x = -2800; x < 2800; x += rng(150, 280)) {
             const float h = rng(350, 800), r = rng(220, 380), z = rng(100, 500);
             b.color({0.38f, 0.40f, 0.45f, 1}).cone({x, -10, z}, r, h, 7);
-            b.color({0.95f, 0.96f, 1.0f, 1}).cone({x, -10 + h * 0.62f, z - 2}, r * 0.38f + 2, h * 0.38f + 2, 7);
+            b.color({0.95f, 0.96f, 1.0f, 1})
+                .cone({x, -10 + h * 0.62f, z - 2}, r * 0.38f + 2, h * 0.38f + 2, 7);
         }
-        for (int i = 0; i < 140; ++i) {
+        for (int i = 0; i < 90; ++i) {
             Rng& r = rng;
             conifer(b, {r(-2400, 2400), 0, r(-120, 60)}, r(40, 80), true, r);
         }
@@ -429,8 +490,8 @@ void addLevelLooks(engine::Scene& scene, game::Level level) {
     auto* sun = sunObj->addComponent<engine::Light>();
     sun->type = engine::Light::Type::Directional;
     // Forward (+z) tipped down and a little to the right: light from behind the driver.
-    sunObj->transform()->localRotation =
-        glm::angleAxis(glm::radians(-25.0f), vec3(0, 1, 0)) * glm::angleAxis(glm::radians(50.0f), vec3(1, 0, 0));
+    sunObj->transform()->localRotation = glm::angleAxis(glm::radians(-25.0f), vec3(0, 1, 0)) *
+                                         glm::angleAxis(glm::radians(50.0f), vec3(1, 0, 0));
     switch (level) {
         case game::Level::JAPAN:  // a rainy city night
             e->skyTop = {0.02f, 0.02f, 0.06f};

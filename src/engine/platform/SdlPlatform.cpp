@@ -27,14 +27,21 @@ Key keyFromScancode(SDL_Scancode s) {
         case SDL_SCANCODE_ESCAPE:
         case SDL_SCANCODE_AC_BACK:  // the phone's Back key
             return Key::Escape;
-        case SDL_SCANCODE_SPACE: return Key::Space;
-        case SDL_SCANCODE_UP: return Key::Up;
-        case SDL_SCANCODE_DOWN: return Key::Down;
-        case SDL_SCANCODE_LEFT: return Key::Left;
-        case SDL_SCANCODE_RIGHT: return Key::Right;
+        case SDL_SCANCODE_SPACE:
+            return Key::Space;
+        case SDL_SCANCODE_UP:
+            return Key::Up;
+        case SDL_SCANCODE_DOWN:
+            return Key::Down;
+        case SDL_SCANCODE_LEFT:
+            return Key::Left;
+        case SDL_SCANCODE_RIGHT:
+            return Key::Right;
         case SDL_SCANCODE_RETURN:
-        case SDL_SCANCODE_KP_ENTER: return Key::Return;
-        default: return Key::Unknown;
+        case SDL_SCANCODE_KP_ENTER:
+            return Key::Return;
+        default:
+            return Key::Unknown;
     }
 }
 
@@ -49,7 +56,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlWindowOptions& o, std:
     // Fingers come as touch events only; SDL's synthetic mouse events would press twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // the game decides with setKeepScreenOn
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");    // the game decides with setKeepScreenOn
     SDL_SetHint(SDL_HINT_ACCELEROMETER_AS_JOYSTICK, "0");  // read through the sensor API instead
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         error = "cannot open a window: no display (" + sdlError() + "). Use --headless to play without one.";
@@ -121,7 +128,8 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlWindowOptions& o, std:
     p->counterStart_ = p->lastFrameCounter_ = SDL_GetPerformanceCounter();
     p->refreshDrawableSize();
     float ddpi = 0;
-    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(p->window_), &ddpi, nullptr, nullptr) == 0) p->dpi_ = ddpi;
+    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(p->window_), &ddpi, nullptr, nullptr) == 0)
+        p->dpi_ = ddpi;
 
     // Extra controller mappings: SDL reads the file named by its hint at start; read it again here
     // so the log says what it gave.
@@ -176,10 +184,6 @@ double SdlPlatform::measureFrame() {
     return std::clamp(dt, 1.0 / 1000.0, 0.1);
 }
 
-void SdlPlatform::setTargetFrameRate(int fps) {
-    Platform::setTargetFrameRate(fps);
-}
-
 void SdlPlatform::setKeepScreenOn(bool on) {
     Platform::setKeepScreenOn(on);
     if (on)
@@ -230,9 +234,10 @@ void SdlPlatform::openAccelerometer() {
 void SdlPlatform::openController(int deviceIndex) {
     if (!SDL_IsGameController(deviceIndex)) {
         const char* name = SDL_JoystickNameForIndex(deviceIndex);
-        spdlog::info("sdl: joystick '{}' has no controller mapping; ignored (add one through "
-                     "SDL_GAMECONTROLLERCONFIG_FILE)",
-                     name ? name : "?");
+        spdlog::info(
+            "sdl: joystick '{}' has no controller mapping; ignored (add one through "
+            "SDL_GAMECONTROLLERCONFIG_FILE)",
+            name ? name : "?");
         return;
     }
     SDL_GameController* gc = SDL_GameControllerOpen(deviceIndex);
@@ -307,7 +312,9 @@ void SdlPlatform::handle(const SDL_Event& e) {
     const float sx = windowW_ > 0 ? static_cast<float>(drawableW_) / static_cast<float>(windowW_) : 1.0f;
     const float sy = windowH_ > 0 ? static_cast<float>(drawableH_) / static_cast<float>(windowH_) : 1.0f;
     switch (e.type) {
-        case SDL_QUIT: requestQuit(); break;
+        case SDL_QUIT:
+            requestQuit();
+            break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
                 refreshDrawableSize();
@@ -324,17 +331,27 @@ void SdlPlatform::handle(const SDL_Event& e) {
             const SDL_Scancode s = e.key.keysym.scancode;
             if (down && e.key.repeat) break;  // held keys are held, not pressed again
             if (down && s == SDL_SCANCODE_F11) setFullscreen(!fullscreen_);
-            if (down && s == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT)) setFullscreen(!fullscreen_);
+            if (down && s == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT))
+                setFullscreen(!fullscreen_);
             switch (s) {
                 case SDL_SCANCODE_LEFT:
-                case SDL_SCANCODE_A: controls_.setLeftKey(down); break;
+                case SDL_SCANCODE_A:
+                    controls_.setLeftKey(down);
+                    break;
                 case SDL_SCANCODE_RIGHT:
-                case SDL_SCANCODE_D: controls_.setRightKey(down); break;
+                case SDL_SCANCODE_D:
+                    controls_.setRightKey(down);
+                    break;
                 case SDL_SCANCODE_UP:
-                case SDL_SCANCODE_W: controls_.setGasKey(down); break;
+                case SDL_SCANCODE_W:
+                    controls_.setGasKey(down);
+                    break;
                 case SDL_SCANCODE_DOWN:
-                case SDL_SCANCODE_S: controls_.setBrakeKey(down); break;
-                default: break;
+                case SDL_SCANCODE_S:
+                    controls_.setBrakeKey(down);
+                    break;
+                default:
+                    break;
             }
             Input::queueKey(keyFromScancode(s), down);
             break;
@@ -351,7 +368,8 @@ void SdlPlatform::handle(const SDL_Event& e) {
                               static_cast<float>(drawableH_) - static_cast<float>(e.motion.y) * sy);
             break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_)
+                break;
             mouseDown_ = false;
             Input::queueRelease(MOUSE_FINGER);
             break;
@@ -371,8 +389,12 @@ void SdlPlatform::handle(const SDL_Event& e) {
             Input::queueRelease(slot);
             break;
         }
-        case SDL_CONTROLLERDEVICEADDED: openController(e.cdevice.which); break;
-        case SDL_CONTROLLERDEVICEREMOVED: closeController(e.cdevice.which); break;
+        case SDL_CONTROLLERDEVICEADDED:
+            openController(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            closeController(e.cdevice.which);
+            break;
         case SDL_JOYDEVICEADDED:
             // Controllers with a mapping arrive again as CONTROLLERDEVICEADDED; only log the rest.
             if (!SDL_IsGameController(e.jdevice.which)) openController(e.jdevice.which);
@@ -383,9 +405,14 @@ void SdlPlatform::handle(const SDL_Event& e) {
             switch (e.cbutton.button) {
                 case SDL_CONTROLLER_BUTTON_B:
                 case SDL_CONTROLLER_BUTTON_BACK:
-                case SDL_CONTROLLER_BUTTON_START: Input::queueKey(Key::Escape, down); break;
-                case SDL_CONTROLLER_BUTTON_Y: Input::queueKey(Key::Space, down); break;
-                default: break;
+                case SDL_CONTROLLER_BUTTON_START:
+                    Input::queueKey(Key::Escape, down);
+                    break;
+                case SDL_CONTROLLER_BUTTON_Y:
+                    Input::queueKey(Key::Space, down);
+                    break;
+                default:
+                    break;
             }
             break;
         }
@@ -394,11 +421,13 @@ void SdlPlatform::handle(const SDL_Event& e) {
                 e.sensor.which == SDL_SensorGetInstanceID(static_cast<SDL_Sensor*>(accelerometer_))) {
                 // SDL reports m/s^2 with +z out of a flat screen; the game wants g, lying flat
                 // reading (0, 0, -1).
-                controls_.setSensor({-e.sensor.data[0] / SDL_STANDARD_GRAVITY, -e.sensor.data[1] / SDL_STANDARD_GRAVITY,
+                controls_.setSensor({-e.sensor.data[0] / SDL_STANDARD_GRAVITY,
+                                     -e.sensor.data[1] / SDL_STANDARD_GRAVITY,
                                      -e.sensor.data[2] / SDL_STANDARD_GRAVITY});
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -45,7 +45,6 @@ class SdlPlatform final : public Platform {
     void setKeepScreenOn(bool on) override;
     bool openUrl(const std::string& url) override;
     std::string systemLanguage() const override;
-    void setTargetFrameRate(int fps) override;
 
     void setFullscreen(bool on);
     bool fullscreen() const { return fullscreen_; }

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include <epoxy/gl.h>  // GL 3.3 core entry points
+#include <spdlog/spdlog.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/mat3x3.hpp>
 #include <glm/mat4x4.hpp>
-#include <spdlog/spdlog.h>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -27,6 +27,7 @@
 #include "engine/render/RenderComponents.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/Textures.h"
+#include "engine/render/UiPass.h"
 
 namespace engine {
 
@@ -169,9 +170,10 @@ void main() {
 )";
 
 GLuint compile(GLenum type, const char* body, bool gles) {
-    const std::string src = std::string(gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
-                                             : "#version 330 core\n") +
-                            body;
+    const std::string src =
+        std::string(gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                         : "#version 330 core\n") +
+        body;
     GLuint s = glCreateShader(type);
     const char* p = src.c_str();
     glShaderSource(s, 1, &p, nullptr);
@@ -228,8 +230,11 @@ struct GpuMesh {
     GLsizei count = 0;
     bool valid = false;
     bool blended = false;
+    bool cull = false;
     glm::vec3 centre{0.0f};  // bounding sphere, object space
     float radius = 0;
+    std::string lodName;  // the far stand-in, looked up on first need
+    float lodDistance = 0;
 };
 
 // The six planes of a view-projection matrix (inside: dot(plane.xyz, p) + plane.w >= 0).
@@ -297,11 +302,13 @@ struct GlRenderer::Impl {
     std::vector<const ParticleSystem*> systems;
     std::vector<unsigned char> pixels;
     Stats stats;
+    std::unique_ptr<UiPass> ui;
+    UiPass::TextureLookup uiTextures;
 
     // Uniform locations of the lit program.
-    GLint uModel = -1, uViewProj = -1, uNormalMat = -1, uColor = -1, uEmissive = -1, uUseTex = -1, uTexST = -1,
-          uAmbient = -1, uSunDir = -1, uSunColor = -1, uLightCount = -1, uLightPos = -1, uLightColor = -1,
-          uLightDir = -1, uCamPos = -1, uFogColor = -1, uFog = -1, uTex = -1;
+    GLint uModel = -1, uViewProj = -1, uNormalMat = -1, uColor = -1, uEmissive = -1, uUseTex = -1,
+          uTexST = -1, uAmbient = -1, uSunDir = -1, uSunColor = -1, uLightCount = -1, uLightPos = -1,
+          uLightColor = -1, uLightDir = -1, uCamPos = -1, uFogColor = -1, uFog = -1, uTex = -1;
 
     explicit Impl(Platform& p) : platform(p) {
         const char* ver = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -354,6 +361,9 @@ struct GlRenderer::Impl {
         lights.reserve(256);
         systems.reserve(64);
         particleVerts.reserve(6 * 4096);
+        ui = std::make_unique<UiPass>(gles);
+        // Sprites without artwork are the rule, not a fault: looked up quietly.
+        uiTextures = [this](const std::string& name) { return static_cast<unsigned>(texture(name, true)); };
     }
 
     ~Impl() {
@@ -387,7 +397,8 @@ struct GlRenderer::Impl {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data->vertices.size() * sizeof(Vertex)),
                      data->vertices.data(), GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data->indices.size() * sizeof(std::uint32_t)),
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(data->indices.size() * sizeof(std::uint32_t)),
                      data->indices.data(), GL_STATIC_DRAW);
         auto attr = [](GLuint loc, GLint n, std::size_t off) {
             glEnableVertexAttribArray(loc);
@@ -401,19 +412,22 @@ struct GlRenderer::Impl {
         glBindVertexArray(0);
         g.count = static_cast<GLsizei>(data->indices.size());
         g.blended = data->blended;
+        g.cull = data->cullBackFaces && !data->blended;
         g.centre = (data->boundsMin + data->boundsMax) * 0.5f;
         g.radius = glm::length(data->boundsMax - data->boundsMin) * 0.5f;
+        g.lodName = data->lodMesh;
+        g.lodDistance = data->lodDistance;
         g.valid = true;
         return &g;
     }
 
-    GLuint texture(const std::string& name) {
+    GLuint texture(const std::string& name, bool quiet = false) {
         if (name.empty()) return 0;
         if (auto it = textures.find(name); it != textures.end()) return it->second;
         GLuint& t = textures[name];
         const TextureData* data = Textures::instance().find(name);
         if (!data) {
-            spdlog::warn("render: no texture named '{}'; drawn untextured", name);
+            if (!quiet) spdlog::warn("render: no texture named '{}'; drawn untextured", name);
             return 0;
         }
         glGenTextures(1, &t);
@@ -445,12 +459,15 @@ struct GlRenderer::Impl {
                     Item it{r, m, worldMatrix(obj->transform()), texture(r->texture)};
                     // Out of view (behind the camera, or parked road pieces far away): not drawn.
                     const glm::vec3 centre(it.model * glm::vec4(m->centre, 1.0f));
-                    const float scale = std::max({glm::length(glm::vec3(it.model[0])), glm::length(glm::vec3(it.model[1])),
-                                                  glm::length(glm::vec3(it.model[2]))});
+                    const float scale =
+                        std::max({glm::length(glm::vec3(it.model[0])), glm::length(glm::vec3(it.model[1])),
+                                  glm::length(glm::vec3(it.model[2]))});
                     if (!frustum.sphereVisible(centre, m->radius * scale)) {
                         ++stats.culled;
                         continue;
                     }
+                    if (!m->lodName.empty() && glm::length(centre - camPos) > m->lodDistance)
+                        if (const GpuMesh* far = mesh(m->lodName)) it.mesh = m = far;
                     const glm::vec3 p(it.model[3]);
                     DrawKey k;
                     k.transparent = r->transparent || m->blended || r->color.w < 0.999f;
@@ -473,9 +490,10 @@ struct GlRenderer::Impl {
                     }
                     const float dist = glm::length(p - camPos);
                     if (dist - l->range > 1500.0f) continue;  // too far to light anything seen
-                    const float cosCut = l->type == Light::Type::Spot
-                                             ? std::cos(glm::radians(std::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f))
-                                             : -2.0f;
+                    const float cosCut =
+                        l->type == Light::Type::Spot
+                            ? std::cos(glm::radians(std::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f))
+                            : -2.0f;
                     lights.push_back({glm::vec4(p, std::max(l->range, 0.01f)), glm::vec4(col, 0),
                                       glm::vec4(d, cosCut), dist - l->range * 0.5f});
                 } else if (auto* ps = dynamic_cast<const ParticleSystem*>(c.get())) {
@@ -534,7 +552,8 @@ struct GlRenderer::Impl {
         const float dt = Time::deltaTime();
         for (auto& [ps, pool] : pools) pool.seen = false;
         glUseProgram(particle);
-        glUniformMatrix4fv(glGetUniformLocation(particle, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniformMatrix4fv(glGetUniformLocation(particle, "uViewProj"), 1, GL_FALSE,
+                           glm::value_ptr(viewProj));
         glUniform3fv(glGetUniformLocation(particle, "uCamPos"), 1, glm::value_ptr(camPos));
         glUniform3fv(glGetUniformLocation(particle, "uFogColor"), 1, glm::value_ptr(env.fogColor));
         glUniform2f(glGetUniformLocation(particle, "uFog"), env.fogStart, env.fogEnd);
@@ -569,7 +588,8 @@ struct GlRenderer::Impl {
             glBindTexture(GL_TEXTURE_2D, tex ? tex : whiteTex);
             glUniform1f(glGetUniformLocation(particle, "uUseTex"), tex ? 1.0f : 0.0f);
             glUniform4fv(glGetUniformLocation(particle, "uColor"), 1, glm::value_ptr(ps->color));
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleVerts.size() * sizeof(ParticleVertex)),
+            glBufferData(GL_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(particleVerts.size() * sizeof(ParticleVertex)),
                          particleVerts.data(), GL_STREAM_DRAW);
             glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(particleVerts.size()));
             stats.particles += static_cast<int>(pool.live.size());
@@ -599,6 +619,7 @@ struct GlRenderer::Impl {
         if (!cam || !lit) {
             glClearColor(kDefaultEnv.skyHorizon.x, kDefaultEnv.skyHorizon.y, kDefaultEnv.skyHorizon.z, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            ui->draw(w, h, uiTextures);  // menus have widgets and no 3D camera
             capture(w, h);
             return;
         }
@@ -611,8 +632,9 @@ struct GlRenderer::Impl {
         const glm::mat4 camWorld = glm::translate(glm::mat4(1.0f), camPos) * glm::mat4_cast(camRot);
         const glm::mat4 view = glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) * glm::inverse(camWorld);
         const float aspect = static_cast<float>(w) / static_cast<float>(std::max(h, 1));
-        const glm::mat4 proj = glm::perspective(glm::radians(std::clamp(cam->fieldOfView, 1.0f, 170.0f)), aspect,
-                                                std::max(cam->nearPlane, 0.01f), std::max(cam->farPlane, 1.0f));
+        const glm::mat4 proj =
+            glm::perspective(glm::radians(std::clamp(cam->fieldOfView, 1.0f, 170.0f)), aspect,
+                             std::max(cam->nearPlane, 0.01f), std::max(cam->farPlane, 1.0f));
         const glm::mat4 viewProj = proj * view;
 
         const Environment* env = nullptr;
@@ -632,7 +654,8 @@ struct GlRenderer::Impl {
         glDepthFunc(GL_LEQUAL);
 
         // The lights that matter most: nearest the camera, most MAX_LIGHTS.
-        std::sort(lights.begin(), lights.end(), [](const LightPick& a, const LightPick& b) { return a.score < b.score; });
+        std::sort(lights.begin(), lights.end(),
+                  [](const LightPick& a, const LightPick& b) { return a.score < b.score; });
         const int nLights = std::min(static_cast<int>(lights.size()), MAX_LIGHTS);
         glm::vec4 lp[MAX_LIGHTS], lc[MAX_LIGHTS], ld[MAX_LIGHTS];
         for (int i = 0; i < nLights; ++i) {
@@ -660,9 +683,16 @@ struct GlRenderer::Impl {
         glUniform1i(uTex, 0);
         glActiveTexture(GL_TEXTURE0);
 
+        // The view flips z (the engine's space is left-handed), which turns outward
+        // counter-clockwise faces clockwise on screen.
+        glFrontFace(GL_CW);
+        glCullFace(GL_BACK);
+        bool culling = false;
         // The sky after the opaque world, at the far plane: only pixels nothing covers are shaded.
         auto drawSky = [&] {
             if (!sky) return;
+            glDisable(GL_CULL_FACE);
+            culling = false;
             glUseProgram(sky);
             glDepthMask(GL_FALSE);
             const glm::mat4 rotOnly = proj * glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) *
@@ -704,6 +734,13 @@ struct GlRenderer::Impl {
             if (it.mesh != bound) {
                 glBindVertexArray(it.mesh->vao);
                 bound = it.mesh;
+                if (it.mesh->cull != culling) {
+                    culling = it.mesh->cull;
+                    if (culling)
+                        glEnable(GL_CULL_FACE);
+                    else
+                        glDisable(GL_CULL_FACE);
+                }
             }
             const Renderer& r = *it.renderer;
             glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(it.model));
@@ -721,9 +758,12 @@ struct GlRenderer::Impl {
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
         if (!skyDrawn) drawSky();
+        glDisable(GL_CULL_FACE);
         glBindVertexArray(0);
 
         drawParticles(viewProj, camPos, camRight, camUp, *env);
+        ui->draw(w, h, uiTextures);
+        stats.widgets = ui->widgetsDrawn();
         capture(w, h);
     }
 
@@ -747,6 +787,7 @@ void GlRenderer::render() {
 
 void GlRenderer::sceneUnloading() {
     impl_->pools.clear();
+    impl_->ui->clear();
 }
 
 const GlRenderer::Stats& GlRenderer::lastFrame() const {

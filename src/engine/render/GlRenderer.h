@@ -3,8 +3,8 @@
 // system: its render() hook draws the active scene (and the survivors) as the camera tagged
 // "MainCamera" sees it: the sky, every enabled Renderer with its mesh and material, lit by the
 // scene's lights and fogged per its Environment, transparent items sorted back to front, then
-// the particle systems, then any pending screenshot is written. Only created with a window: the
-// headless backend never gets one.
+// the particle systems, then the UI widgets (UiPass), then any pending screenshot is written. Only created
+// with a window: the headless backend never gets one.
 
 #include <memory>
 
@@ -33,6 +33,7 @@ class GlRenderer final : public EngineSystem {
         int transparent = 0;  // of which blended
         int lights = 0;       // point and spot lights used
         int particles = 0;    // live particles drawn
+        int widgets = 0;      // UI widgets drawn
     };
     const Stats& lastFrame() const;
 

@@ -36,21 +36,42 @@ void MeshBuilder::quad(const glm::vec3& a, const glm::vec3& b, const glm::vec3& 
     vertex(d, n, {0, 1});
     tri(i, i + 1, i + 2);
     tri(i, i + 2, i + 3);
+    if (twoSided_) backFace(i, 4);
+}
+
+void MeshBuilder::backFace(std::uint32_t first, std::uint32_t count) {
+    // A copy facing the other way, so an open surface shows from both sides with culling on.
+    const std::uint32_t copy = base();
+    for (std::uint32_t k = 0; k < count; ++k) {
+        Vertex v = out_.vertices[first + k];
+        v.normal = -v.normal;
+        out_.vertices.push_back(v);
+    }
+    const std::size_t tris = out_.indices.size();
+    for (std::size_t t = tris - 3 * static_cast<std::size_t>(count - 2); t < tris; t += 3) {
+        const std::uint32_t a = out_.indices[t] - first + copy, b = out_.indices[t + 1] - first + copy,
+                            c = out_.indices[t + 2] - first + copy;
+        tri(a, c, b);
+    }
 }
 
 void MeshBuilder::taperedBox(const glm::vec3& c, const glm::vec3& h, float ix, float tf, float tb) {
     centre_ = c;
-    const float x0 = c.x - h.x, x1 = c.x + h.x, y0 = c.y - h.y, y1 = c.y + h.y, z0 = c.z - h.z, z1 = c.z + h.z;
+    const float x0 = c.x - h.x, x1 = c.x + h.x, y0 = c.y - h.y, y1 = c.y + h.y, z0 = c.z - h.z,
+                z1 = c.z + h.z;
     const float tx0 = x0 + ix, tx1 = x1 - ix, tz0 = z0 + tb, tz1 = z1 - tf;
     // bottom corners b??, top corners t??; x then z
     const glm::vec3 b00{x0, y0, z0}, b10{x1, y0, z0}, b01{x0, y0, z1}, b11{x1, y0, z1};
     const glm::vec3 t00{tx0, y1, tz0}, t10{tx1, y1, tz0}, t01{tx0, y1, tz1}, t11{tx1, y1, tz1};
+    const bool wasTwoSided = twoSided_;
+    twoSided_ = false;         // a closed box needs no back faces
     quad(t00, t01, t11, t10);  // top (+y)
     quad(b00, b10, b11, b01);  // bottom
     quad(b01, b11, t11, t01);  // front (+z)
     quad(b10, b00, t00, t10);  // back (-z)
     quad(b11, b10, t10, t11);  // right (+x)
     quad(b00, b01, t01, t00);  // left (-x)
+    twoSided_ = wasTwoSided;
     centre_ = glm::vec3(0.0f);
 }
 
@@ -99,7 +120,7 @@ void MeshBuilder::cone(const glm::vec3& c, float r, float height, int seg) {
         const float a1 = 2 * kPi * static_cast<float>(s + 1) / static_cast<float>(seg);
         const glm::vec3 p0 = c + glm::vec3(std::cos(a0) * r, 0, std::sin(a0) * r);
         const glm::vec3 p1 = c + glm::vec3(std::cos(a1) * r, 0, std::sin(a1) * r);
-        const glm::vec3 n = glm::normalize(glm::cross(tip - p0, p1 - p0)) * -1.0f;
+        const glm::vec3 n = glm::normalize(glm::cross(tip - p0, p1 - p0));
         const std::uint32_t i = base();
         vertex(p0, n, {0, 0});
         vertex(p1, n, {1, 0});
@@ -124,6 +145,7 @@ void MeshBuilder::ring(const glm::vec3& c, float ri, float ro, int seg, float st
         tri(a, a + 1, a + 2);
         tri(a + 1, a + 3, a + 2);
     }
+    if (twoSided_) backFace(i0, base() - i0);
     centre_ = glm::vec3(0.0f);
 }
 
@@ -135,7 +157,9 @@ void MeshBuilder::disc(const glm::vec3& c, float r, int seg) {
         const float a = 2 * kPi * static_cast<float>(s) / static_cast<float>(seg);
         vertex(c + glm::vec3(std::cos(a) * r, std::sin(a) * r, 0), {0, 0, -1}, {0.5f, 0.5f});
     }
-    for (int s = 0; s < seg; ++s) tri(ctr, ctr + 1 + static_cast<std::uint32_t>(s), ctr + 2 + static_cast<std::uint32_t>(s));
+    for (int s = 0; s < seg; ++s)
+        tri(ctr, ctr + 1 + static_cast<std::uint32_t>(s), ctr + 2 + static_cast<std::uint32_t>(s));
+    if (twoSided_) backFace(ctr, base() - ctr);
     centre_ = glm::vec3(0.0f);
 }
 

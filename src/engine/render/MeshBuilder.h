@@ -1,7 +1,9 @@
 #pragma once
 // Small shape makers for procedural content. Every shape is appended to a MeshData with a colour
 // and a glow, in the object's space (x right, y up, z forward; scene units), with outward normals
-// and triangles wound counter-clockwise seen from outside (the renderer draws both sides anyway).
+// and triangles wound counter-clockwise seen from outside: the renderer culls back faces of
+// opaque meshes. Open surfaces (quads, discs, rings) get a back copy by default, so they show from
+// either side whatever order their corners were given in.
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
@@ -13,12 +15,19 @@ namespace engine {
 
 class MeshBuilder {
   public:
-    explicit MeshBuilder(MeshData& out) : out_(out) {}
+    // What it builds is wound for back-face culling, so the mesh is marked for it.
+    explicit MeshBuilder(MeshData& out) : out_(out) { out_.cullBackFaces = true; }
 
     // Colour and glow of the shapes that follow.
     MeshBuilder& color(const glm::vec4& c, float glow = 0.0f) {
         color_ = c;
         glow_ = glow;
+        return *this;
+    }
+    // Whether the open surfaces that follow get a back copy (default true). Turn off for ones
+    // seen from one side only (road markings, dial faces) to save their triangles.
+    MeshBuilder& twoSided(bool on) {
+        twoSided_ = on;
         return *this;
     }
     // A rotation applied (about the shape's own centre) to the shapes that follow.
@@ -48,10 +57,12 @@ class MeshBuilder {
     void vertex(const glm::vec3& p, const glm::vec3& n, const glm::vec2& uv);
     std::uint32_t base() const { return static_cast<std::uint32_t>(out_.vertices.size()); }
     void tri(std::uint32_t a, std::uint32_t b, std::uint32_t c);
+    void backFace(std::uint32_t firstVertex, std::uint32_t vertexCount);
 
     MeshData& out_;
     glm::vec4 color_{1.0f};
     float glow_ = 0.0f;
+    bool twoSided_ = true;
     glm::quat rot_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 centre_{0.0f};
 };

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include <glm/common.hpp>
 #include <spdlog/spdlog.h>
+#include <glm/common.hpp>
 
 namespace engine {
 

@@ -32,6 +32,13 @@ struct MeshData {
     // Drawn blended (glows, shadows, headlight pools) even when the Renderer is not marked
     // transparent: the mesh's vertex alpha says how much shows through.
     bool blended = false;
+    // Triangles wound counter-clockwise seen from outside, closed or two-sided: the renderer may
+    // skip back faces (half the fill of a closed shape). Meshes made by MeshBuilder are.
+    bool cullBackFaces = false;
+    // A lighter stand-in drawn instead when the object is farther than lodDistance from the
+    // camera (scene units); empty: none.
+    std::string lodMesh;
+    float lodDistance = 0;
 
     void computeBounds();
     // Appends another mesh (its indices shifted).

@@ -30,11 +30,13 @@ std::optional<std::filesystem::path> Screenshot::take() {
     return p;
 }
 
-bool Screenshot::writePng(const std::filesystem::path& path, int width, int height, const unsigned char* rgba) {
+bool Screenshot::writePng(const std::filesystem::path& path, int width, int height,
+                          const unsigned char* rgba) {
     if (width <= 0 || height <= 0 || !rgba) return false;
     // stb writes top row first; GL hands the bottom row first. A negative stride flips it.
     const int stride = width * 4;
-    const unsigned char* lastRow = rgba + static_cast<std::size_t>(stride) * static_cast<std::size_t>(height - 1);
+    const unsigned char* lastRow =
+        rgba + static_cast<std::size_t>(stride) * static_cast<std::size_t>(height - 1);
     if (!stbi_write_png(path.string().c_str(), width, height, 4, lastRow, -stride)) {
         spdlog::warn("screenshot: cannot write {}", path.string());
         return false;

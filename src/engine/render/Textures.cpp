@@ -11,7 +11,8 @@ Textures& Textures::instance() {
 
 void Textures::add(std::string name, TextureData texture) {
     if (texture.width <= 0 || texture.height <= 0 ||
-        texture.rgba.size() != static_cast<std::size_t>(texture.width) * static_cast<std::size_t>(texture.height) * 4) {
+        texture.rgba.size() !=
+            static_cast<std::size_t>(texture.width) * static_cast<std::size_t>(texture.height) * 4) {
         spdlog::warn("render: texture '{}' has no or mismatched pixels; not registered", name);
         return;
     }

@@ -40,7 +40,8 @@ TEST_F(DesktopControlsTest, HeldKeyRampsTheTiltToFullLockAndBack) {
     c.setRightKey(true);
     frame();
     EXPECT_GT(Input::acceleration().x, 0.0f);
-    EXPECT_LT(Input::acceleration().x, DesktopControls::FULL_TILT_G * 0.2f) << "a tap must not jump to full lock";
+    EXPECT_LT(Input::acceleration().x, DesktopControls::FULL_TILT_G * 0.2f)
+        << "a tap must not jump to full lock";
     // Full lock within the ramp time (a frame of slack for rounding), and never beyond it.
     frames(static_cast<int>(std::ceil(DesktopControls::RAMP_SECONDS / DT)));
     EXPECT_FLOAT_EQ(Input::acceleration().x, DesktopControls::FULL_TILT_G);
@@ -115,7 +116,8 @@ TEST_F(DesktopControlsTest, PedalsPressFingersInTheirZones) {
     EXPECT_EQ(touch(DesktopControls::BRAKE_FINGER), nullptr);
 
     frame();
-    EXPECT_EQ(touch(DesktopControls::GAS_FINGER)->phase, engine::TouchPhase::Stationary) << "held, not re-pressed";
+    EXPECT_EQ(touch(DesktopControls::GAS_FINGER)->phase, engine::TouchPhase::Stationary)
+        << "held, not re-pressed";
 
     c.setTriggers(0.8f, 0.0f);  // left trigger: brake; the gas key still held
     frame();

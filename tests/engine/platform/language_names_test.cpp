@@ -11,9 +11,9 @@ TEST(LanguageNames, LocaleCodesGiveTheLanguagesEnglishName) {
         const char* locale;
         const char* name;
     } cases[] = {
-        {"en", "English"},       {"tr", "Turkish"},    {"de", "German"},  {"pt_BR", "Portuguese"},
-        {"pt-PT", "Portuguese"}, {"zh-Hant", "Chinese"}, {"sv", "Swedish"}, {"NL", "Dutch"},
-        {"ru_RU.UTF-8", "Russian"}, {"fr@euro", "French"}, {"es", "Spanish"}, {"ja", "Japanese"},
+        {"en", "English"},          {"tr", "Turkish"},      {"de", "German"},  {"pt_BR", "Portuguese"},
+        {"pt-PT", "Portuguese"},    {"zh-Hant", "Chinese"}, {"sv", "Swedish"}, {"NL", "Dutch"},
+        {"ru_RU.UTF-8", "Russian"}, {"fr@euro", "French"},  {"es", "Spanish"}, {"ja", "Japanese"},
     };
     for (const Case& c : cases) EXPECT_EQ(engine::languageNameForLocale(c.locale), c.name) << c.locale;
 }

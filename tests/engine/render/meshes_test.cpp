@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include <gtest/gtest.h>
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
-#include <gtest/gtest.h>
 
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/Meshes.h"
@@ -24,7 +24,8 @@ void expectOutward(const MeshData& m, const glm::vec3& centre, const char* what)
         const glm::vec3 n = glm::cross(b - a, c - a);
         if (glm::length(n) < 1e-9f) continue;
         EXPECT_GT(glm::dot(n, mid - centre), 0.0f) << what << ": triangle " << i / 3 << " wound inwards";
-        EXPECT_GT(glm::dot(m.vertices[m.indices[i]].normal, mid - centre), 0.0f) << what << ": normal inwards";
+        EXPECT_GT(glm::dot(m.vertices[m.indices[i]].normal, mid - centre), 0.0f)
+            << what << ": normal inwards";
     }
 }
 
@@ -52,7 +53,8 @@ TEST(MeshBuilder, ClosedShapesFaceOutwards) {
         // Turned on its side, a cylinder still faces out, and lies along the turned axis.
         MeshData m;
         MeshBuilder b(m);
-        b.rotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0))).cylinder({3, 0, 0}, 0.5f, 2.0f, 10);
+        b.rotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)))
+            .cylinder({3, 0, 0}, 0.5f, 2.0f, 10);
         expectOutward(m, {3, 0, 0}, "rotated cylinder");
         m.computeBounds();
         EXPECT_NEAR(m.boundsMax.x - m.boundsMin.x, 4.0f, 1e-4);

@@ -1,0 +1,444 @@
+#include "content/menu/MenuScene.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include "content/sound/Sounds.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/ui/UIRoot.h"
+#include "engine/ui/Widgets.h"
+#include "game/ads/AdOrganizer.h"
+#include "game/gameservices/MyGameCenterManagerGlobal.h"
+#include "game/menu/InitAndGoToMenu.h"
+#include "game/menu/MManager.h"
+#include "game/menu/MenuButton.h"
+#include "game/menu/MenuFocus.h"
+#include "game/menu/OptionsSliderManager.h"
+#include "game/menu/PanelParallax.h"
+#include "game/menu/PanelRotator.h"
+#include "game/promo/CrossPromoManager.h"
+#include "game/race/Globals.h"
+#include "game/race/LocalizeAtlas.h"
+
+namespace content {
+
+namespace {
+
+using engine::GameObject;
+using glm::vec2;
+using glm::vec4;
+
+constexpr vec4 WHITE{1, 1, 1, 1};
+constexpr vec4 GOLD{1.0f, 0.82f, 0.25f, 1};
+constexpr vec4 DIM{0, 0, 0, 0.7f};
+
+// Depth bands: main screen 10-40, garage panels 100-140, dialogs 200-260, agreement 400.
+constexpr int MAIN = 10;
+constexpr int GARAGE = 100;
+constexpr int DIALOG = 200;
+constexpr int AGREEMENT = 400;
+
+class MenuBuilder {
+  public:
+    MenuBuilder(engine::Scene& s, GameObject* menu) : scene_(s), menu_(menu) {}
+
+    GameObject* node(std::string name, GameObject* parent, vec2 at) {
+        GameObject* o = scene_.createObject(std::move(name), parent);
+        o->transform()->localPosition = {at.x, at.y, 0.0f};
+        return o;
+    }
+    // A panel that fades: hidden and transparent until MManager fades it in.
+    GameObject* fadingPanel(std::string name, GameObject* parent) {
+        GameObject* o = node(std::move(name), parent, {0, 0});
+        o->addComponent<engine::UIPanel>()->setAlpha(0.0f);
+        o->setActive(false);
+        return o;
+    }
+    // A panel shown and hidden at once (notices, the agreement).
+    GameObject* plainPanel(std::string name, GameObject* parent, bool shown) {
+        GameObject* o = node(std::move(name), parent, {0, 0});
+        o->addComponent<engine::UIPanel>();
+        o->setActive(shown);
+        return o;
+    }
+    engine::UILabel* label(std::string name, GameObject* parent, vec2 at, int depth, std::string_view key,
+                           float fontSize = 30, vec4 color = WHITE) {
+        GameObject* o = node(std::move(name), parent, at);
+        auto* l = o->addComponent<engine::UILabel>();
+        l->key.assign(key);
+        l->depth = depth;
+        l->fontSize = fontSize;
+        l->color = color;
+        l->size = {fontSize * 12, fontSize * 1.25f};
+        return l;
+    }
+    engine::UISprite* sprite(std::string name, GameObject* parent, vec2 at, vec2 size, int depth,
+                             std::string_view spriteName, vec4 color = WHITE) {
+        GameObject* o = node(std::move(name), parent, at);
+        auto* s = o->addComponent<engine::UISprite>();
+        s->size = size;
+        s->depth = depth;
+        s->spriteName.assign(spriteName);
+        s->color = color;
+        return s;
+    }
+    // The dimmed backdrop of a dialog: it also keeps touches from the screen beneath.
+    void backdrop(GameObject* panel, int depth) {
+        sprite(panel->name() + "_Backdrop", panel, {0, 0}, {4000, 1000}, depth, "white", DIM)
+            ->gameObject()
+            ->addComponent<engine::UICollider>();
+    }
+    // A button whose click calls an MManager handler, with its caption.
+    GameObject* button(std::string name, GameObject* parent, vec2 at, int depth, std::string_view handler,
+                       std::string_view captionKey, vec2 size = {280, 80},
+                       std::string_view sprite = "button") {
+        GameObject* o = node(name, parent, at);
+        auto* b = o->addComponent<engine::UIImageButton>();
+        b->size = size;
+        b->depth = depth;
+        b->normalSprite.assign(sprite);
+        b->pressedSprite = std::string(sprite) + "_pressed";
+        b->disabledSprite = std::string(sprite) + "_disabled";
+        o->addComponent<engine::UICollider>();
+        auto* m = o->addComponent<game::MenuButton>();
+        m->target = menu_;
+        m->handler.assign(handler);
+        if (!captionKey.empty()) label(name + "_Label", o, {0, 0}, depth + 1, captionKey, 26);
+        return o;
+    }
+
+    GameObject* menu() const { return menu_; }
+
+  private:
+    engine::Scene& scene_;
+    GameObject* menu_;
+};
+
+constexpr std::array<std::string_view, game::Globals::CAR_COUNT> CAR_NAME_KEYS{
+    "label_car_0", "label_car_1", "label_car_2", "label_car_3", "label_car_4", "label_car_5", "label_car_6"};
+
+void buildMainScreen(MenuBuilder& b, game::MManager& m, GameObject* root) {
+    GameObject* main = b.plainPanel("Panel_Main", root, true);
+    b.sprite("Sprite_Menu_Background", main, {0, 0}, {1400, 768}, MAIN - 5, "menu_background");
+    b.label("Label_Title", main, {0, 290}, MAIN, "label_menu_title", 60, GOLD);
+    b.sprite("Sprite_Cash_Menu", main, {420, 330}, {50, 36}, MAIN, "cash");
+    m.totalCoinsLabelMenu = b.label("Label_Total_Coins", main, {520, 330}, MAIN, "", 34, GOLD);
+
+    b.button("Button_Play", main, {0, 80}, MAIN + 10, "playPressed", "label_play", {360, 110});
+    GameObject* free = b.button("Button_FreeCoins", main, {0, -50}, MAIN + 10, "freeCoinsPressed",
+                                "label_free_coins", {300, 80});
+    free->addComponent<game::PanelRotator>();
+    m.freeCoinsRedMark =
+        b.sprite("Sprite_FreeCoins_RedMark", free, {140, 35}, {30, 30}, MAIN + 12, "red_mark")->gameObject();
+    m.freeCoinsRedMark->setActive(false);
+    b.button("Button_Options", main, {0, -150}, MAIN + 10, "optionsPressed", "label_options", {300, 80});
+
+    // The language button shows the flag of the current language.
+    GameObject* lang = b.button("Button_Language", main, {-560, 330}, MAIN + 10, "switchLanguagePressed", "",
+                                {110, 70}, "round_button");
+    struct Flag {
+        GameObject* game::MManager::*field;
+        std::string_view name;
+    };
+    const std::array<Flag, game::MManager::LANGUAGE_COUNT> flags{{
+        {&game::MManager::languageButtonTurkish, "Flag_Turkish"},
+        {&game::MManager::languageButtonEnglish, "Flag_English"},
+        {&game::MManager::languageButtonGerman, "Flag_German"},
+        {&game::MManager::languageButtonFrench, "Flag_French"},
+        {&game::MManager::languageButtonItalian, "Flag_Italian"},
+        {&game::MManager::languageButtonRussian, "Flag_Russian"},
+        {&game::MManager::languageButtonSpanish, "Flag_Spanish"},
+        {&game::MManager::languageButtonDutch, "Flag_Dutch"},
+        {&game::MManager::languageButtonBrazil, "Flag_Brazilian_Portuguese"},
+        {&game::MManager::languageButtonSwedish, "Flag_Swedish"},
+        {&game::MManager::languageButtonChinese, "Flag_Chinese"},
+        {&game::MManager::languageButtonJapanese, "Flag_Japanese"},
+        {&game::MManager::languageButtonKorean, "Flag_Korean"},
+    }};
+    for (const Flag& f : flags) {
+        std::string spriteName = "flag_" + std::string(f.name.substr(5));
+        GameObject* o =
+            b.sprite(std::string(f.name), lang, {0, 0}, {90, 56}, MAIN + 11, spriteName)->gameObject();
+        o->setActive(false);
+        m.*f.field = o;
+    }
+
+    m.starRateButton =
+        b.button("Button_Rate", main, {-560, 240}, MAIN + 10, "rateOnlyPressed", "label_rate", {180, 70});
+    b.button("Button_SignIn", main, {-480, -300}, MAIN + 10, "googleSignInPressed", "label_sign_in",
+             {200, 64});
+    b.button("Button_SignOut", main, {-260, -300}, MAIN + 10, "googleSignOutPressed", "label_sign_out",
+             {200, 64});
+    b.button("Button_Scores", main, {-40, -300}, MAIN + 10, "scoresPressed", "label_scores", {200, 64});
+    b.button("Button_Trophies", main, {180, -300}, MAIN + 10, "trophiesPressed", "label_trophies", {200, 64});
+    b.button("Button_MoreGames", main, {400, -300}, MAIN + 10, "moreAppsPressed", "label_more_games",
+             {200, 64});
+    b.button("Button_Exit", main, {580, -300}, MAIN + 10, "exitPressed", "label_exit", {140, 64});
+
+    m.iCloudPanel = b.plainPanel("Panel_iCloud", root, false);
+}
+
+void buildCarsPanel(MenuBuilder& b, game::MManager& m, GameObject* root) {
+    GameObject* cars = b.fadingPanel("Panel_Cars", root);
+    m.carsDialog = cars;
+    b.backdrop(cars, GARAGE);
+    b.label("Label_Choose_Car", cars, {0, 320}, GARAGE + 1, "label_choose_car", 44, GOLD);
+    for (int i = 0; i < game::Globals::CAR_COUNT; ++i) {
+        const auto idx = static_cast<std::size_t>(i);
+        const std::string id = "Car_" + std::to_string(i);
+        // Four tiles in the top row, three below.
+        const float x =
+            i < 4 ? -480.0f + 320.0f * static_cast<float>(i) : -320.0f + 320.0f * static_cast<float>(i - 4);
+        const float y = i < 4 ? 120.0f : -170.0f;
+        GameObject* tile = b.button(id, cars, {x, y}, GARAGE + 2, "carPressed", "", {290, 270}, "tile");
+        tile->getComponent<game::MenuButton>()->argument = i;
+        b.sprite(id + "_Picture", tile, {0, 40}, {260, 150}, GARAGE + 3, "car_preview_" + std::to_string(i));
+        b.label(id + "_Name", tile, {0, 120}, GARAGE + 4, CAR_NAME_KEYS[idx], 24);
+        b.label(id + "_Speed_Caption", tile, {-70, -55}, GARAGE + 4, "label_speed_rating", 18);
+        b.label(id + "_Speed", tile, {-70, -80}, GARAGE + 4, "", 24)
+            ->setText(std::to_string(static_cast<int>(game::Globals::carSpeeds[idx])));
+        b.label(id + "_Multiplier_Caption", tile, {70, -55}, GARAGE + 4, "label_score_multiplier", 18);
+        b.label(id + "_Multiplier", tile, {70, -80}, GARAGE + 4, "", 24)
+            ->setText("x" + std::to_string(game::Globals::scoreMultipliers[idx]));
+        if (i == game::Globals::PREMIUM_CAR_INDEX) {
+            b.sprite(id + "_Premium_Badge", tile, {110, 110}, {50, 50}, GARAGE + 5, "premium_star", GOLD);
+            b.label(id + "_Premium", tile, {0, 95}, GARAGE + 5, "label_premium", 18, GOLD);
+        }
+        GameObject* owned =
+            b.label(id + "_Owned", tile, {0, -115}, GARAGE + 4, "label_owned", 22, GOLD)->gameObject();
+        m.ownedMarks[idx] = owned;
+        // The buy overlay: a lock and the price, hidden once the car is owned. Car 0 has none to
+        // show, and the premium car is never sold: their overlays start hidden.
+        GameObject* buy = b.node(id + "_Buy", tile, {0, 0});
+        b.sprite(id + "_Lock", buy, {0, 40}, {70, 70}, GARAGE + 6, "lock");
+        b.sprite(id + "_Price_Cash", buy, {-60, -115}, {30, 22}, GARAGE + 6, "cash");
+        b.label(id + "_Price", buy, {10, -115}, GARAGE + 6, "", 24, GOLD)
+            ->setText(std::to_string(game::Globals::carCosts[idx]));
+        buy->setActive(i != 0 && i != game::Globals::PREMIUM_CAR_INDEX);
+        m.buyCarButtons[idx] = buy;
+    }
+    b.button("Button_Cars_Close", cars, {600, 320}, GARAGE + 10, "carClosePressed", "", {80, 80}, "close");
+}
+
+void buildLevelsPanel(MenuBuilder& b, game::MManager& m, GameObject* root) {
+    GameObject* levels = b.fadingPanel("Panel_Levels", root);
+    m.levelsDialog = levels;
+    b.backdrop(levels, GARAGE + 20);
+    b.label("Label_Choose_Level", levels, {0, 320}, GARAGE + 21, "label_choose_level", 44, GOLD);
+    struct LevelTile {
+        std::string_view handler, nameKey, picture;
+    };
+    const std::array<LevelTile, 4> tiles{{{"level0Pressed", "label_level_japan", "level_preview_japan"},
+                                          {"level1Pressed", "label_level_suburb", "level_preview_suburb"},
+                                          {"level2Pressed", "label_level_desert", "level_preview_desert"},
+                                          {"level3Pressed", "label_level_forest", "level_preview_forest"}}};
+    for (int i = 0; i < 4; ++i) {
+        const LevelTile& t = tiles[static_cast<std::size_t>(i)];
+        const std::string id = "Level_" + std::to_string(i);
+        GameObject* tile = b.button(id, levels, {-480.0f + 320.0f * static_cast<float>(i), 0}, GARAGE + 22,
+                                    t.handler, "", {290, 400}, "tile");
+        b.sprite(id + "_Picture", tile, {0, 40}, {260, 260}, GARAGE + 23, t.picture);
+        b.label(id + "_Name", tile, {0, 175}, GARAGE + 24, t.nameKey, 28);
+        GameObject* lock = b.node(id + "_Lock", tile, {0, 0});
+        b.sprite(id + "_Lock_Shade", lock, {0, 0}, {290, 400}, GARAGE + 25, "white", DIM);
+        b.sprite(id + "_Lock_Icon", lock, {0, 40}, {90, 90}, GARAGE + 26, "lock");
+        if (i == 1) {
+            b.label(id + "_Unlock", lock, {0, -130}, GARAGE + 26, "label_unlock_video", 20, GOLD);
+            m.buyLevel1Button = lock;
+        } else if (i == 3) {
+            b.sprite(id + "_Price_Cash", lock, {-70, -130}, {30, 22}, GARAGE + 26, "cash");
+            b.label(id + "_Price", lock, {10, -130}, GARAGE + 26, "", 26, GOLD)
+                ->setText(std::to_string(game::MManager::FOREST_PRICE));
+            m.buyLevel3Button = lock;
+        } else if (i == 2) {
+            m.buyLevel2Button = lock;
+        }
+        lock->setActive(i == 1 || i == 3);
+    }
+    b.button("Button_Levels_Close", levels, {600, 320}, GARAGE + 30, "levelClosePressed", "", {80, 80},
+             "close");
+}
+
+void buildFreeCoins(MenuBuilder& b, game::MManager& m, GameObject* root) {
+    GameObject* free = b.fadingPanel("Panel_FreeCoins", root);
+    m.freeCoinsDialog = free;
+    b.backdrop(free, GARAGE + 40);
+    b.sprite("Sprite_FreeCoins_Back", free, {0, 0}, {700, 420}, GARAGE + 41, "dialog");
+    b.label("Label_FreeCoins_Title", free, {0, 150}, GARAGE + 42, "label_free_coins", 40, GOLD);
+    b.label("Label_FreeCoins_Text", free, {0, 60}, GARAGE + 42, "label_free_coins_text", 26);
+    b.button("Button_Watch_Video", free, {0, -50}, GARAGE + 43, "watchVideoPressed", "label_watch_video",
+             {340, 90});
+    b.button("Button_FreeCoins_Close", free, {320, 180}, GARAGE + 43, "freeCoinsClosePressed", "", {70, 70},
+             "close");
+
+    GameObject* noVid = b.plainPanel("Panel_NoVideo", root, false);
+    m.noVidDialog = noVid;
+    b.backdrop(noVid, DIALOG);
+    b.sprite("Sprite_NoVideo_Back", noVid, {0, 0}, {600, 300}, DIALOG + 1, "dialog");
+    b.label("Label_NoVideo", noVid, {0, 50}, DIALOG + 2, "label_no_video", 28);
+    b.button("Button_NoVid_OK", noVid, {0, -80}, DIALOG + 3, "noVidOkPressed", "label_ok", {200, 70});
+
+    GameObject* congrats = b.plainPanel("Panel_Congrats", root, false);
+    m.congratsRewardDialog = congrats;
+    b.backdrop(congrats, DIALOG + 10);
+    b.sprite("Sprite_Congrats_Back", congrats, {0, 0}, {700, 300}, DIALOG + 11, "dialog");
+    m.label_congrats_text = b.label("Label_Congrats_Text", congrats, {0, 50}, DIALOG + 12, "", 30, GOLD);
+    b.button("Button_Congrats_OK", congrats, {0, -80}, DIALOG + 13, "congratsRewardOkPressed", "label_ok",
+             {200, 70});
+}
+
+void buildDialogs(MenuBuilder& b, game::MManager& m, GameObject* root) {
+    GameObject* exit = b.fadingPanel("Panel_Exit", root);
+    m.confirmExitDialog = exit;
+    b.backdrop(exit, DIALOG + 20);
+    b.sprite("Sprite_Exit_Back", exit, {0, 0}, {900, 560}, DIALOG + 21, "dialog");
+    b.label("Label_Exit_Question", exit, {0, 220}, DIALOG + 22, "label_exit_question", 34);
+    b.label("Label_Exit_More", exit, {0, 170}, DIALOG + 22, "label_more_games", 22);
+    for (int i = 0; i < 2; ++i) {
+        const std::string id = "Exit_Ad_" + std::to_string(i + 1);
+        GameObject* tile = b.node(id, exit, {-200.0f + 400.0f * static_cast<float>(i), 20});
+        auto* t = tile->addComponent<engine::UITexture>();
+        t->size = {340, 200};
+        t->depth = DIALOG + 23;
+        tile->addComponent<engine::UICollider>();
+        auto* mb = tile->addComponent<game::MenuButton>();
+        mb->target = b.menu();
+        mb->handler = i == 0 ? "exitCross1Pressed" : "exitCross2Pressed";
+        (i == 0 ? m.exitAd1 : m.exitAd2) = t;
+    }
+    b.button("Button_Exit_Yes", exit, {-160, -200}, DIALOG + 24, "exitYesPressed", "label_yes", {220, 80});
+    b.button("Button_Exit_No", exit, {160, -200}, DIALOG + 24, "exitNoPressed", "label_no", {220, 80});
+
+    GameObject* options = b.fadingPanel("Panel_Options", root);
+    m.optionsDialog = options;
+    b.backdrop(options, DIALOG + 30);
+    b.sprite("Sprite_Options_Back", options, {0, 0}, {800, 600}, DIALOG + 31, "dialog");
+    b.label("Label_Options_Title", options, {0, 240}, DIALOG + 32, "label_options", 44, GOLD);
+    struct SliderSpec {
+        const char* name;
+        const char* key;
+        const char* handler;
+        float y;
+        engine::UISlider* game::MManager::*field;
+    };
+    for (const SliderSpec& s : {SliderSpec{"Slider_Menu_Sound", "label_sound", "soundSliderChanged", 140,
+                                           &game::MManager::soundSlider},
+                                SliderSpec{"Slider_Menu_Music", "label_music", "musicSliderChanged", 40,
+                                           &game::MManager::musicSlider}}) {
+        b.label(std::string(s.name) + "_Caption", options, {-280, s.y}, DIALOG + 32, s.key, 26);
+        GameObject* o = b.node(s.name, options, {80, s.y});
+        auto* slider = o->addComponent<engine::UISlider>();
+        slider->size = {400, 40};
+        slider->depth = DIALOG + 33;
+        o->addComponent<engine::UICollider>();
+        auto* l = o->addComponent<game::SliderListener>();
+        l->handler = s.handler;
+        b.sprite(std::string(s.name) + "_Foreground", o, {0, 0}, {400, 40}, DIALOG + 34, "slider_fill");
+        m.*s.field = slider;
+    }
+    b.label("Label_Steering_Caption", options, {-280, -60}, DIALOG + 32, "label_steering", 26);
+    GameObject* steer = b.button("Button_Control_Method", options, {80, -60}, DIALOG + 33,
+                                 "controlMethodPressed", "", {300, 70});
+    // No key: the steering names are shown as they stand, and the label keeps this text until the
+    // first press.
+    m.controlModeLabel = b.label("Label_Control_Method", steer, {0, 0}, DIALOG + 34, "", 26);
+    b.button("Button_Options_Back", options, {0, -220}, DIALOG + 33, "optionsBackPressed", "label_back",
+             {240, 80});
+
+    GameObject* rate = b.fadingPanel("Panel_Rate", root);
+    m.rateOnlyDialog = rate;
+    b.backdrop(rate, DIALOG + 40);
+    b.sprite("Sprite_Rate_Back", rate, {0, 0}, {700, 380}, DIALOG + 41, "dialog");
+    b.label("Label_Rate_Text", rate, {0, 90}, DIALOG + 42, "label_rate_text", 28);
+    b.button("Button_Rate_Yes", rate, {0, -40}, DIALOG + 43, "rateMeSupportPressed", "label_rate_now",
+             {300, 80});
+    b.button("Button_Rate_Close", rate, {0, -140}, DIALOG + 43, "rateOnlyClosePressed", "label_later",
+             {240, 70});
+
+    GameObject* cross = b.fadingPanel("Panel_Cross_Main", root);
+    m.crossMainDialog = cross;
+    b.backdrop(cross, DIALOG + 50);
+    GameObject* image = b.node("Cross_Main_Image", cross, {0, 0});
+    auto* t = image->addComponent<engine::UITexture>();
+    t->size = {800, 480};
+    t->depth = DIALOG + 51;
+    image->addComponent<engine::UICollider>();
+    auto* press = image->addComponent<game::MenuButton>();
+    press->target = b.menu();
+    press->handler = "CrossMainPressed";
+    m.crossAd = t;
+    b.button("Button_Cross_Close", cross, {380, 220}, DIALOG + 52, "CloseCrossMainPressed", "", {70, 70},
+             "close");
+
+    GameObject* agree = b.plainPanel("Panel_Agreement", root, false);
+    m.agreementPanel = agree;
+    b.backdrop(agree, AGREEMENT);
+    b.sprite("Sprite_Agreement_Back", agree, {0, 0}, {900, 560}, AGREEMENT + 1, "dialog");
+    b.label("Label_Welcome", agree, {0, 210}, AGREEMENT + 2, "label_welcome", 44, GOLD);
+    b.label("Label_Agreement_Text", agree, {0, 110}, AGREEMENT + 2, "label_agreement_text", 24);
+    b.button("Button_Terms", agree, {-200, -20}, AGREEMENT + 3, "termsOfServicePressed", "label_terms",
+             {340, 70});
+    b.button("Button_Privacy", agree, {200, -20}, AGREEMENT + 3, "privacyPolicyPressed", "label_privacy",
+             {340, 70});
+    b.button("Button_Agree_Start", agree, {0, -180}, AGREEMENT + 3, "AgreeStartPressed", "label_agree_start",
+             {380, 90});
+}
+
+void buildMenu(engine::Scene& scene) {
+    auto& eng = engine::Engine::get();
+    // Every field is set before MManager's awake runs (at the batch's end).
+    eng.beginBatch();
+    scene.createObject("LocalizeAtlas")->addComponent<game::LocalizeAtlas>();
+    GameObject* menuObj = scene.createObject("MManager");
+    auto* m = menuObj->addComponent<game::MManager>();
+
+    GameObject* cam = scene.createObject("Main Camera");
+    cam->setTag("MainCamera");
+    cam->addComponent<engine::Camera>();
+    cam->addComponent<game::PanelParallax>()->cameraTransform = cam->transform();
+
+    GameObject* root = scene.createObject("UI Root");
+    root->addComponent<engine::UIRoot>();
+    MenuBuilder b(scene, menuObj);
+    buildMainScreen(b, *m, root);
+    buildCarsPanel(b, *m, root);
+    buildLevelsPanel(b, *m, root);
+    buildFreeCoins(b, *m, root);
+    buildDialogs(b, *m, root);
+    // Keyboard use: arrows move a frame between the buttons in reach, Return clicks.
+    auto* focus = scene.createObject("MenuFocus")->addComponent<game::MenuFocus>();
+    focus->focusFrame = b.sprite("Sprite_Menu_Focus", root, {0, 0}, {100, 60}, 0, "focus_frame", GOLD);
+    for (GameObject* o : {m->soundSlider->gameObject(), m->musicSlider->gameObject()})
+        o->getComponent<game::SliderListener>()->target = menuObj;
+    m->controlModeLabel->setText(game::MManager::steeringLabel(0));
+    eng.endBatch();
+
+    buildSoundManager(scene, true);
+}
+
+}  // namespace
+
+void registerBootScene() {
+    engine::Engine::get().registerScene("boot", [](engine::Scene& s) {
+        // Each of these survives scene loads by itself and lives for the whole process.
+        s.createObject("LocalizeAtlas")->addComponent<game::LocalizeAtlas>();
+        s.createObject("MyGameCenterManagerGlobal")->addComponent<game::MyGameCenterManagerGlobal>();
+        s.createObject("AdOrganizer")->addComponent<game::AdOrganizer>();
+        // Created now so that the promotion can be ready when the boot's 1.5 s are up.
+        s.createObject("CrossPromoManager")->addComponent<game::CrossPromoManager>();
+        s.createObject("InitAndGoToMenu")->addComponent<game::InitAndGoToMenu>();
+    });
+}
+
+void registerMenuScene() {
+    engine::Engine::get().registerScene("menu", buildMenu);
+}
+
+}  // namespace content

@@ -1,0 +1,281 @@
+#include "engine/render/UiPass.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include <epoxy/gl.h>  // GL 3.3 core entry points
+#include <spdlog/spdlog.h>
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/render/FontLibrary.h"
+#include "engine/ui/UIRoot.h"
+#include "engine/ui/Widgets.h"
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kVs = R"(
+layout(location = 0) in vec2 aPos;
+uniform vec4 uRect;   // x, y (bottom-left), width, height: pixels
+uniform vec2 uScreen;
+uniform float uFlipY;
+out vec2 vUv;
+out vec2 vLocal;
+void main() {
+    vUv = vec2(aPos.x, uFlipY > 0.5 ? 1.0 - aPos.y : aPos.y);
+    vLocal = aPos * uRect.zw;
+    gl_Position = vec4((uRect.xy + aPos * uRect.zw) / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// Textured: colour x texel. Untextured: the house panel, dark blue-grey glass with a light rim,
+// lighter at the top; an untinted (white) widget gets the plain house colour, a coloured one its
+// own colour, so buttons keep their colour coding and white text stays readable on every panel.
+constexpr const char* kFs = R"(
+in vec2 vUv;
+in vec2 vLocal;
+uniform vec4 uColor;
+uniform vec4 uRect;
+uniform sampler2D uTex;
+uniform float uUseTex;
+uniform float uRadius;
+out vec4 fragColor;
+void main() {
+    if (uUseTex > 0.5) {
+        fragColor = uColor * texture(uTex, vUv);
+        return;
+    }
+    vec2 hs = uRect.zw * 0.5;
+    vec2 q = abs(vLocal - hs) - (hs - vec2(uRadius));
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
+    float a = clamp(0.5 - d, 0.0, 1.0);
+    float tint = 1.0 - min(uColor.r, min(uColor.g, uColor.b));
+    vec3 base = mix(vec3(0.10, 0.12, 0.17), uColor.rgb * 0.85, tint);
+    vec3 c = base * mix(0.85, 1.25, vLocal.y / max(uRect.w, 1.0));
+    float rim = max(2.0, uRect.w * 0.035);
+    if (d > -rim) c = mix(c, vec3(0.75, 0.82, 0.95), 0.55);
+    fragColor = vec4(c, uColor.a * a * 0.9);
+}
+)";
+
+GLuint compileStage(GLenum type, const char* body, bool gles) {
+    const std::string src =
+        std::string(gles ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n") + body;
+    GLuint s = glCreateShader(type);
+    const char* p = src.c_str();
+    glShaderSource(s, 1, &p, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        spdlog::error("ui: shader does not compile: {}", log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+}  // namespace
+
+struct UiPass::Impl {
+    GLuint program = 0, vao = 0, vbo = 0;
+    GLint uRect = -1, uScreen = -1, uFlipY = -1, uColor = -1, uUseTex = -1, uRadius = -1, uTex = -1;
+    FontLibrary fonts;
+    struct LabelTexture {
+        std::string text;
+        int px = 0;
+        GLuint tex = 0;
+        int w = 0, h = 0;
+        bool seen = false;
+    };
+    std::unordered_map<const UILabel*, LabelTexture> labels;
+    std::vector<std::uint8_t> pixels;
+    std::vector<std::pair<const UIWidget*, int>> widgets;  // with their creation order
+
+    explicit Impl(bool gles) {
+        const GLuint v = compileStage(GL_VERTEX_SHADER, kVs, gles),
+                     f = compileStage(GL_FRAGMENT_SHADER, kFs, gles);
+        if (v && f) {
+            program = glCreateProgram();
+            glAttachShader(program, v);
+            glAttachShader(program, f);
+            glLinkProgram(program);
+            GLint ok = 0;
+            glGetProgramiv(program, GL_LINK_STATUS, &ok);
+            if (!ok) {
+                spdlog::error("ui: shaders do not link; no UI is drawn");
+                glDeleteProgram(program);
+                program = 0;
+            }
+        }
+        if (v) glDeleteShader(v);
+        if (f) glDeleteShader(f);
+        if (program) {
+            uRect = glGetUniformLocation(program, "uRect");
+            uScreen = glGetUniformLocation(program, "uScreen");
+            uFlipY = glGetUniformLocation(program, "uFlipY");
+            uColor = glGetUniformLocation(program, "uColor");
+            uUseTex = glGetUniformLocation(program, "uUseTex");
+            uRadius = glGetUniformLocation(program, "uRadius");
+            uTex = glGetUniformLocation(program, "uTex");
+        }
+        const float quad[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
+        glGenVertexArrays(1, &vao);
+        glGenBuffers(1, &vbo);
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+        glBindVertexArray(0);
+        widgets.reserve(512);
+    }
+
+    ~Impl() {
+        clear();
+        glDeleteBuffers(1, &vbo);
+        glDeleteVertexArrays(1, &vao);
+        if (program) glDeleteProgram(program);
+    }
+
+    void clear() {
+        for (auto& [l, t] : labels)
+            if (t.tex) glDeleteTextures(1, &t.tex);
+        labels.clear();
+    }
+
+    void rect(glm::vec2 centre, glm::vec2 size, const glm::vec4& color, GLuint tex, bool flipY,
+              float radius) {
+        glUniform4f(uRect, centre.x - size.x * 0.5f, centre.y - size.y * 0.5f, size.x, size.y);
+        glUniform4f(uColor, color.x, color.y, color.z, color.w);
+        glUniform1f(uUseTex, tex ? 1.0f : 0.0f);
+        glUniform1f(uFlipY, flipY ? 1.0f : 0.0f);
+        glUniform1f(uRadius, std::min(radius, std::min(size.x, size.y) * 0.5f));
+        if (tex) glBindTexture(GL_TEXTURE_2D, tex);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+    }
+
+    const LabelTexture* labelTexture(const UILabel& l, int px) {
+        LabelTexture& t = labels[&l];
+        t.seen = true;
+        if (t.tex && t.px == px && t.text == l.text) return &t;
+        t.text = l.text;
+        t.px = px;
+        int w = 0, h = 0;
+        if (!fonts.render(l.text, px, w, h, pixels)) {
+            t.w = t.h = 0;
+            return nullptr;
+        }
+        if (!t.tex) glGenTextures(1, &t.tex);
+        glBindTexture(GL_TEXTURE_2D, t.tex);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        t.w = w;
+        t.h = h;
+        return &t;
+    }
+
+    void gather(const Scene& scene) {
+        for (const auto& obj : scene.objects()) {
+            if (!obj->activeInHierarchy() || obj->pendingDestroy()) continue;
+            for (const auto& c : obj->components())
+                if (auto* w = dynamic_cast<const UIWidget*>(c.get()); w && w->visible())
+                    widgets.emplace_back(w, static_cast<int>(widgets.size()));
+        }
+    }
+};
+
+UiPass::UiPass(bool gles) : impl_(std::make_unique<Impl>(gles)) {}
+UiPass::~UiPass() = default;
+
+void UiPass::clear() {
+    impl_->clear();
+}
+
+void UiPass::draw(int width, int height, const TextureLookup& textures) {
+    drawn_ = 0;
+    Impl& m = *impl_;
+    if (!m.program) return;
+    m.widgets.clear();
+    Engine& engine = Engine::get();
+    m.gather(engine.activeScene());
+    m.gather(engine.survivorScene());
+    for (auto& [l, t] : m.labels) t.seen = false;
+    if (!m.widgets.empty()) {
+        // Depth, then creation order (the index breaks ties: no stable sort's heap buffer).
+        std::sort(m.widgets.begin(), m.widgets.end(), [](const auto& a, const auto& b) {
+            return a.first->depth != b.first->depth ? a.first->depth < b.first->depth : a.second < b.second;
+        });
+    });
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(m.program);
+    glUniform2f(m.uScreen, static_cast<float>(width), static_cast<float>(height));
+    glUniform1i(m.uTex, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(m.vao);
+    const float k = static_cast<float>(height) / UIRoot::UI_HEIGHT;  // pixels per UI unit
+    for (const auto& [w, order] : m.widgets) {
+        glm::vec4 color = w->color;
+        color.w = w->finalAlpha();
+        if (color.w <= 0.002f) continue;
+        const glm::vec2 centre = UIRoot::uiToPixels(w->uiPosition());
+        const glm::vec2 size = w->drawnSize() * k;
+        if (auto* label = dynamic_cast<const UILabel*>(w)) {
+            if (label->text.empty()) continue;
+            const int px = std::max(4, static_cast<int>(label->fontSize * k + 0.5f));
+            if (const auto* t = m.labelTexture(*label, px))
+                m.rect(centre, {static_cast<float>(t->w), static_cast<float>(t->h)}, color, t->tex, true, 0);
+        } else if (auto* button = dynamic_cast<const UIImageButton*>(w)) {
+            const GLuint tex = textures(button->currentSprite());
+            if (!tex && (button->pressed || !button->isEnabled)) color *= glm::vec4(0.7f, 0.7f, 0.7f, 1);
+            m.rect(centre, size, color, tex, false, size.y * 0.3f);
+        } else if (auto* sprite = dynamic_cast<const UISprite*>(w)) {
+            m.rect(centre, size, color, textures(sprite->spriteName), false, size.y * 0.25f);
+        } else if (auto* texture = dynamic_cast<const UITexture*>(w)) {
+            const GLuint tex = textures(texture->textureName);
+            if (tex) m.rect(centre, size, color, tex, false, 0);
+        } else if (auto* slider = dynamic_cast<const UISlider*>(w)) {
+            const float v = std::clamp(slider->value, 0.0f, 1.0f);
+            m.rect(centre, {size.x, size.y * 0.35f}, color * glm::vec4(0.35f, 0.35f, 0.35f, 1), 0, false,
+                   size.y * 0.2f);
+            m.rect({centre.x - size.x * 0.5f + size.x * v * 0.5f, centre.y}, {size.x * v, size.y * 0.35f},
+                   color, 0, false, size.y * 0.2f);
+            m.rect({centre.x - size.x * 0.5f + size.x * v, centre.y}, {size.y, size.y},
+                   glm::vec4(1, 1, 1, color.w), 0, false, size.y * 0.5f);
+        } else {
+            continue;  // panels only group and fade their children
+        }
+        ++drawn_;
+    }
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+}
+// Labels that went away take their textures with them.
+for (auto it = m.labels.begin(); it != m.labels.end();) {
+    if (it->second.seen) {
+        ++it;
+        continue;
+    }
+    if (it->second.tex) glDeleteTextures(1, &it->second.tex);
+    it = m.labels.erase(it);
+}
+}
+
+}  // namespace engine

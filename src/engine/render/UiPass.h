@@ -1,0 +1,35 @@
+#pragma once
+// The UI pass of the GL renderer: the retained widgets of src/engine/ui drawn over the 3D view, in
+// their depth order, in pixels (UIRoot's layout: 768 units high, origin at the centre). Sprites
+// and buttons without a texture of their name are drawn as rounded, shaded panels in the widget's
+// colour, so every screen has one look before any artwork exists; labels are SDL2_ttf text,
+// rendered again only when their text or size changes.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class UiPass {
+  public:
+    using TextureLookup = std::function<unsigned(const std::string& name)>;  // GL texture, 0: none
+
+    explicit UiPass(bool gles);
+    ~UiPass();
+    UiPass(const UiPass&) = delete;
+    UiPass& operator=(const UiPass&) = delete;
+
+    // Draws every shown widget of the active scene and the survivors. Screen size in pixels.
+    void draw(int width, int height, const TextureLookup& textures);
+    // Forgets cached label texts (scene change).
+    void clear();
+    int widgetsDrawn() const { return drawn_; }
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    int drawn_ = 0;
+};
+
+}  // namespace engine

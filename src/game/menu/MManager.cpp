@@ -1,0 +1,607 @@
+#include "game/menu/MManager.h"
+
+#include <spdlog/spdlog.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Settings.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Platform.h"
+#include "engine/ui/Localization.h"
+#include "engine/ui/Widgets.h"
+#include "game/ads/AdOrganizer.h"
+#include "game/ads/MyVideoAdManager.h"
+#include "game/gameservices/MyGameCenterManagerGlobal.h"
+#include "game/menu/PanelRotator.h"
+#include "game/promo/CrossPromoManager.h"
+#include "game/race/GameStateManager.h"
+#include "game/race/Globals.h"
+#include "game/save/SaveGameManager.h"
+#include "game/save/SecureSaveGameManager.h"
+#include "game/sound/SoundManager.h"
+
+namespace game {
+
+namespace {
+
+using engine::GameObject;
+using GSM = GameStateManager;
+using SGM = SaveGameManager;
+using SSGM = SecureSaveGameManager;
+
+engine::UIPanel* panelOf(GameObject* panel) {
+    return panel ? panel->getComponent<engine::UIPanel>() : nullptr;
+}
+
+void show(GameObject* o, bool on) {
+    if (o) o->setActive(on);
+}
+
+bool shown(const GameObject* o) {
+    return o && o->activeInHierarchy();
+}
+
+}  // namespace
+
+const std::array<std::string_view, MManager::LANGUAGE_COUNT>& MManager::languageCycle() {
+    static const std::array<std::string_view, LANGUAGE_COUNT> cycle{
+        "Turkish", "English", "German",
+        "French",  "Italian", "Russian",
+        "Spanish", "Dutch",   "Brazilian_Portuguese",
+        "Swedish", "Chinese", "Japanese",
+        "Korean"};
+    return cycle;
+}
+
+std::string_view MManager::steeringLabel(int mode) {
+    switch (static_cast<ControllerMode>(mode)) {
+        case ControllerMode::ANALOG:
+            return "TILT";
+        case ControllerMode::DIGITAL:
+            return "TOUCH";
+        case ControllerMode::WHEEL:
+            return "ANALOG";  // the label the design shows for the wheel
+    }
+    return "";
+}
+
+std::string_view MManager::steeringSaveName(int mode) {
+    switch (static_cast<ControllerMode>(mode)) {
+        case ControllerMode::ANALOG:
+            return "TILT";
+        case ControllerMode::DIGITAL:
+            return "TOUCH";
+        case ControllerMode::WHEEL:
+            return "WHEEL";
+    }
+    return "TILT";
+}
+
+void MManager::awake() {
+    registerHandler("playPressed", [this] { playPressed(); });
+    registerHandler("carPressed", engine::HandlerParam::Int,
+                    [this](const engine::HandlerArg& a) { carPressed(static_cast<int>(a.i)); });
+    registerHandler("buyCarPressed", engine::HandlerParam::Int,
+                    [this](const engine::HandlerArg& a) { buyCarPressed(static_cast<int>(a.i)); });
+    registerHandler("carClosePressed", [this] { carClosePressed(); });
+    registerHandler("level0Pressed", [this] { level0Pressed(); });
+    registerHandler("level1Pressed", [this] { level1Pressed(); });
+    registerHandler("level2Pressed", [this] { level2Pressed(); });
+    registerHandler("level3Pressed", [this] { level3Pressed(); });
+    registerHandler("buyLevel1Pressed", [this] { buyLevel1Pressed(); });
+    registerHandler("buyLevel3Pressed", [this] { buyLevel3Pressed(); });
+    registerHandler("levelClosePressed", [this] { levelClosePressed(); });
+    registerHandler("freeCoinsPressed", [this] { freeCoinsPressed(); });
+    registerHandler("freeCoinsClosePressed", [this] { freeCoinsClosePressed(); });
+    registerHandler("watchVideoPressed", [this] { watchVideoPressed(); });
+    registerHandler("noVidOkPressed", [this] { noVidOkPressed(); });
+    registerHandler("congratsRewardOkPressed", [this] { congratsRewardOkPressed(); });
+    registerHandler("AgreeStartPressed", [this] { AgreeStartPressed(); });
+    registerHandler("termsOfServicePressed", [this] { termsOfServicePressed(); });
+    registerHandler("privacyPolicyPressed", [this] { privacyPolicyPressed(); });
+    registerHandler("optionsPressed", [this] { optionsPressed(); });
+    registerHandler("optionsBackPressed", [this] { optionsBackPressed(); });
+    registerHandler("soundSliderChanged", [this] { soundSliderChanged(); });
+    registerHandler("musicSliderChanged", [this] { musicSliderChanged(); });
+    registerHandler("controlMethodPressed", [this] { controlMethodPressed(); });
+    registerHandler("switchLanguagePressed", [this] { switchLanguagePressed(); });
+    registerHandler("exitPressed", [this] { exitPressed(); });
+    registerHandler("exitNoPressed", [this] { exitNoPressed(); });
+    registerHandler("exitYesPressed", [this] { exitYesPressed(); });
+    registerHandler("rateOnlyPressed", [this] { rateOnlyPressed(); });
+    registerHandler("rateOnlyClosePressed", [this] { rateOnlyClosePressed(); });
+    registerHandler("rateMeSupportPressed", [this] { rateMeSupportPressed(); });
+    registerHandler("googleSignInPressed", [this] { googleSignInPressed(); });
+    registerHandler("googleSignOutPressed", [this] { googleSignOutPressed(); });
+    registerHandler("scoresPressed", [this] { scoresPressed(); });
+    registerHandler("trophiesPressed", [this] { trophiesPressed(); });
+    registerHandler("moreAppsPressed", [this] { moreAppsPressed(); });
+    registerHandler("CrossMainPressed", [this] { CrossMainPressed(); });
+    registerHandler("CloseCrossMainPressed", [this] { CloseCrossMainPressed(); });
+    registerHandler("exitCross1Pressed", [this] { exitCross1Pressed(); });
+    registerHandler("exitCross2Pressed", [this] { exitCross2Pressed(); });
+    registerHandler("switchLanguageTo", engine::HandlerParam::String,
+                    [this](const engine::HandlerArg& a) { switchLanguageTo(a.s); });
+}
+
+void MManager::onEnable() {
+    if (!videoToken_)
+        videoToken_ = MyVideoAdManager::subscribeVideoCompleted([this] { DidCompleteRewardedVideoEvent(); });
+}
+
+void MManager::onDisable() {
+    if (videoToken_) MyVideoAdManager::unsubscribeVideoCompleted(videoToken_);
+    videoToken_ = 0;
+}
+
+void MManager::start() {
+    startRoutine(WaitAndCheckVideoAvailable());
+    show(iCloudPanel, false);
+    switchFlagTo(SGM::getLanguage());
+    Globals::totalCoins = SSGM::getTotalCoins();
+    if (GameObject* sm = engine::Engine::get().find("SoundManager"))
+        soundManager = sm->getComponent<SoundManager>();
+    if (!soundManager)
+        spdlog::error("MManager: the menu scene has no \"SoundManager\"; volumes stay as they are");
+    if (SSGM::getRatedApp()) show(starRateButton, false);
+    updateGUI();
+    if (SSGM::getAgreement())
+        startRoutine(WaitAndShowMainCross());
+    else
+        show(agreementPanel, true);
+    Globals::openedMainMenu = true;
+    if (soundSlider) soundSlider->setValue(SoundManager::soundVolume);
+    if (musicSlider) musicSlider->setValue(SoundManager::musicVolume);
+}
+
+void MManager::update() {
+    if (shown(agreementPanel)) return;
+    if (!engine::Input::backPressed()) return;
+    switch (currentMenu) {
+        case PANEL_MAIN:
+            exitPressed();
+            break;
+        case PANEL_EXIT:
+            exitNoPressed();
+            break;
+        case PANEL_OPTIONS:
+            optionsBackPressed();
+            break;
+        case PANEL_LEVELS:
+            levelClosePressed();
+            break;
+        case PANEL_CARS:
+            carClosePressed();
+            break;
+        case PANEL_FREE_COINS:
+            freeCoinsClosePressed();
+            break;
+        case PANEL_REWARD:
+            congratsRewardOkPressed();
+            break;
+        case PANEL_RATE:
+            rateOnlyClosePressed();
+            break;
+        case PANEL_CROSS_MAIN:
+            CloseCrossMainPressed();
+            break;
+        case PANEL_NO_VIDEO:
+            noVidOkPressed();
+            break;
+        default:
+            break;  // a fade is running, or a panel without a Back action
+    }
+}
+
+// --- panel fades ---
+
+engine::Routine MManager::fadeInPanel(GameObject* panel, int curMenu) {
+    currentMenu = PANEL_FADING;
+    show(panel, true);
+    engine::UIPanel* p = panelOf(panel);
+    while (p && p->alpha() < 1.0f) {
+        p->setAlpha(std::min(1.0f, p->alpha() + FADE_RATE * engine::Time::deltaTime()));
+        co_await engine::nextFrame();
+    }
+    currentMenu = curMenu;
+}
+
+engine::Routine MManager::fadeOutPanel(GameObject* panel, int curMenu) {
+    currentMenu = PANEL_FADING;
+    engine::UIPanel* p = panelOf(panel);
+    while (p && p->alpha() > 0.0f) {
+        p->setAlpha(std::max(0.0f, p->alpha() - FADE_RATE * engine::Time::deltaTime()));
+        co_await engine::nextFrame();
+    }
+    show(panel, false);
+    currentMenu = curMenu;
+}
+
+// --- cars ---
+
+void MManager::playPressed() {
+    startRoutine(fadeInPanel(carsDialog, PANEL_CARS));
+}
+
+void MManager::carPressed(int carIndex) {
+    if (carIndex < 0 || carIndex >= Globals::CAR_COUNT) {
+        spdlog::warn("MManager: no car {}", carIndex);
+        return;
+    }
+    const auto i = static_cast<std::size_t>(carIndex);
+    if (!Globals::hasCar[i]) {
+        buyCarPressed(carIndex);
+        return;
+    }
+    GSM::scoreMultiplier = Globals::scoreMultipliers[i];
+    GSM::carSpeed = Globals::carSpeeds[i];
+    Globals::selectedCar = carIndex;
+    startRoutine(fadeInPanel(levelsDialog, PANEL_LEVELS));
+    startRoutine(fadeOutPanel(carsDialog, PANEL_LEVELS));
+}
+
+void MManager::buyCarPressed(int carIndex) {
+    if (carIndex < 0 || carIndex >= Globals::CAR_COUNT) return;
+    const auto i = static_cast<std::size_t>(carIndex);
+    // The premium car is never sold for cash: its price in the table is a placeholder.
+    if (carIndex == Globals::PREMIUM_CAR_INDEX || Globals::hasCar[i]) return;
+    const int price = Globals::carCosts[i];
+    if (Globals::totalCoins < price) return;
+    Globals::hasCar[i] = true;
+    SSGM::saveHasCar(carIndex, true, true);
+    show(buyCarButtons[i], false);
+    show(ownedMarks[i], true);
+    Globals::totalCoins -= price;
+    SSGM::saveTotalCoins(Globals::totalCoins, true);
+    updateTotalCoinsLabel();
+    if (soundManager) soundManager->playGUIPurchaseSuccess();
+}
+
+void MManager::carClosePressed() {
+    startRoutine(fadeOutPanel(carsDialog, PANEL_MAIN));
+}
+
+// --- levels ---
+
+void MManager::startLevel(int level) {
+    GSM::selectedLevel = static_cast<Level>(level);
+    GSM::menuToLoad = "game";
+    engine::Engine::get().loadScene("menu_loader");
+}
+
+void MManager::level0Pressed() {
+    startLevel(static_cast<int>(Level::JAPAN));
+}
+
+void MManager::level1Pressed() {
+    if (!Globals::hasLevel1) {
+        buyLevel1Pressed();
+        return;
+    }
+    startLevel(static_cast<int>(Level::SUBURB));
+}
+
+void MManager::level2Pressed() {
+    startLevel(static_cast<int>(Level::DESERT));
+}
+
+void MManager::level3Pressed() {
+    if (!Globals::hasLevel3) {
+        buyLevel3Pressed();
+        return;
+    }
+    startLevel(static_cast<int>(Level::FOREST));
+}
+
+void MManager::buyLevel1Pressed() {
+    if (MyVideoAdManager::IsVideoAvailable()) {
+        watchedForLevel1 = true;
+        MyVideoAdManager::DisplayVideo();
+        AdOrganizer::adTimer = 0;
+    } else {
+        show(noVidDialog, true);
+        currentMenu = PANEL_NO_VIDEO;
+    }
+}
+
+void MManager::buyLevel3Pressed() {
+    if (Globals::hasLevel3 || Globals::totalCoins < FOREST_PRICE) return;
+    Globals::hasLevel3 = true;
+    SSGM::saveHasLevel3(true, true);
+    show(buyLevel3Button, false);
+    Globals::totalCoins -= FOREST_PRICE;
+    SSGM::saveTotalCoins(Globals::totalCoins, true);
+    updateTotalCoinsLabel();
+    if (soundManager) soundManager->playGUIPurchaseSuccess();
+}
+
+void MManager::levelClosePressed() {
+    startRoutine(fadeOutPanel(levelsDialog, PANEL_MAIN));
+}
+
+// --- free cash and videos ---
+
+void MManager::freeCoinsPressed() {
+    startRoutine(fadeInPanel(freeCoinsDialog, PANEL_FREE_COINS));
+}
+
+void MManager::freeCoinsClosePressed() {
+    startRoutine(fadeOutPanel(freeCoinsDialog, PANEL_MAIN));
+}
+
+void MManager::watchVideoPressed() {
+    if (MyVideoAdManager::IsVideoAvailable()) {
+        watchedForLevel1 = false;
+        MyVideoAdManager::DisplayVideo();
+        AdOrganizer::adTimer = 0;
+    } else {
+        show(noVidDialog, true);
+        currentMenu = PANEL_NO_VIDEO;
+    }
+}
+
+void MManager::noVidOkPressed() {
+    show(noVidDialog, false);
+    currentMenu = PANEL_FREE_COINS;
+}
+
+void MManager::congratsRewardOkPressed() {
+    show(congratsRewardDialog, false);
+    currentMenu = PANEL_FREE_COINS;
+}
+
+void MManager::DidCompleteRewardedVideoEvent() {
+    startRoutine(WaitAndRewardUser());
+}
+
+engine::Routine MManager::WaitAndRewardUser() {
+    co_await engine::waitSeconds(0.2);
+    if (watchedForLevel1) {
+        SSGM::saveHasLevel1(true, true);
+        Globals::hasLevel1 = true;
+        show(buyLevel1Button, false);
+    } else {
+        displayRewardDialog(FREE_COINS_REWARD);
+        Globals::totalCoins += FREE_COINS_REWARD;
+        SSGM::saveTotalCoins(Globals::totalCoins, true);
+        updateTotalCoinsLabel();
+    }
+    AdOrganizer::adTimer = 0;
+}
+
+void MManager::displayRewardDialog(int reward) {
+    if (label_congrats_text)
+        label_congrats_text->setText(std::string(CONGRATS_TEXT) + std::to_string(reward));
+    show(congratsRewardDialog, true);
+    currentMenu = PANEL_REWARD;
+}
+
+engine::Routine MManager::WaitAndCheckVideoAvailable() {
+    for (;;) {
+        if (MyVideoAdManager::IsVideoAvailable()) {
+            show(freeCoinsRedMark, true);
+            PanelRotator::canShake = true;
+            co_return;
+        }
+        show(freeCoinsRedMark, false);
+        PanelRotator::canShake = false;
+        co_await engine::waitSeconds(3.0);
+    }
+}
+
+void MManager::updateTotalCoinsLabel() {
+    if (totalCoinsLabelMenu) totalCoinsLabelMenu->setText(std::to_string(Globals::totalCoins));
+}
+
+void MManager::updateGUI() {
+    updateTotalCoinsLabel();
+    show(buyLevel1Button, !Globals::hasLevel1);
+    show(buyLevel2Button, !Globals::hasLevel2);
+    show(buyLevel3Button, !Globals::hasLevel3);
+    for (std::size_t i = 1; i < buyCarButtons.size(); ++i)
+        if (Globals::hasCar[i]) show(buyCarButtons[i], false);
+    for (std::size_t i = 0; i < ownedMarks.size(); ++i) show(ownedMarks[i], Globals::hasCar[i]);
+}
+
+// --- agreement ---
+
+void MManager::openSettingsLink(const std::string& key) {
+    const std::string url = engine::Settings::instance().getString(key);
+    if (url.empty()) {
+        spdlog::warn("MManager: the setting {} holds no address", key);
+        return;
+    }
+    CrossPromoManager::OpenLink(url);
+}
+
+void MManager::termsOfServicePressed() {
+    openSettingsLink("links.termsOfService");
+}
+void MManager::privacyPolicyPressed() {
+    openSettingsLink("links.privacyPolicy");
+}
+
+void MManager::AgreeStartPressed() {
+    SSGM::saveAgreement(true);
+    show(agreementPanel, false);
+}
+
+// --- options ---
+
+void MManager::optionsPressed() {
+    startRoutine(fadeInPanel(optionsDialog, PANEL_OPTIONS));
+}
+
+void MManager::optionsBackPressed() {
+    startRoutine(fadeOutPanel(optionsDialog, PANEL_MAIN));
+    SGM::saveSoundVolume(SoundManager::soundVolume);
+    SGM::saveMusicVolume(SoundManager::musicVolume);
+    SGM::saveSteeringMode(steeringSaveName(static_cast<int>(GSM::controllerMode)));
+    SGM::saveAccelerationMode(GSM::accelerationMode == AccelerationMode::AUTO ? "AUTO" : "MANUAL");
+}
+
+void MManager::soundSliderChanged() {
+    if (soundManager && soundSlider) soundManager->setSoundVolume(soundSlider->value);
+}
+
+void MManager::musicSliderChanged() {
+    if (soundManager && musicSlider) soundManager->setMusicVolume(musicSlider->value);
+}
+
+void MManager::controlMethodPressed() {
+    const int next = (static_cast<int>(GSM::controllerMode) + 1) % 3;
+    GSM::controllerMode = static_cast<ControllerMode>(next);
+    if (controlModeLabel) controlModeLabel->setText(steeringLabel(next));
+}
+
+// --- language ---
+
+void MManager::switchLanguagePressed() {
+    switchLanguageTo(getNextLanguage());
+}
+
+std::string MManager::getNextLanguage() const {
+    const auto& cycle = languageCycle();
+    const std::string& current = engine::Localization::language();
+    for (std::size_t i = 0; i < cycle.size(); ++i)
+        if (cycle[i] == current) return std::string(cycle[(i + 1) % cycle.size()]);
+    return {};
+}
+
+void MManager::switchLanguageTo(const std::string& lang) {
+    engine::Localization::setLanguage(lang);
+    SGM::saveLanguage(lang);
+    switchFlagTo(lang);
+    refreshLocalizedLabels();
+}
+
+void MManager::refreshLocalizedLabels() {
+    // Labels take their text when enabled; the ones already on screen are rewritten here so that
+    // the whole menu changes language at once.
+    for (engine::Scene* scene :
+         {&engine::Engine::get().activeScene(), &engine::Engine::get().survivorScene()}) {
+        for (const auto& obj : scene->objects()) {
+            for (const auto& c : obj->components()) {
+                auto* label = dynamic_cast<engine::UILabel*>(c.get());
+                if (label && !label->destroyed() && !label->key.empty())
+                    label->setText(engine::Localization::get(label->key));
+            }
+        }
+    }
+}
+
+GameObject* MManager::flagFor(std::string_view lang) const {
+    const std::array<GameObject*, LANGUAGE_COUNT> flags{
+        languageButtonTurkish, languageButtonEnglish, languageButtonGerman,  languageButtonFrench,
+        languageButtonItalian, languageButtonRussian, languageButtonSpanish, languageButtonDutch,
+        languageButtonBrazil,  languageButtonSwedish, languageButtonChinese, languageButtonJapanese,
+        languageButtonKorean};
+    const auto& cycle = languageCycle();
+    for (std::size_t i = 0; i < cycle.size(); ++i)
+        if (cycle[i] == lang) return flags[i];
+    return nullptr;
+}
+
+void MManager::deactivateAllFlags() {
+    for (std::string_view lang : languageCycle()) show(flagFor(lang), false);
+}
+
+void MManager::switchFlagTo(std::string_view lang) {
+    deactivateAllFlags();
+    show(flagFor(lang), true);
+}
+
+// --- exit, rating, promotion ---
+
+void MManager::exitPressed() {
+    const auto tiles = CrossPromoManager::Instance()->GetExitTiles();
+    engine::UITexture* targets[2] = {exitAd1, exitAd2};
+    for (std::size_t i = 0; i < 2; ++i) {
+        if (!targets[i]) continue;
+        targets[i]->textureName = tiles[i].texture ? tiles[i].texture->sourcePath : std::string();
+    }
+    startRoutine(fadeInPanel(confirmExitDialog, PANEL_EXIT));
+}
+
+void MManager::exitNoPressed() {
+    startRoutine(fadeOutPanel(confirmExitDialog, PANEL_MAIN));
+}
+
+void MManager::exitYesPressed() {
+    engine::Engine::get().platform().requestQuit();
+}
+
+void MManager::exitCross1Pressed() {
+    CrossPromoManager::Instance()->ExitTilePressed(0);
+}
+void MManager::exitCross2Pressed() {
+    CrossPromoManager::Instance()->ExitTilePressed(1);
+}
+
+void MManager::rateOnlyPressed() {
+    startRoutine(fadeInPanel(rateOnlyDialog, PANEL_RATE));
+}
+
+void MManager::rateOnlyClosePressed() {
+    startRoutine(fadeOutPanel(rateOnlyDialog, PANEL_MAIN));
+}
+
+void MManager::rateMeSupportPressed() {
+    show(starRateButton, false);
+    SSGM::saveRatedApp(true);
+    openSettingsLink("links.appPage");
+    show(rateOnlyDialog, false);
+    currentMenu = PANEL_MAIN;
+}
+
+void MManager::googleSignInPressed() {
+    MyGameCenterManagerGlobal::Authenticate();
+}
+
+void MManager::googleSignOutPressed() {
+    MyGameCenterManagerGlobal::SignOut();
+    SSGM::saveWillAuthGoogle(false);
+}
+
+void MManager::scoresPressed() {
+    if (MyGameCenterManagerGlobal::IsSignedIn())
+        MyGameCenterManagerGlobal::showLeaderBoard();
+    else
+        MyGameCenterManagerGlobal::Authenticate();
+}
+
+void MManager::trophiesPressed() {
+    if (MyGameCenterManagerGlobal::IsSignedIn())
+        MyGameCenterManagerGlobal::showAchievements();
+    else
+        MyGameCenterManagerGlobal::Authenticate();
+}
+
+void MManager::moreAppsPressed() {
+    openSettingsLink("links.moreApps");
+}
+
+void MManager::CrossMainPressed() {
+    CrossPromoManager::Instance()->MainCrossDialogPressed();
+}
+
+void MManager::CloseCrossMainPressed() {
+    show(crossMainDialog, false);
+    currentMenu = PANEL_MAIN;
+}
+
+engine::Routine MManager::WaitAndShowMainCross() {
+    if (!CrossPromoManager::AServicesInitialized) {
+        co_await engine::waitSeconds(0.5);
+        if (!CrossPromoManager::AServicesInitialized) co_await engine::waitSeconds(0.5);
+    }
+    auto cross = CrossPromoManager::Instance()->GetMainCrossObject();
+    if (!cross) co_return;
+    auto texture = cross->GetTextureAndIncreaseDisplayCount();
+    if (crossAd) crossAd->textureName = texture ? texture->sourcePath : std::string();
+    startRoutine(fadeInPanel(crossMainDialog, PANEL_CROSS_MAIN));
+}
+
+}  // namespace game

@@ -1,0 +1,188 @@
+#pragma once
+// MManager: the main menu's controller, one component in the scene "menu". It runs the menu's
+// start, the garage (cars, levels, free cash), the options, the language button, the exit, rating
+// and promotion dialogs, the game-services buttons and the Back key.
+//
+// Every panel that fades goes through fadeInPanel/fadeOutPanel: while a fade runs currentMenu is
+// -1 and the Back key does nothing; at its end currentMenu names the panel with the focus
+// (PANEL_* below). Cash and ownership live in Globals and in the saved keys; this component only
+// shows them and changes them through the purchases.
+//
+// The scene builder sets every widget field below before awake; a field left empty is a broken
+// scene, except the optional ones marked so.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Component.h"
+#include "engine/routine/Routine.h"
+
+namespace engine {
+class GameObject;
+class UILabel;
+class UISlider;
+class UITexture;
+}  // namespace engine
+
+namespace game {
+
+class SoundManager;
+
+class MManager : public engine::Component {
+  public:
+    std::string_view typeName() const override { return "MManager"; }
+
+    // Panel numbers of currentMenu.
+    static constexpr int PANEL_FADING = -1;
+    static constexpr int PANEL_MAIN = 0;
+    static constexpr int PANEL_EXIT = 1;
+    static constexpr int PANEL_OPTIONS = 2;
+    static constexpr int PANEL_LEVELS = 3;
+    static constexpr int PANEL_CARS = 4;
+    static constexpr int PANEL_FREE_COINS = 5;
+    static constexpr int PANEL_REWARD = 7;
+    static constexpr int PANEL_RATE = 8;
+    static constexpr int PANEL_CROSS_MAIN = 11;
+    static constexpr int PANEL_NO_VIDEO = 12;
+
+    static constexpr int FOREST_PRICE = 25000;
+    static constexpr int FREE_COINS_REWARD = 500;
+    // Opacity per second of a panel fade: a fade takes half a second.
+    static constexpr float FADE_RATE = 2.0f;
+    static constexpr std::string_view CONGRATS_TEXT = "CONGRATS!    YOU  HAVE  WON  ";
+    static constexpr int LANGUAGE_COUNT = 13;
+
+    // --- garage (set in the scene) ---
+    engine::UILabel* totalCoinsLabelMenu = nullptr;
+    std::array<engine::GameObject*, 7> buyCarButtons{};
+    engine::GameObject* buyLevel1Button = nullptr;
+    engine::GameObject* buyLevel2Button = nullptr;  // optional: DESERT is never locked
+    engine::GameObject* buyLevel3Button = nullptr;
+    engine::GameObject* carsDialog = nullptr;
+    engine::GameObject* levelsDialog = nullptr;
+    engine::GameObject* freeCoinsDialog = nullptr;
+    engine::GameObject* noVidDialog = nullptr;
+    engine::GameObject* congratsRewardDialog = nullptr;
+    engine::UILabel* label_congrats_text = nullptr;
+    engine::GameObject* freeCoinsRedMark = nullptr;
+    // Optional: a mark on each car's tile, shown exactly while the car is owned.
+    std::array<engine::GameObject*, 7> ownedMarks{};
+    int currentMenu = PANEL_MAIN;
+    bool watchedForLevel1 = false;
+
+    // --- main menu and options (set in the scene, except soundManager) ---
+    engine::GameObject* agreementPanel = nullptr;
+    engine::GameObject* confirmExitDialog = nullptr;
+    engine::GameObject* optionsDialog = nullptr;
+    engine::GameObject* rateOnlyDialog = nullptr;
+    engine::GameObject* crossMainDialog = nullptr;
+    engine::UITexture* exitAd1 = nullptr;
+    engine::UITexture* exitAd2 = nullptr;
+    engine::UITexture* crossAd = nullptr;
+    engine::GameObject* starRateButton = nullptr;
+    engine::UISlider* soundSlider = nullptr;
+    engine::UISlider* musicSlider = nullptr;
+    engine::UILabel* controlModeLabel = nullptr;
+    engine::GameObject* iCloudPanel = nullptr;  // optional
+    engine::GameObject* languageButtonTurkish = nullptr;
+    engine::GameObject* languageButtonEnglish = nullptr;
+    engine::GameObject* languageButtonSpanish = nullptr;
+    engine::GameObject* languageButtonBrazil = nullptr;
+    engine::GameObject* languageButtonGerman = nullptr;
+    engine::GameObject* languageButtonFrench = nullptr;
+    engine::GameObject* languageButtonItalian = nullptr;
+    engine::GameObject* languageButtonRussian = nullptr;
+    engine::GameObject* languageButtonDutch = nullptr;
+    engine::GameObject* languageButtonSwedish = nullptr;
+    engine::GameObject* languageButtonChinese = nullptr;
+    engine::GameObject* languageButtonJapanese = nullptr;
+    engine::GameObject* languageButtonKorean = nullptr;
+    SoundManager* soundManager = nullptr;
+
+    // The language button's cycle, in order: each language is followed by the next one.
+    static const std::array<std::string_view, LANGUAGE_COUNT>& languageCycle();
+
+    void awake() override;
+    void onEnable() override;
+    void onDisable() override;
+    void start() override;
+    void update() override;
+
+    // --- garage ---
+    virtual void playPressed();
+    virtual void carPressed(int carIndex);
+    virtual void carClosePressed();
+    virtual void buyCarPressed(int carIndex);
+    virtual void level0Pressed();
+    virtual void level1Pressed();
+    virtual void level2Pressed();
+    virtual void level3Pressed();
+    virtual void buyLevel1Pressed();
+    virtual void buyLevel3Pressed();
+    virtual void levelClosePressed();
+    virtual void freeCoinsPressed();
+    virtual void freeCoinsClosePressed();
+    virtual void watchVideoPressed();
+    virtual void noVidOkPressed();
+    virtual void congratsRewardOkPressed();
+    virtual void updateGUI();
+    virtual void updateTotalCoinsLabel();
+    virtual void displayRewardDialog(int reward);
+    virtual void DidCompleteRewardedVideoEvent();
+
+    // --- main menu ---
+    virtual void AgreeStartPressed();
+    virtual void termsOfServicePressed();
+    virtual void privacyPolicyPressed();
+    virtual void optionsPressed();
+    virtual void optionsBackPressed();
+    virtual void soundSliderChanged();
+    virtual void musicSliderChanged();
+    virtual void controlMethodPressed();
+    virtual void switchLanguagePressed();
+    virtual void exitPressed();
+    virtual void exitNoPressed();
+    virtual void exitYesPressed();
+    virtual void rateOnlyPressed();
+    virtual void rateOnlyClosePressed();
+    virtual void rateMeSupportPressed();
+    virtual void googleSignInPressed();
+    virtual void googleSignOutPressed();
+    virtual void scoresPressed();
+    virtual void trophiesPressed();
+    virtual void moreAppsPressed();
+    virtual void CrossMainPressed();
+    virtual void CloseCrossMainPressed();
+    virtual void exitCross1Pressed();
+    virtual void exitCross2Pressed();
+
+    // The language after the table's current one; the empty text after any other.
+    virtual std::string getNextLanguage() const;
+    virtual void switchLanguageTo(const std::string& lang);
+    virtual void switchFlagTo(std::string_view lang);
+    virtual void deactivateAllFlags();
+
+    // --- timed sequences ---
+    virtual engine::Routine fadeInPanel(engine::GameObject* panel, int curMenu);
+    virtual engine::Routine fadeOutPanel(engine::GameObject* panel, int curMenu);
+    virtual engine::Routine WaitAndRewardUser();
+    virtual engine::Routine WaitAndCheckVideoAvailable();
+    virtual engine::Routine WaitAndShowMainCross();
+
+    // The flag object of a language of the cycle, or nullptr for any other text.
+    engine::GameObject* flagFor(std::string_view lang) const;
+    // Texts shown for the steering methods (index = ControllerMode) and their saved names.
+    static std::string_view steeringLabel(int mode);
+    static std::string_view steeringSaveName(int mode);
+
+  private:
+    void startLevel(int level);
+    void refreshLocalizedLabels();
+    // Opens a settings address (https only); logs when the setting is missing or refused.
+    static void openSettingsLink(const std::string& key);
+
+    int videoToken_ = 0;
+};
+
+}  // namespace game

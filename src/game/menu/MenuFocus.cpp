@@ -1,0 +1,140 @@
+#include "game/menu/MenuFocus.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include <glm/geometric.hpp>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/input/Input.h"
+#include "engine/ui/UIRoot.h"
+#include "engine/ui/Widgets.h"
+#include "game/input/GUIButton.h"
+#include "game/menu/MenuButton.h"
+
+namespace game {
+
+namespace {
+
+glm::vec2 centreOf(const engine::GameObject* o) {
+    const glm::vec3 p = o->transform()->position();
+    return {p.x, p.y};
+}
+
+bool actionable(const engine::GameObject* o) {
+    return o->getComponent<MenuButton>() || o->getComponent<GUIButton>() || o->getComponent<engine::UISlider>();
+}
+
+}  // namespace
+
+void MenuFocus::awake() {
+    candidates_.reserve(64);
+    registerHandler("activateFocused", [this] { activateFocused(); });
+    if (focusFrame) focusFrame->gameObject()->setActive(false);
+}
+
+void MenuFocus::collectReachable() {
+    candidates_.clear();
+    for (const engine::UICollider* c : engine::UICollider::all()) {
+        engine::GameObject* o = c->gameObject();
+        if (!c->hitTestable() || !actionable(o)) continue;
+        if (engine::UIRoot::hitTest(centreOf(o)) == o) candidates_.push_back(o);
+    }
+}
+
+bool MenuFocus::reachable(const engine::GameObject* obj) const {
+    if (!obj || obj->pendingDestroy() || !obj->activeInHierarchy()) return false;
+    return engine::UIRoot::hitTest(centreOf(obj)) == obj;
+}
+
+bool MenuFocus::moveFocus(int dx, int dy) {
+    collectReachable();
+    if (candidates_.empty()) return false;
+    engine::GameObject* best = nullptr;
+    float bestScore = std::numeric_limits<float>::max();
+    if (!reachable(focused_)) {
+        // Nothing usable has the focus: start from the button nearest the centre.
+        for (engine::GameObject* o : candidates_) {
+            const float d = glm::length(centreOf(o));
+            if (d < bestScore) {
+                bestScore = d;
+                best = o;
+            }
+        }
+    } else {
+        const glm::vec2 dir(static_cast<float>(dx), static_cast<float>(dy));
+        const glm::vec2 from = centreOf(focused_);
+        for (engine::GameObject* o : candidates_) {
+            if (o == focused_) continue;
+            const glm::vec2 d = centreOf(o) - from;
+            const float along = glm::dot(d, dir);
+            if (along <= 1.0f) continue;  // not in that direction
+            const float across = std::abs(dir.x * d.y - dir.y * d.x);
+            const float score = along + 2.0f * across;  // prefer what lies straight ahead
+            if (score < bestScore) {
+                bestScore = score;
+                best = o;
+            }
+        }
+    }
+    if (!best) return false;
+    focused_ = best;
+    placeFrame();
+    return true;
+}
+
+bool MenuFocus::activateFocused() {
+    if (!reachable(focused_)) return false;
+    std::string error;
+    return engine::UIRoot::click(focused_, error);
+}
+
+void MenuFocus::placeFrame() {
+    if (!focusFrame) return;
+    engine::GameObject* frame = focusFrame->gameObject();
+    if (!focused_) {
+        frame->setActive(false);
+        return;
+    }
+    frame->setActive(true);
+    const glm::vec2 at = centreOf(focused_);
+    frame->transform()->localPosition = {at.x, at.y, 0.0f};
+    glm::vec2 size{100.0f, 60.0f};
+    int depth = 0;
+    if (const auto* w = focused_->getComponent<engine::UIWidget>()) {
+        size = w->drawnSize();
+        depth = w->depth;
+    }
+    focusFrame->size = size + glm::vec2(16.0f, 16.0f);
+    focusFrame->depth = depth + 5;
+}
+
+void MenuFocus::update() {
+    using engine::Input;
+    using engine::Key;
+    // A focus that a dialog now covers, or that was hidden, lets go of its frame.
+    if (focused_ && !reachable(focused_)) {
+        focused_ = nullptr;
+        placeFrame();
+    }
+    auto* slider = focused_ ? focused_->getComponent<engine::UISlider>() : nullptr;
+    if (Input::getKeyDown(Key::Up)) moveFocus(0, 1);
+    if (Input::getKeyDown(Key::Down)) moveFocus(0, -1);
+    if (Input::getKeyDown(Key::Left)) {
+        if (slider)
+            slider->setValue(slider->value - SLIDER_STEP);
+        else
+            moveFocus(-1, 0);
+    }
+    if (Input::getKeyDown(Key::Right)) {
+        if (slider)
+            slider->setValue(slider->value + SLIDER_STEP);
+        else
+            moveFocus(1, 0);
+    }
+    if (Input::getKeyDown(Key::Return)) activateFocused();
+}
+
+}  // namespace game

@@ -1,0 +1,47 @@
+#pragma once
+// MenuFocus: keyboard use of the menus. The arrow keys move a focus frame between the buttons a
+// finger could reach now (a dialog's backdrop hides the screen beneath it), Return clicks the
+// focused button, and Left/Right move a focused slider by a tenth. The Back key stays with
+// MManager. The first arrow press focuses the button nearest the screen's centre.
+
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Component.h"
+
+namespace engine {
+class GameObject;
+class UISprite;
+}  // namespace engine
+
+namespace game {
+
+class MenuFocus : public engine::Component {
+  public:
+    std::string_view typeName() const override { return "MenuFocus"; }
+
+    static constexpr float SLIDER_STEP = 0.1f;
+
+    // The frame drawn around the focused button (set in the scene; hidden while nothing has focus).
+    engine::UISprite* focusFrame = nullptr;
+
+    void awake() override;
+    void update() override;
+
+    engine::GameObject* focused() const { return focused_; }
+    // Moves the focus one step in a direction (x, y: one of them ±1); false when nothing lies there.
+    virtual bool moveFocus(int dx, int dy);
+    // Clicks the focused button as a finger would; false without a usable focus.
+    virtual bool activateFocused();
+
+  private:
+    // The buttons and sliders that a touch at their centre would reach now.
+    void collectReachable();
+    bool reachable(const engine::GameObject* obj) const;
+    void placeFrame();
+
+    std::vector<engine::GameObject*> candidates_;
+    engine::GameObject* focused_ = nullptr;
+};
+
+}  // namespace game

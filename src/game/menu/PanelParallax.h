@@ -1,0 +1,41 @@
+#pragma once
+// PanelParallax: turns the menu camera by a damped fraction of the device's tilt, calibrated to
+// the way the device was held when the menu opened. Each fixed step smooths from rest toward the
+// tilt, so the camera drifts back to its rest pose when the device is held still.
+
+#include <string_view>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+#include "engine/core/Component.h"
+
+namespace engine {
+class Transform;
+}
+
+namespace game {
+
+class PanelParallax : public engine::Component {
+  public:
+    std::string_view typeName() const override { return "PanelParallax"; }
+
+    static constexpr float TILT_TO_DEGREES = 200.0f;
+    static constexpr float SMOOTH_TIME = 0.6f;  // seconds
+
+    engine::Transform* cameraTransform = nullptr;  // set in the scene
+    float yVelocity = 0.0f, xVelocity = 0.0f;      // smoothing state, degrees per second
+    glm::quat calibrationQuaternion{1.0f, 0.0f, 0.0f, 0.0f};
+
+    void start() override;
+    void fixedUpdate() override;
+
+    // calibrationQuaternion = the inverse of the turn from (0, 0, -1) to the current acceleration.
+    virtual void CalibrateAccellerometer();
+    glm::vec3 FixAccelleration(float x, float y, float z) const;
+
+    // The critically damped step toward a target (the engine's SmoothDamp, no speed limit).
+    static float smoothDamp(float current, float target, float& velocity, float smoothTime, float dt);
+};
+
+}  // namespace game

@@ -1,0 +1,101 @@
+#pragma once
+// The game booted in-process without --level, so it goes through the boot scene into the menu;
+// scripts drive it as a player would and dumps are read back as JSON.
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "RaceFixture.h"
+#include "app/Game.h"
+#include "app/Script.h"
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+#include "game/ads/AdOrganizer.h"
+#include "game/menu/MManager.h"
+#include "game/menu/PanelRotator.h"
+#include "game/promo/CrossPromoManager.h"
+#include "game/race/GameStateManager.h"
+#include "game/race/Globals.h"
+
+class MenuFixture : public ::testing::Test {
+  protected:
+    std::unique_ptr<TempDir> dir;
+    std::unique_ptr<app::Game> game;
+
+    // Boots a fresh installation as a plain start would and waits until the menu is up.
+    void bootToMenu(std::vector<std::pair<std::string, std::string>> settings = {}) {
+        game.reset();
+        dir = std::make_unique<TempDir>();
+        game::GameStateManager::resetRunState();
+        game::Globals::trafficWarmedUp = false;
+        game::Globals::openedMainMenu = false;
+        game::PanelRotator::canShake = false;
+        game::CrossPromoManager::AServicesInitialized = false;
+        engine::Input::reset();
+        app::Options o;
+        o.headless = true;
+        o.dataDir = dir->path.string();
+        o.noTraffic = true;
+        o.settings = std::move(settings);
+        game = std::make_unique<app::Game>(o);
+        game->boot();
+        ASSERT_EQ(scene(), "boot");
+        for (int i = 0; i < 5 * 60 && scene() != "menu"; ++i) game->runFrames(1);
+        ASSERT_EQ(scene(), "menu");
+        game->runFrames(1);  // the menu's components have started
+    }
+    void TearDown() override {
+        game.reset();
+        dir.reset();
+    }
+
+    std::string scene() { return game->engine().activeScene().name(); }
+
+    // Runs a script; returns its last dump (null when it prints none).
+    nlohmann::json run(const std::string& script) {
+        std::istringstream in(script);
+        std::vector<app::ScriptCommand> cmds;
+        std::string error;
+        EXPECT_TRUE(app::parseScript(in, cmds, error)) << error;
+        std::ostringstream out, err;
+        EXPECT_EQ(game->runScript(cmds, out, err), 0) << err.str();
+        nlohmann::json last;
+        std::istringstream lines(out.str());
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty()) last = nlohmann::json::parse(line);
+        return last;
+    }
+    nlohmann::json dump() { return run("dump\n"); }
+    int currentMenu() { return menu()->currentMenu; }
+    // Presses and releases the Back key, then lets the resulting fade finish.
+    void back(double settle = 0.7) {
+        run("key escape down\nframes 1\nkey escape up\nwait " + std::to_string(settle) + "\n");
+    }
+
+    game::MManager* menu() {
+        engine::GameObject* o = game->engine().find("MManager");
+        return o ? o->getComponent<game::MManager>() : nullptr;
+    }
+    engine::GameObject* object(const char* name) {
+        return game->engine().activeScene().findIncludingInactive(name);
+    }
+    // On screen: active with every parent.
+    bool shown(const char* name) {
+        engine::GameObject* o = object(name);
+        return o && o->activeInHierarchy();
+    }
+    // Switched on itself, whether or not its panel is open (the overlays of the tiles).
+    bool switchedOn(const char* name) {
+        engine::GameObject* o = object(name);
+        return o && o->activeSelf();
+    }
+    // Sets the cash as if it had been saved, in memory and on disk, and shows it.
+    void setCash(int cash);
+    void acceptTerms() { run("click Button_Agree_Start\n"); }
+};
