@@ -4,10 +4,10 @@
 #include <fstream>
 #include <iostream>
 
-#include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
 #include "app/Game.h"
+#include "app/Logging.h"
 #include "app/Options.h"
 #include "app/Script.h"
 #include "engine/core/Engine.h"
@@ -16,10 +16,8 @@ int main(int argc, char** argv) {
     app::Options options;
     if (auto code = app::parseOptions(argc, argv, options)) return *code;
 
-    // Logs go to standard error; standard output carries dumps and summaries only.
-    auto logger = spdlog::stderr_color_mt("nearmiss");
-    spdlog::set_default_logger(logger);
-    spdlog::set_level(options.headless ? spdlog::level::warn : spdlog::level::info);
+    // Logs go to standard error and the log file; standard output carries dumps and summaries only.
+    app::setUpLogging(options);
 
     std::vector<app::ScriptCommand> script;
     if (options.script) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <sys/wait.h>  // WEXITSTATUS
@@ -41,6 +42,15 @@ TEST(Faults, ADamagedPreferenceFileIsKeptAsideAndTheGameStarts) {
         if (e.path().filename().string().rfind("prefs.sqlite3.damaged", 0) == 0) keptAside = true;
     EXPECT_TRUE(keptAside) << "the damaged file is moved aside, not deleted";
     EXPECT_TRUE(std::filesystem::exists(d.path / "prefs.sqlite3")) << "and a fresh store replaces it";
+}
+
+TEST(Faults, TheLogFileKeepsTheRunsStory) {
+    TempDir d;
+    const Outcome o = play(d.path);
+    ASSERT_EQ(o.code, 0) << o.out;
+    std::ifstream log(d.path / "nearmiss.log");
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("prefs:"), std::string::npos) << "info lines reach the file even headless: " << text;
 }
 
 TEST(Faults, AnUnusableDataFolderStillPlaysInMemory) {
