@@ -179,15 +179,19 @@ using MenuKeyboard = MenuFixture;
 TEST_F(MenuKeyboard, TheMenusWorkFromTheKeyboard) {
     bootToMenu();
     auto* focus = game->engine().find("MenuFocus")->getComponent<game::MenuFocus>();
-    auto tap = [&](const char* key) { run(std::string("key ") + key + " down\nframes 1\nkey " + key + " up\nframes 1\n"); };
+    auto tap = [&](const char* key) {
+        run(std::string("key ") + key + " down\nframes 1\nkey " + key + " up\nframes 1\n");
+    };
 
     tap("down");
     ASSERT_NE(focus->focused(), nullptr);
-    EXPECT_EQ(focus->focused()->name(), "Button_Agree_Start") << "only the agreement is in reach";
+    EXPECT_EQ(focus->focused()->name(), "Button_Terms") << "only the agreement is in reach";
+    tap("down");
+    EXPECT_EQ(focus->focused()->name(), "Button_Agree_Start") << "the button below";
     tap("return");
     EXPECT_FALSE(shown("Panel_Agreement"));
 
-    tap("up");  // the agreement's button is gone: the focus starts again near the centre
+    tap("up");  // the agreement's button is gone: the focus starts again on the screen's first
     EXPECT_EQ(focus->focused()->name(), "Button_Play");
     tap("return");
     run("wait 0.6\n");
@@ -206,7 +210,8 @@ TEST_F(MenuKeyboard, TheMenusWorkFromTheKeyboard) {
     // A focused slider moves by a tenth with Left and Right.
     run("click Button_Options\nwait 0.6\n");
     tap("up");
-    for (int i = 0; i < 6 && focus->focused() && focus->focused()->name() != "Slider_Menu_Sound"; ++i) tap("up");
+    for (int i = 0; i < 6 && focus->focused() && focus->focused()->name() != "Slider_Menu_Sound"; ++i)
+        tap("up");
     ASSERT_NE(focus->focused(), nullptr);
     ASSERT_EQ(focus->focused()->name(), "Slider_Menu_Sound");
     const float before = game::SoundManager::soundVolume;

@@ -37,13 +37,18 @@ using glm::vec4;
 
 constexpr vec4 WHITE{1, 1, 1, 1};
 constexpr vec4 GOLD{1.0f, 0.82f, 0.25f, 1};
-constexpr vec4 DIM{0, 0, 0, 0.7f};
+constexpr vec4 DIM{0, 0, 0, 0.88f};  // dialog backdrops: the screen beneath stays faintly visible
 
 // Depth bands: main screen 10-40, garage panels 100-140, dialogs 200-260, agreement 400.
 constexpr int MAIN = 10;
 constexpr int GARAGE = 100;
 constexpr int DIALOG = 200;
 constexpr int AGREEMENT = 400;
+
+// On a desktop the pedal keys hold fingers at DesktopControls::PEDAL_Y of the screen's height
+// (about y = -292 in UI units, whatever the width): no button may reach down there, or W/S and the
+// arrow keys would press it. The lowest row stays above.
+constexpr float BOTTOM_ROW = -245;
 
 class MenuBuilder {
   public:
@@ -172,15 +177,16 @@ void buildMainScreen(MenuBuilder& b, game::MManager& m, GameObject* root) {
 
     m.starRateButton =
         b.button("Button_Rate", main, {-560, 240}, MAIN + 10, "rateOnlyPressed", "label_rate", {180, 70});
-    b.button("Button_SignIn", main, {-480, -300}, MAIN + 10, "googleSignInPressed", "label_sign_in",
+    b.button("Button_SignIn", main, {-480, BOTTOM_ROW}, MAIN + 10, "googleSignInPressed", "label_sign_in",
              {200, 64});
-    b.button("Button_SignOut", main, {-260, -300}, MAIN + 10, "googleSignOutPressed", "label_sign_out",
+    b.button("Button_SignOut", main, {-260, BOTTOM_ROW}, MAIN + 10, "googleSignOutPressed", "label_sign_out",
              {200, 64});
-    b.button("Button_Scores", main, {-40, -300}, MAIN + 10, "scoresPressed", "label_scores", {200, 64});
-    b.button("Button_Trophies", main, {180, -300}, MAIN + 10, "trophiesPressed", "label_trophies", {200, 64});
-    b.button("Button_MoreGames", main, {400, -300}, MAIN + 10, "moreAppsPressed", "label_more_games",
+    b.button("Button_Scores", main, {-40, BOTTOM_ROW}, MAIN + 10, "scoresPressed", "label_scores", {200, 64});
+    b.button("Button_Trophies", main, {180, BOTTOM_ROW}, MAIN + 10, "trophiesPressed", "label_trophies",
              {200, 64});
-    b.button("Button_Exit", main, {580, -300}, MAIN + 10, "exitPressed", "label_exit", {140, 64});
+    b.button("Button_MoreGames", main, {400, BOTTOM_ROW}, MAIN + 10, "moreAppsPressed", "label_more_games",
+             {200, 64});
+    b.button("Button_Exit", main, {580, BOTTOM_ROW}, MAIN + 10, "exitPressed", "label_exit", {140, 64});
 
     m.iCloudPanel = b.plainPanel("Panel_iCloud", root, false);
 }
@@ -196,8 +202,8 @@ void buildCarsPanel(MenuBuilder& b, game::MManager& m, GameObject* root) {
         // Four tiles in the top row, three below.
         const float x =
             i < 4 ? -480.0f + 320.0f * static_cast<float>(i) : -320.0f + 320.0f * static_cast<float>(i - 4);
-        const float y = i < 4 ? 120.0f : -170.0f;
-        GameObject* tile = b.button(id, cars, {x, y}, GARAGE + 2, "carPressed", "", {290, 270}, "tile");
+        const float y = i < 4 ? 130.0f : -140.0f;
+        GameObject* tile = b.button(id, cars, {x, y}, GARAGE + 2, "carPressed", "", {290, 260}, "tile");
         tile->getComponent<game::MenuButton>()->argument = i;
         b.sprite(id + "_Picture", tile, {0, 40}, {260, 150}, GARAGE + 3, "car_preview_" + std::to_string(i));
         b.label(id + "_Name", tile, {0, 120}, GARAGE + 4, CAR_NAME_KEYS[idx], 24);

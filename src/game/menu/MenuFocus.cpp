@@ -24,7 +24,8 @@ glm::vec2 centreOf(const engine::GameObject* o) {
 }
 
 bool actionable(const engine::GameObject* o) {
-    return o->getComponent<MenuButton>() || o->getComponent<GUIButton>() || o->getComponent<engine::UISlider>();
+    return o->getComponent<MenuButton>() || o->getComponent<GUIButton>() ||
+           o->getComponent<engine::UISlider>();
 }
 
 }  // namespace
@@ -55,14 +56,9 @@ bool MenuFocus::moveFocus(int dx, int dy) {
     engine::GameObject* best = nullptr;
     float bestScore = std::numeric_limits<float>::max();
     if (!reachable(focused_)) {
-        // Nothing usable has the focus: start from the button nearest the centre.
-        for (engine::GameObject* o : candidates_) {
-            const float d = glm::length(centreOf(o));
-            if (d < bestScore) {
-                bestScore = d;
-                best = o;
-            }
-        }
+        // Nothing usable has the focus: start from the first button of the screen in reach (scenes
+        // create their buttons in reading order).
+        best = candidates_.front();
     } else {
         const glm::vec2 dir(static_cast<float>(dx), static_cast<float>(dy));
         const glm::vec2 from = centreOf(focused_);

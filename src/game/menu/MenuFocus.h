@@ -2,7 +2,7 @@
 // MenuFocus: keyboard use of the menus. The arrow keys move a focus frame between the buttons a
 // finger could reach now (a dialog's backdrop hides the screen beneath it), Return clicks the
 // focused button, and Left/Right move a focused slider by a tenth. The Back key stays with
-// MManager. The first arrow press focuses the button nearest the screen's centre.
+// MManager. The first arrow press focuses the first button in reach, in the order the scene made them.
 
 #include <string_view>
 #include <vector>
