@@ -9,7 +9,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-droid-fallback libstb-dev libopenal-dev
   nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev
   libspdlog-dev libfmt-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth desktop-file-utils appstream clang libclang-rt-14-dev
+  xvfb xauth desktop-file-utils appstream clang libclang-rt-14-dev libxtst-dev
 )
 
 missing=()

@@ -1,6 +1,6 @@
 // The game in a real window, as a player meets it: under Xvfb with Mesa's software renderer, a
-// race is driven with key presses sent through XTEST, and screenshots taken with F9 are checked
-// for what the player should see (sky, road with its markings, the cockpit). Pixel statistics
+// race is driven with key presses sent through XTEST, screenshots taken with F9 are checked for
+// what the player should see (sky, road with its markings, the cockpit), and Escape pauses. Pixel statistics
 // over regions, not exact images: the picture moves with the car.
 
 #include <poll.h>
@@ -217,7 +217,9 @@ TEST_F(WindowTest, ADrivenRaceShowsTheRoadFromTheDriversSeatAndF9SavesIt) {
     {
         std::ofstream s(dir.path / "race.script");
         // The script only marks the moments; the driving comes from real key events between them.
-        s << "wait 3\ndump\nwait 8\ndump\nwait 1000\n";
+        // Frames run as fast as the software renderer draws them (no vsync on Xvfb), so the waits
+        // last many real seconds: time for the presses that fall inside them.
+        s << "wait 3\ndump\nwait 8\ndump\nwait 15\ndump\nwait 1000\n";
     }
     GameProcess game;
     game.start(xvfb.name(), dir.path,
@@ -249,6 +251,14 @@ TEST_F(WindowTest, ADrivenRaceShowsTheRoadFromTheDriversSeatAndF9SavesIt) {
     Image next;
     EXPECT_TRUE(waitForPng(dir.path / "screenshot2.png", next, 120s))
         << "a second F9 takes the next free name";
+
+    // Escape is the Back key: in a race it opens the pause screen.
+    keys.tap(XK_Escape);
+    const std::string third = game.readLine(300s);
+    ASSERT_FALSE(third.empty()) << "no third dump";
+    const auto paused = nlohmann::json::parse(third);
+    ASSERT_TRUE(paused.contains("hud")) << third;
+    EXPECT_TRUE(paused["hud"]["paused"].get<bool>()) << "Escape did not pause the race";
 
     ASSERT_EQ(shot.t.width, 1280);
     ASSERT_EQ(shot.t.height, 720);

@@ -219,63 +219,63 @@ void UiPass::draw(int width, int height, const TextureLookup& textures) {
         std::sort(m.widgets.begin(), m.widgets.end(), [](const auto& a, const auto& b) {
             return a.first->depth != b.first->depth ? a.first->depth < b.first->depth : a.second < b.second;
         });
-    });
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(m.program);
-    glUniform2f(m.uScreen, static_cast<float>(width), static_cast<float>(height));
-    glUniform1i(m.uTex, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(m.vao);
-    const float k = static_cast<float>(height) / UIRoot::UI_HEIGHT;  // pixels per UI unit
-    for (const auto& [w, order] : m.widgets) {
-        glm::vec4 color = w->color;
-        color.w = w->finalAlpha();
-        if (color.w <= 0.002f) continue;
-        const glm::vec2 centre = UIRoot::uiToPixels(w->uiPosition());
-        const glm::vec2 size = w->drawnSize() * k;
-        if (auto* label = dynamic_cast<const UILabel*>(w)) {
-            if (label->text.empty()) continue;
-            const int px = std::max(4, static_cast<int>(label->fontSize * k + 0.5f));
-            if (const auto* t = m.labelTexture(*label, px))
-                m.rect(centre, {static_cast<float>(t->w), static_cast<float>(t->h)}, color, t->tex, true, 0);
-        } else if (auto* button = dynamic_cast<const UIImageButton*>(w)) {
-            const GLuint tex = textures(button->currentSprite());
-            if (!tex && (button->pressed || !button->isEnabled)) color *= glm::vec4(0.7f, 0.7f, 0.7f, 1);
-            m.rect(centre, size, color, tex, false, size.y * 0.3f);
-        } else if (auto* sprite = dynamic_cast<const UISprite*>(w)) {
-            m.rect(centre, size, color, textures(sprite->spriteName), false, size.y * 0.25f);
-        } else if (auto* texture = dynamic_cast<const UITexture*>(w)) {
-            const GLuint tex = textures(texture->textureName);
-            if (tex) m.rect(centre, size, color, tex, false, 0);
-        } else if (auto* slider = dynamic_cast<const UISlider*>(w)) {
-            const float v = std::clamp(slider->value, 0.0f, 1.0f);
-            m.rect(centre, {size.x, size.y * 0.35f}, color * glm::vec4(0.35f, 0.35f, 0.35f, 1), 0, false,
-                   size.y * 0.2f);
-            m.rect({centre.x - size.x * 0.5f + size.x * v * 0.5f, centre.y}, {size.x * v, size.y * 0.35f},
-                   color, 0, false, size.y * 0.2f);
-            m.rect({centre.x - size.x * 0.5f + size.x * v, centre.y}, {size.y, size.y},
-                   glm::vec4(1, 1, 1, color.w), 0, false, size.y * 0.5f);
-        } else {
-            continue;  // panels only group and fade their children
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(m.program);
+        glUniform2f(m.uScreen, static_cast<float>(width), static_cast<float>(height));
+        glUniform1i(m.uTex, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindVertexArray(m.vao);
+        const float k = static_cast<float>(height) / UIRoot::UI_HEIGHT;  // pixels per UI unit
+        for (const auto& [w, order] : m.widgets) {
+            glm::vec4 color = w->color;
+            color.w = w->finalAlpha();
+            if (color.w <= 0.002f) continue;
+            const glm::vec2 centre = UIRoot::uiToPixels(w->uiPosition());
+            const glm::vec2 size = w->drawnSize() * k;
+            if (auto* label = dynamic_cast<const UILabel*>(w)) {
+                if (label->text.empty()) continue;
+                const int px = std::max(4, static_cast<int>(label->fontSize * k + 0.5f));
+                if (const auto* t = m.labelTexture(*label, px))
+                    m.rect(centre, {static_cast<float>(t->w), static_cast<float>(t->h)}, color, t->tex, true,
+                           0);
+            } else if (auto* button = dynamic_cast<const UIImageButton*>(w)) {
+                const GLuint tex = textures(button->currentSprite());
+                if (!tex && (button->pressed || !button->isEnabled)) color *= glm::vec4(0.7f, 0.7f, 0.7f, 1);
+                m.rect(centre, size, color, tex, false, size.y * 0.3f);
+            } else if (auto* sprite = dynamic_cast<const UISprite*>(w)) {
+                m.rect(centre, size, color, textures(sprite->spriteName), false, size.y * 0.25f);
+            } else if (auto* texture = dynamic_cast<const UITexture*>(w)) {
+                const GLuint tex = textures(texture->textureName);
+                if (tex) m.rect(centre, size, color, tex, false, 0);
+            } else if (auto* slider = dynamic_cast<const UISlider*>(w)) {
+                const float v = std::clamp(slider->value, 0.0f, 1.0f);
+                m.rect(centre, {size.x, size.y * 0.35f}, color * glm::vec4(0.35f, 0.35f, 0.35f, 1), 0, false,
+                       size.y * 0.2f);
+                m.rect({centre.x - size.x * 0.5f + size.x * v * 0.5f, centre.y}, {size.x * v, size.y * 0.35f},
+                       color, 0, false, size.y * 0.2f);
+                m.rect({centre.x - size.x * 0.5f + size.x * v, centre.y}, {size.y, size.y},
+                       glm::vec4(1, 1, 1, color.w), 0, false, size.y * 0.5f);
+            } else {
+                continue;  // panels only group and fade their children
+            }
+            ++drawn_;
         }
-        ++drawn_;
+        glBindVertexArray(0);
+        glDisable(GL_BLEND);
+        glEnable(GL_DEPTH_TEST);
     }
-    glBindVertexArray(0);
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
-}
-// Labels that went away take their textures with them.
-for (auto it = m.labels.begin(); it != m.labels.end();) {
-    if (it->second.seen) {
-        ++it;
-        continue;
+    // Labels that went away take their textures with them.
+    for (auto it = m.labels.begin(); it != m.labels.end();) {
+        if (it->second.seen) {
+            ++it;
+            continue;
+        }
+        if (it->second.tex) glDeleteTextures(1, &it->second.tex);
+        it = m.labels.erase(it);
     }
-    if (it->second.tex) glDeleteTextures(1, &it->second.tex);
-    it = m.labels.erase(it);
-}
 }
 
 }  // namespace engine
