@@ -15,10 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!game::LocalRemoteConfig::parseValues(text, values, error) && error.empty()) __builtin_trap();
     // The promotion list, as the remote value "ads" delivers it and as the whole text.
     for (const auto& [key, value] : values) {
-        game::Ads ads;
-        if (key == "ads") (void)game::parseAds(value, ads);
+        game::AServices::Ads ads;
+        if (key == "ads") (void)game::AServices::parseAds(value, ads);
     }
-    game::Ads ads;
-    if (game::parseAds(text, ads) && ads.ads.size() > game::MAX_ADS) __builtin_trap();
+    game::AServices::Ads ads;
+    if (game::AServices::parseAds(text, ads) && ads.ads.size() > game::AServices::MAX_ADS) __builtin_trap();
     return 0;
 }

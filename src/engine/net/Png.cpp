@@ -37,27 +37,37 @@ std::uint32_t readBigEndian32(const std::uint8_t* p) {
 // Walks the chunks up to the image data. The decoder copies the first data chunk into a buffer it
 // has not allocated yet when that chunk is empty (a null pointer to memcpy), so such files are
 // refused here; every chunk must also fit in the file.
+// Walks every chunk up to IEND: each must lie inside the file, so that no length field can make
+// the decoder reserve more than the file holds (a 100-byte file once asked it for 2 GiB), and the
+// first image data chunk must not be empty.
 bool checkChunks(const std::uint8_t* data, std::size_t size, std::string& error) {
     std::size_t at = PNG_SIGNATURE.size();
-    while (at + 12 <= size) {
+    bool sawData = false;
+    while (at < size) {
+        if (size - at < 12) {  // a cut-off chunk header still names a length the decoder believes
+            error = "PNG ends inside a chunk";
+            return false;
+        }
         const std::uint32_t length = readBigEndian32(data + at);
-        const bool isData = std::memcmp(data + at + 4, "IDAT", 4) == 0;
         if (length > size - at - 12) {
             error = "PNG chunk runs past the end of the file";
             return false;
         }
-        if (isData) {
-            if (length == 0) {
+        if (std::memcmp(data + at + 4, "IDAT", 4) == 0) {
+            if (!sawData && length == 0) {
                 error = "PNG with an empty first image data chunk";
                 return false;
             }
-            return true;
+            sawData = true;
         }
         if (std::memcmp(data + at + 4, "IEND", 4) == 0) break;
         at += 12 + std::size_t(length);
     }
-    error = "PNG without image data";
-    return false;
+    if (!sawData) {
+        error = "PNG without image data";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
