@@ -11,12 +11,14 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderComponents.h"
 #include "game/race/Globals.h"
 #include "game/vehicle/CarCollisionDetector.h"
 #include "game/vehicle/CarCrashedMover.h"
 #include "game/vehicle/CarMover.h"
 #include "game/vehicle/CarProperties.h"
+#include "game/vehicle/SkidManager.h"
 
 namespace content {
 
@@ -133,62 +135,91 @@ void registerCarTemplates(const std::filesystem::path& assetDir) {
                 throw engine::FatalError("car tuning " + file.string() +
                                          ": engineSound or hornSound names no clip");
         }
-        engine::Engine::get().registerTemplate(
-            "cars/car" + std::to_string(i), [file, i](engine::Scene& scene) {
-                engine::GameObject* root = scene.createObject("car" + std::to_string(i));
-                addCarProperties(*root, i);
-                engine::GameObject* body = scene.createObject("body", root);
-                body->setTag("body");
-                auto* mover = body->addComponent<game::CarMover>();
-                applyCarTuning(file, *mover);
-                mover->setEnabled(false);  // armed by the race set-up
-                auto* shell = body->addComponent<engine::Renderer>();
-                shell->mesh = "car_body" + std::to_string(i);
-                // Contacts with traffic: one box around the body, found by the traffic's volumes.
-                auto* box = body->addComponent<engine::Collider>();
-                box->size = {2 * mover->carWidth, 8, mover->frontLength + CAR_BACK_LENGTH};
-                box->center = {0, 4, (mover->frontLength - CAR_BACK_LENGTH) * 0.5f};
-                // Both armed by the race set-up and by a crash, respectively.
-                body->addComponent<game::CarCollisionDetector>()->setEnabled(false);
-                body->addComponent<game::CarCrashedMover>()->setEnabled(false);
-                // What blinks after a revival: the outside of the car as the driver sees it.
-                engine::GameObject* full = scene.createObject("full_body", body);
-                full->setTag("full_body");
-                full->addComponent<engine::Renderer>()->mesh = "car_hood" + std::to_string(i);
-                for (const char* name : {"stop_left", "stop_right"}) {
-                    engine::GameObject* stop = scene.createObject(name, full);
-                    const float x = name[5] == 'l' ? 1 - mover->carWidth : mover->carWidth - 1;
-                    stop->transform()->localPosition = {x, 3.5f, -CAR_BACK_LENGTH};
-                    stop->addComponent<engine::Renderer>()->mesh = "stop_lamp";
-                }
+        engine::Engine::get().registerTemplate("cars/car" + std::to_string(i), [file,
+                                                                                i](engine::Scene& scene) {
+            engine::GameObject* root = scene.createObject("car" + std::to_string(i));
+            addCarProperties(*root, i);
+            engine::GameObject* body = scene.createObject("body", root);
+            body->setTag("body");
+            auto* mover = body->addComponent<game::CarMover>();
+            applyCarTuning(file, *mover);
+            mover->setEnabled(false);  // armed by the race set-up
+            auto* shell = body->addComponent<engine::Renderer>();
+            shell->mesh = "car_body" + std::to_string(i);
+            // Contacts with traffic: one box around the body, found by the traffic's volumes.
+            auto* box = body->addComponent<engine::Collider>();
+            box->size = {2 * mover->carWidth, 8, mover->frontLength + CAR_BACK_LENGTH};
+            box->center = {0, 4, (mover->frontLength - CAR_BACK_LENGTH) * 0.5f};
+            // Both armed by the race set-up and by a crash, respectively.
+            body->addComponent<game::CarCollisionDetector>()->setEnabled(false);
+            body->addComponent<game::CarCrashedMover>()->setEnabled(false);
+            // What blinks after a revival: the outside of the car as the driver sees it.
+            engine::GameObject* full = scene.createObject("full_body", body);
+            full->setTag("full_body");
+            full->addComponent<engine::Renderer>()->mesh = "car_hood" + std::to_string(i);
+            for (const char* name : {"stop_left", "stop_right"}) {
+                engine::GameObject* stop = scene.createObject(name, full);
+                const float x = name[5] == 'l' ? 1 - mover->carWidth : mover->carWidth - 1;
+                stop->transform()->localPosition = {x, 3.5f, -CAR_BACK_LENGTH};
+                stop->addComponent<engine::Renderer>()->mesh = "stop_lamp";
+            }
 
-                engine::GameObject* spot = scene.createObject("Spotlight", body);
-                spot->transform()->localPosition = {0, 4, mover->frontLength};
-                auto* light = spot->addComponent<engine::Light>();
-                light->type = engine::Light::Type::Spot;
-                light->range = 400;
-                light->intensity = 2.5f;
-                light->setEnabled(false);
+            engine::GameObject* spot = scene.createObject("Spotlight", body);
+            spot->transform()->localPosition = {0, 4, mover->frontLength};
+            auto* light = spot->addComponent<engine::Light>();
+            light->type = engine::Light::Type::Spot;
+            light->range = 400;
+            light->intensity = 2.5f;
+            light->setEnabled(false);
 
-                engine::GameObject* glow = scene.createObject("light_ground", body);
-                glow->transform()->localPosition = {0, 0.2f, mover->frontLength + 30};
-                glow->addComponent<engine::Renderer>()->mesh = "light_ground";
-                glow->setActive(false);
-                mover->lightGround = glow;
+            engine::GameObject* glow = scene.createObject("light_ground", body);
+            glow->transform()->localPosition = {0, 0.2f, mover->frontLength + 30};
+            glow->addComponent<engine::Renderer>()->mesh = "light_ground";
+            glow->setActive(false);
+            mover->lightGround = glow;
 
-                engine::GameObject* wheel = scene.createObject("steer_wheel", body);
-                wheel->transform()->localPosition = {mover->cameraX, 9.2f, 3.0f};
-                wheel->addComponent<engine::Renderer>()->mesh = "steer_wheel";
-                mover->steerWheel = wheel->transform();
+            engine::GameObject* wheel = scene.createObject("steer_wheel", body);
+            wheel->transform()->localPosition = {mover->cameraX, 9.2f, 3.0f};
+            wheel->addComponent<engine::Renderer>()->mesh = "steer_wheel";
+            mover->steerWheel = wheel->transform();
 
-                for (const char* needle : {"needle_speed", "needle_rpm"}) {
-                    engine::GameObject* n = scene.createObject(needle, body);
-                    n->transform()->localPosition = {mover->cameraX + (needle[7] == 's' ? -0.9f : 0.9f), 9.8f,
-                                                     4.0f};
-                    n->addComponent<engine::Renderer>()->mesh = "needle";
-                }
-                return root;
-            });
+            for (const char* needle : {"needle_speed", "needle_rpm"}) {
+                engine::GameObject* n = scene.createObject(needle, body);
+                n->transform()->localPosition = {mover->cameraX + (needle[7] == 's' ? -0.9f : 0.9f), 9.8f,
+                                                 4.0f};
+                n->addComponent<engine::Renderer>()->mesh = "needle";
+            }
+
+            // Skids: a mark behind each rear wheel, grown along the road while it skids (its
+            // local x scale is its length), and tyre smoke at the same places.
+            for (const char* side : {"left", "right"}) {
+                const float x = (side[0] == 'l' ? -1.0f : 1.0f) * (mover->carWidth - 1.2f);
+                engine::GameObject* mark = scene.createObject(std::string("skid_") + side, body);
+                mark->transform()->localPosition = {x, 0.05f, -CAR_BACK_LENGTH};
+                // The mark's x axis runs backwards along the road.
+                mark->transform()->localRotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
+                auto* tread = mark->addComponent<engine::Renderer>();
+                tread->mesh = "light_ground";
+                tread->color = {0.05f, 0.05f, 0.05f, 0.8f};
+                tread->transparent = true;
+                mark->setActive(false);
+                engine::GameObject* smoke =
+                    scene.createObject(std::string("particle_skid_smoke_") + side, body);
+                smoke->transform()->localPosition = {x, 1.0f, -CAR_BACK_LENGTH};
+                auto* ps = smoke->addComponent<engine::ParticleSystem>();
+                ps->playOnAwake = false;
+                ps->emissionRate = 60;
+                ps->maxParticles = 120;
+                ps->boxHalfExtents = {1.0f, 0.3f, 1.0f};
+                ps->direction = {0, 1, -0.4f};
+                ps->startSpeed = 6;
+                ps->lifetime = 1.2f;
+                ps->color = {0.85f, 0.85f, 0.85f, 0.35f};
+                ps->size = 3;
+            }
+            body->addComponent<game::SkidManager>();
+            return root;
+        });
     }
 }
 

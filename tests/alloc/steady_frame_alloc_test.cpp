@@ -108,7 +108,7 @@ TEST(SteadyFrame, CrashesAndRevivalsAllocateNothing) {
     ASSERT_GT(crashesBefore, 0) << "the warm-up has crashed and revived already";
     g_allocations = 0;
     g_counting = true;
-    game.runSeconds(20);
+    game.runSeconds(60);  // long enough for several crashes whatever the traffic does
     g_counting = false;
     EXPECT_GT(game::GameStateManager::timesCrashed, crashesBefore) << "it crashed while counting";
     EXPECT_EQ(g_allocations.load(), 0);

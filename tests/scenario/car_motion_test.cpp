@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/render/RenderComponents.h"
 #include "game/race/Globals.h"
+#include "game/vehicle/SkidManager.h"
 
 namespace {
 
@@ -40,6 +41,8 @@ TEST_F(RaceFixture, BrakingAndCoastingLoseTheirRates) {
     seconds(40);
     ASSERT_GT(car()->getSpeed(), 160);
     lift(1);
+    // The car's own braking model alone: the skid drag has a test of its own.
+    car()->gameObject()->getComponent<game::SkidManager>()->setEnabled(false);
     holdBrake();
     float prev = car()->getSpeed();
     // Every braking frame loses 107.5 x dt, plus the 1.5 x dt drag while no gear change animates.

@@ -117,11 +117,12 @@ TEST(Cli, ScriptedRacesShowTheMotionModel) {
                    f = nlohmann::json::parse(floor);
         EXPECT_NEAR(a["car"]["speed"].get<double>(), c.top - 1.5 / 60, 1e-3) << r.out;
         EXPECT_EQ(a["car"]["gear"].get<int>(), c.gear);
-        // Half a second of braking: 107.5 a second, and 1.5 of drag while no rev animation runs. The
-        // pedals are sampled in the fixed step, so the brake may bite a frame or two late.
+        // Half a second of braking: 107.5 a second, 1.5 of drag while no rev animation runs, and 12
+        // of skid above 120 (20 above 200). The pedals are sampled in the fixed step, so the brake
+        // may bite a frame or two late.
         const double lost = a["car"]["speed"].get<double>() - b["car"]["speed"].get<double>();
         EXPECT_GE(lost, 107.5 * 28 / 60);
-        EXPECT_LE(lost, 109.0 * 30 / 60 + 1e-3);
+        EXPECT_LE(lost, (109.0 + 20.0) * 30 / 60 + 1e-3);
         EXPECT_DOUBLE_EQ(f["car"]["speed"].get<double>(), 25.0) << "braking stops at the cruising floor";
     }
 }

@@ -16,6 +16,7 @@
 #include "game/menu/OptionsSliderManager.h"
 #include "game/race/HUDManager.h"
 #include "game/race/LocalizeAtlas.h"
+#include "game/services/GeneralUtils.h"
 
 namespace content {
 
@@ -252,7 +253,10 @@ GameObject* buildRaceHud(engine::Scene& scene) {
     b.hudButton("Button_MainMenu_GameOver", over, {150, -220}, 92, "mainMenuPressed", "label_main_menu");
     b.hudButton("Button_Leaderboards", over, {-330, -220}, 92, "ggsLeaderboardsPressed", "", {90, 90});
     b.hudButton("Button_Achievements", over, {330, -220}, 92, "ggsAchievementsPressed", "", {90, 90});
-    b.hudButton("WatchAndShare_Button", over, {0, -300}, 92, "shareScreenPressed", "label_share");
+    // The share button forwards to the HUD's share handler through its own component.
+    GameObject* share = b.button("WatchAndShare_Button", over, {0, -300}, {260, 80}, 92, "button");
+    share->addComponent<game::ShareButton>();
+    b.label("WatchAndShare_Button_Label", share, {0, 0}, 93, "label_share", 28);
     GameObject* vungle = b.panel("Panel_Vungle", over, {0, -40});
     GameObject* watch =
         b.hudButton("Vungle_Button_AfterGame", vungle, {-150, 0}, 93, "watchVideoPressed", "");

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
@@ -51,6 +52,8 @@ class Camera : public Component {
     float farPlane = 3000.0f;
     // The UI camera of the design forwards no pointer events to scene objects when cleared.
     bool sendsPointerEvents = true;
+    // Applied in front of the view built from the transform (a camera shake); identity by default.
+    glm::mat4 viewShake{1.0f};
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "game/menu/MManager.h"
 
+#include "game/services/GeneralUtils.h"
+
 #include <spdlog/spdlog.h>
 
 #include "engine/core/Engine.h"
@@ -551,7 +553,7 @@ void MManager::rateOnlyClosePressed() {
 void MManager::rateMeSupportPressed() {
     show(starRateButton, false);
     SSGM::saveRatedApp(true);
-    openSettingsLink("links.appPage");
+    GeneralUtils::goToAppPage();
     show(rateOnlyDialog, false);
     currentMenu = PANEL_MAIN;
 }
@@ -580,7 +582,7 @@ void MManager::trophiesPressed() {
 }
 
 void MManager::moreAppsPressed() {
-    openSettingsLink("links.moreApps");
+    GeneralUtils::openMoreAppsPage();
 }
 
 void MManager::CrossMainPressed() {

@@ -1,4 +1,5 @@
 #include "game/race/HUDManager.h"
+#include "game/services/GeneralUtils.h"
 
 #include <cmath>
 #include <iterator>
@@ -93,6 +94,7 @@ void HUDManager::awake() {
     onNone("watchVideo500Pressed", &HUDManager::watchVideo500Pressed);
     onNone("vungleRewardBackPressed", &HUDManager::vungleRewardBackPressed);
     onNone("shareScreenPressed", &HUDManager::shareScreenPressed);
+    onNone("downloadLumoPressed", &HUDManager::downloadLumoPressed);
     onNone("fadeOutBlackComplete", &HUDManager::fadeOutBlackComplete);
     onNone("afterDailyContinueAnim", &HUDManager::afterDailyContinueAnim);
     onNone("setNewScore", &HUDManager::setNewScore);
@@ -683,6 +685,10 @@ void HUDManager::moveOut() {
         slideHorizontal(panelButtons, -menuDiff);
     }
     curMenu = -1;
+}
+
+void HUDManager::downloadLumoPressed() {
+    GeneralUtils::goToLumoPage();
 }
 
 }  // namespace game

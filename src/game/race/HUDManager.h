@@ -188,6 +188,8 @@ class HUDManager : public engine::Component {
     virtual void watchVideo500Pressed();
     virtual void vungleRewardBackPressed();
     virtual void shareScreenPressed() {}
+    // The download button inside the scene panel "Panel_Lumo": the sibling game's store page.
+    virtual void downloadLumoPressed();
 
     virtual void moveIn();
     virtual void moveInFast();
