@@ -1,5 +1,7 @@
 #include "game/world/YolManager2.h"
 
+#include "engine/render/Environment.h"  // the sky flash of a thunder clap
+
 #include <algorithm>
 #include <cstddef>
 #include <string>
@@ -178,6 +180,16 @@ engine::Routine YolManager2::waitAndPlayThunderSound() {
     ++thundersPlayed;
     soundManager->playRandomThunder();
     debugLog("thunder {} at {:.2f} s", thundersPlayed, engine::Time::time());
+    // The sky lights up with the clap and fades over a fraction of a second (windowed scenes have
+    // an Environment; headless ones do not).
+    if (engine::GameObject* envObj = engine::Engine::get().find("Environment"))
+        if (auto* env = envObj->getComponent<engine::Environment>()) {
+            env->flash = 1.0f;
+            while (env->flash > 0.0f) {
+                co_await engine::nextFrame();
+                env->flash = std::max(0.0f, env->flash - THUNDER_FLASH_FADE * engine::Time::deltaTime());
+            }
+        }
 }
 
 void YolManager2::createEmitters(const char* resource, const glm::quat& rotation) {

@@ -36,6 +36,8 @@ class YolSet;
 
 class YolManager2 : public engine::Component {
   public:
+    // How fast a thunder clap's sky flash fades, full brightness per second.
+    static constexpr float THUNDER_FLASH_FADE = 2.5f;
     std::string_view typeName() const override { return "YolManager2"; }
 
     static constexpr const char* RAIN_RESOURCE = "particles/my_rain";

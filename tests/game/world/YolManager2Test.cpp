@@ -8,6 +8,7 @@
 #include "RoadFixture.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/render/Environment.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -256,6 +257,19 @@ TEST_F(RoadFixture, ThunderFollowsTheTimerInFixedSteps) {
     }
     EXPECT_EQ(intervals.size(), 16u) << "every whole interval from 4 to 19 occurs";
     EXPECT_EQ(yol->thundersPlayed, sound->thunders);
+}
+
+TEST_F(RoadFixture, AThunderClapLightsTheSkyAndTheFlashFades) {
+    engine::Random::seed(7);
+    build({{3, 2}, {2, 1}}, [](game::YolManager2& y) { y.rainOn = true; });
+    auto* env = eng->activeScene().createObject("Environment")->addComponent<engine::Environment>();
+    while (sound->thunders == 0) eng->frame(1.0 / 60);
+    EXPECT_FLOAT_EQ(env->flash, 1.0f) << "full brightness with the clap";
+    for (int i = 0; i < 12; ++i) eng->frame(1.0 / 60);
+    EXPECT_GT(env->flash, 0.0f);
+    EXPECT_LT(env->flash, 0.6f);
+    for (int i = 0; i < 30; ++i) eng->frame(1.0 / 60);
+    EXPECT_FLOAT_EQ(env->flash, 0.0f) << "gone within half a second";
 }
 
 TEST_F(RoadFixture, WithoutRainNoThunderAndTheTimerStands) {
