@@ -17,39 +17,10 @@
 #include "game/race/GameStateManager.h"
 #include "game/race/Globals.h"
 #include "game/race/HUDManager.h"
+#include "support/CountingNew.h"  // counts every allocation of this program
 
-namespace {
-std::atomic<long long> g_allocations{0};
-std::atomic<bool> g_counting{false};
-}  // namespace
-
-namespace {
-void* countedAlloc(std::size_t n) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-// Every replaceable form funnels into malloc/free, so news and deletes always match.
-void* operator new(std::size_t n) {
-    return countedAlloc(n);
-}
-void* operator new[](std::size_t n) {
-    return countedAlloc(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}  // NOLINT: pairs with countedAlloc
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+using nmtest::g_allocations;
+using nmtest::g_counting;
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "game/input/LeftButton.h"
 
 #include "engine/core/Engine.h"
-#include "engine/ui/UIRoot.h"
 #include "game/input/FindHUDManager.h"
+#include "game/input/SlidingFinger.h"
 #include "game/race/HUDManager.h"
 
 namespace game {
@@ -27,31 +27,7 @@ void LeftButton::OnPress(bool pressed) {
 }
 
 void LeftButton::OnDrag() {
-    const engine::UITouch* touch = engine::UIRoot::currentTouch();
-    engine::GameObject* under = touch ? touch->current : nullptr;
-    auto& eng = engine::Engine::get();
-    const auto press = [&eng](engine::GameObject* obj, bool down) {
-        if (obj) eng.sendMessage(obj, "OnPress", engine::HandlerArg::ofBool(down));
-    };
-    if (under && under == gameObject()) {
-        if (!overThis) {
-            press(gameObject(), true);
-            press(rightButton, false);
-        }
-        overRight = false;
-        overThis = true;
-    } else if (under && under == rightButton) {
-        if (!overRight) {
-            press(rightButton, true);
-            press(gameObject(), false);
-        }
-        overRight = true;
-        overThis = false;
-    } else {
-        press(rightButton, false);
-        press(gameObject(), false);
-        overRight = overThis = false;
-    }
+    followSlidingFinger(gameObject(), rightButton, overRight, overThis);
 }
 
 }  // namespace game
