@@ -1,5 +1,7 @@
 #include "content/hud/RaceHud.h"
 
+#include "content/ui/WidgetBuilder.h"
+
 #include <string>
 #include <string_view>
 
@@ -29,15 +31,10 @@ using glm::vec4;
 constexpr vec4 WHITE{1, 1, 1, 1};
 constexpr vec4 BLACK{0, 0, 0, 1};
 
-class Builder {
+class Builder : public WidgetBuilder {
   public:
-    explicit Builder(engine::Scene& s) : scene_(s) {}
+    explicit Builder(engine::Scene& s) : WidgetBuilder(s) {}
 
-    GameObject* node(std::string name, GameObject* parent, vec2 at) {
-        GameObject* o = scene_.createObject(std::move(name), parent);
-        o->transform()->localPosition = {at.x, at.y, 0.0f};
-        return o;
-    }
     GameObject* panel(std::string name, GameObject* parent, vec2 at = {0, 0}) {
         GameObject* o = node(std::move(name), parent, at);
         o->addComponent<engine::UIPanel>();
@@ -45,37 +42,12 @@ class Builder {
     }
     engine::UILabel* label(std::string name, GameObject* parent, vec2 at, int depth, std::string_view key,
                            float fontSize = 32, vec4 color = WHITE) {
-        GameObject* o = node(std::move(name), parent, at);
-        auto* l = o->addComponent<engine::UILabel>();
-        l->key.assign(key);
-        l->depth = depth;
-        l->fontSize = fontSize;
-        l->color = color;
-        l->size = {fontSize * 8, fontSize * 1.25f};
-        return l;
-    }
-    engine::UISprite* sprite(std::string name, GameObject* parent, vec2 at, vec2 size, int depth,
-                             std::string_view spriteName, vec4 color = WHITE) {
-        GameObject* o = node(std::move(name), parent, at);
-        auto* s = o->addComponent<engine::UISprite>();
-        s->size = size;
-        s->depth = depth;
-        s->spriteName.assign(spriteName);
-        s->color = color;
-        return s;
+        return makeLabel(std::move(name), parent, at, depth, key, fontSize, color, 8);
     }
     // An image button with its touch box.
     GameObject* button(std::string name, GameObject* parent, vec2 at, vec2 size, int depth,
                        std::string_view spriteName) {
-        GameObject* o = node(std::move(name), parent, at);
-        auto* b = o->addComponent<engine::UIImageButton>();
-        b->size = size;
-        b->depth = depth;
-        b->normalSprite.assign(spriteName);
-        b->pressedSprite = std::string(spriteName) + "_pressed";
-        b->disabledSprite = std::string(spriteName) + "_disabled";
-        o->addComponent<engine::UICollider>();
-        return o;
+        return imageButton(std::move(name), parent, at, size, depth, spriteName);
     }
     // A button whose click calls a HUD handler by name, with its caption.
     GameObject* hudButton(std::string name, GameObject* parent, vec2 at, int depth, std::string_view handler,
@@ -90,9 +62,6 @@ class Builder {
     }
 
     GameObject* hud_ = nullptr;
-
-  private:
-    engine::Scene& scene_;
 };
 
 }  // namespace

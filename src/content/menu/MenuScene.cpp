@@ -1,5 +1,7 @@
 #include "content/menu/MenuScene.h"
 
+#include "content/ui/WidgetBuilder.h"
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -50,15 +52,10 @@ constexpr int AGREEMENT = 400;
 // arrow keys would press it. The lowest row stays above.
 constexpr float BOTTOM_ROW = -245;
 
-class MenuBuilder {
+class MenuBuilder : public WidgetBuilder {
   public:
-    MenuBuilder(engine::Scene& s, GameObject* menu) : scene_(s), menu_(menu) {}
+    MenuBuilder(engine::Scene& s, GameObject* menu) : WidgetBuilder(s), menu_(menu) {}
 
-    GameObject* node(std::string name, GameObject* parent, vec2 at) {
-        GameObject* o = scene_.createObject(std::move(name), parent);
-        o->transform()->localPosition = {at.x, at.y, 0.0f};
-        return o;
-    }
     // A panel that fades: hidden and transparent until MManager fades it in.
     GameObject* fadingPanel(std::string name, GameObject* parent) {
         GameObject* o = node(std::move(name), parent, {0, 0});
@@ -75,24 +72,7 @@ class MenuBuilder {
     }
     engine::UILabel* label(std::string name, GameObject* parent, vec2 at, int depth, std::string_view key,
                            float fontSize = 30, vec4 color = WHITE) {
-        GameObject* o = node(std::move(name), parent, at);
-        auto* l = o->addComponent<engine::UILabel>();
-        l->key.assign(key);
-        l->depth = depth;
-        l->fontSize = fontSize;
-        l->color = color;
-        l->size = {fontSize * 12, fontSize * 1.25f};
-        return l;
-    }
-    engine::UISprite* sprite(std::string name, GameObject* parent, vec2 at, vec2 size, int depth,
-                             std::string_view spriteName, vec4 color = WHITE) {
-        GameObject* o = node(std::move(name), parent, at);
-        auto* s = o->addComponent<engine::UISprite>();
-        s->size = size;
-        s->depth = depth;
-        s->spriteName.assign(spriteName);
-        s->color = color;
-        return s;
+        return makeLabel(std::move(name), parent, at, depth, key, fontSize, color, 12);
     }
     // The dimmed backdrop of a dialog: it also keeps touches from the screen beneath.
     void backdrop(GameObject* panel, int depth) {
@@ -104,14 +84,7 @@ class MenuBuilder {
     GameObject* button(std::string name, GameObject* parent, vec2 at, int depth, std::string_view handler,
                        std::string_view captionKey, vec2 size = {280, 80},
                        std::string_view sprite = "button") {
-        GameObject* o = node(name, parent, at);
-        auto* b = o->addComponent<engine::UIImageButton>();
-        b->size = size;
-        b->depth = depth;
-        b->normalSprite.assign(sprite);
-        b->pressedSprite = std::string(sprite) + "_pressed";
-        b->disabledSprite = std::string(sprite) + "_disabled";
-        o->addComponent<engine::UICollider>();
+        GameObject* o = imageButton(name, parent, at, size, depth, sprite);
         auto* m = o->addComponent<game::MenuButton>();
         m->target = menu_;
         m->handler.assign(handler);
@@ -122,7 +95,6 @@ class MenuBuilder {
     GameObject* menu() const { return menu_; }
 
   private:
-    engine::Scene& scene_;
     GameObject* menu_;
 };
 

@@ -1,0 +1,39 @@
+#pragma once
+// The primitives every screen's widget tree is built from: objects placed in UI units, labels,
+// sprites and image buttons with their touch boxes. The HUD and the menu add their own kinds.
+
+#include <string>
+#include <string_view>
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+namespace engine {
+class GameObject;
+class Scene;
+class UILabel;
+class UISprite;
+}  // namespace engine
+
+namespace content {
+
+class WidgetBuilder {
+  public:
+    explicit WidgetBuilder(engine::Scene& scene) : scene_(scene) {}
+
+    // An object at a UI position (units of a screen 768 high, origin at the centre).
+    engine::GameObject* node(std::string name, engine::GameObject* parent, glm::vec2 at);
+    // A label of a localisation key; its box holds widthInChars characters of the font size.
+    engine::UILabel* makeLabel(std::string name, engine::GameObject* parent, glm::vec2 at, int depth,
+                               std::string_view key, float fontSize, glm::vec4 color, float widthInChars);
+    engine::UISprite* sprite(std::string name, engine::GameObject* parent, glm::vec2 at, glm::vec2 size,
+                             int depth, std::string_view spriteName, glm::vec4 color = glm::vec4(1.0f));
+    // An image button (normal, "_pressed" and "_disabled" sprites) with its touch box.
+    engine::GameObject* imageButton(std::string name, engine::GameObject* parent, glm::vec2 at,
+                                    glm::vec2 size, int depth, std::string_view spriteName);
+
+  protected:
+    engine::Scene& scene_;
+};
+
+}  // namespace content
