@@ -48,6 +48,10 @@ uniform float uUseTex;
 uniform float uRadius;
 out vec4 fragColor;
 void main() {
+    if (uUseTex > 1.5) {  // a plain fill: backdrops and dimmers
+        fragColor = uColor;
+        return;
+    }
     if (uUseTex > 0.5) {
         fragColor = uColor * texture(uTex, vUv);
         return;
@@ -59,7 +63,7 @@ void main() {
     float tint = 1.0 - min(uColor.r, min(uColor.g, uColor.b));
     vec3 base = mix(vec3(0.10, 0.12, 0.17), uColor.rgb * 0.85, tint);
     vec3 c = base * mix(0.85, 1.25, vLocal.y / max(uRect.w, 1.0));
-    float rim = max(2.0, uRect.w * 0.035);
+    float rim = clamp(uRect.w * 0.035, 2.0, 4.0);  // a hairline rim, even on screen-sized panels
     if (d > -rim) c = mix(c, vec3(0.75, 0.82, 0.95), 0.55);
     fragColor = vec4(c, uColor.a * a * 0.9);
 }
@@ -164,6 +168,16 @@ struct UiPass::Impl {
         glDrawArrays(GL_TRIANGLES, 0, 6);
     }
 
+    // A plain rectangle of one colour, no panel styling (the "white" sprite: backdrops, dimmers).
+    void fillRect(glm::vec2 centre, glm::vec2 size, const glm::vec4& color) {
+        glUniform4f(uRect, centre.x - size.x * 0.5f, centre.y - size.y * 0.5f, size.x, size.y);
+        glUniform4f(uColor, color.x, color.y, color.z, color.w);
+        glUniform1f(uUseTex, 2.0f);
+        glUniform1f(uFlipY, 0.0f);
+        glUniform1f(uRadius, 0.0f);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+    }
+
     const LabelTexture* labelTexture(const UILabel& l, int px) {
         LabelTexture& t = labels[&l];
         t.seen = true;
@@ -246,7 +260,11 @@ void UiPass::draw(int width, int height, const TextureLookup& textures) {
                 if (!tex && (button->pressed || !button->isEnabled)) color *= glm::vec4(0.7f, 0.7f, 0.7f, 1);
                 m.rect(centre, size, color, tex, false, size.y * 0.3f);
             } else if (auto* sprite = dynamic_cast<const UISprite*>(w)) {
-                m.rect(centre, size, color, textures(sprite->spriteName), false, size.y * 0.25f);
+                const GLuint tex = textures(sprite->spriteName);
+                if (!tex && sprite->spriteName == "white")
+                    m.fillRect(centre, size, color);
+                else
+                    m.rect(centre, size, color, tex, false, std::min(size.y * 0.25f, 28.0f));
             } else if (auto* texture = dynamic_cast<const UITexture*>(w)) {
                 const GLuint tex = textures(texture->textureName);
                 if (tex) m.rect(centre, size, color, tex, false, 0);
