@@ -21,6 +21,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/DrawOrder.h"
 #include "engine/render/Environment.h"
+#include "engine/render/GlProgram.h"
 #include "engine/render/MaterialOverride.h"
 #include "engine/render/Meshes.h"
 #include "engine/render/ParticleSystem.h"
@@ -169,50 +170,8 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum type, const char* body, bool gles) {
-    const std::string src =
-        std::string(gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
-                         : "#version 330 core\n") +
-        body;
-    GLuint s = glCreateShader(type);
-    const char* p = src.c_str();
-    glShaderSource(s, 1, &p, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        spdlog::error("render: shader does not compile: {}", log);
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
 GLuint link(const char* vs, const char* fs, bool gles) {
-    const GLuint v = compile(GL_VERTEX_SHADER, vs, gles), f = compile(GL_FRAGMENT_SHADER, fs, gles);
-    if (!v || !f) {
-        if (v) glDeleteShader(v);
-        if (f) glDeleteShader(f);
-        return 0;
-    }
-    GLuint p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        spdlog::error("render: shaders do not link: {}", log);
-        glDeleteProgram(p);
-        return 0;
-    }
-    return p;
+    return buildGlProgram(vs, fs, gles, "render");
 }
 
 // An object's world matrix from its transform chain (hierarchies are shallow).

@@ -1,5 +1,7 @@
 #include "engine/render/UiPass.h"
 
+#include "engine/render/GlProgram.h"
+
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
@@ -69,25 +71,6 @@ void main() {
 }
 )";
 
-GLuint compileStage(GLenum type, const char* body, bool gles) {
-    const std::string src =
-        std::string(gles ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n") + body;
-    GLuint s = glCreateShader(type);
-    const char* p = src.c_str();
-    glShaderSource(s, 1, &p, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        spdlog::error("ui: shader does not compile: {}", log);
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
 }  // namespace
 
 struct UiPass::Impl {
@@ -106,23 +89,8 @@ struct UiPass::Impl {
     std::vector<std::pair<const UIWidget*, int>> widgets;  // with their creation order
 
     explicit Impl(bool gles) {
-        const GLuint v = compileStage(GL_VERTEX_SHADER, kVs, gles),
-                     f = compileStage(GL_FRAGMENT_SHADER, kFs, gles);
-        if (v && f) {
-            program = glCreateProgram();
-            glAttachShader(program, v);
-            glAttachShader(program, f);
-            glLinkProgram(program);
-            GLint ok = 0;
-            glGetProgramiv(program, GL_LINK_STATUS, &ok);
-            if (!ok) {
-                spdlog::error("ui: shaders do not link; no UI is drawn");
-                glDeleteProgram(program);
-                program = 0;
-            }
-        }
-        if (v) glDeleteShader(v);
-        if (f) glDeleteShader(f);
+        program = buildGlProgram(kVs, kFs, gles, "ui");
+        if (!program) spdlog::error("ui: no UI is drawn");
         if (program) {
             uRect = glGetUniformLocation(program, "uRect");
             uScreen = glGetUniformLocation(program, "uScreen");
