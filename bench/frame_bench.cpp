@@ -19,6 +19,7 @@
 #include "game/race/GameStateManager.h"
 #include "game/race/Globals.h"
 #include "support/CountingNew.h"  // counts every allocation of this program
+#include "support/QuickRace.h"
 
 using nmtest::g_allocations;
 using nmtest::g_counting;
@@ -31,13 +32,8 @@ const char* kLevels[] = {"JAPAN", "SUBURB", "DESERT", "FOREST"};
 void BM_RaceFrame(benchmark::State& state) {
     const auto dir = std::filesystem::temp_directory_path() / "nearmiss-bench";
     std::filesystem::remove_all(dir);
-    game::GameStateManager::resetRunState();
-    game::Globals::trafficWarmedUp = false;
-    app::Options o;
-    o.headless = true;
-    o.dataDir = dir.string();
-    o.level = kLevels[state.range(0)];
-    o.car = static_cast<int>(state.range(1));
+    app::Options o =
+        nmtest::quickRaceOptions(dir.string(), kLevels[state.range(0)], static_cast<int>(state.range(1)));
     o.autopilot = true;
     o.seed = 20261223;
     std::vector<double> times;

@@ -18,6 +18,7 @@
 #include "game/race/Globals.h"
 #include "game/race/HUDManager.h"
 #include "support/CountingNew.h"  // counts every allocation of this program
+#include "support/QuickRace.h"
 
 using nmtest::g_allocations;
 using nmtest::g_counting;
@@ -28,13 +29,7 @@ TEST(SteadyFrame, ARaceFrameAllocatesNothing) {
     const auto dir = std::filesystem::temp_directory_path() / "nearmiss-alloc-test";
     std::filesystem::remove_all(dir);
     for (int car : {0, 6}) {
-        game::GameStateManager::resetRunState();
-        game::Globals::trafficWarmedUp = false;
-        app::Options o;
-        o.headless = true;
-        o.dataDir = dir.string();
-        o.level = "JAPAN";
-        o.car = car;
+        app::Options o = nmtest::quickRaceOptions(dir.string(), "JAPAN", car);
         o.autopilot = true;
         app::Game game(o);
         game.boot();
@@ -54,13 +49,7 @@ TEST(SteadyFrame, ARaceFrameAllocatesNothing) {
 TEST(SteadyFrame, CrashesAndRevivalsAllocateNothing) {
     const auto dir = std::filesystem::temp_directory_path() / "nearmiss-alloc-crash-test";
     std::filesystem::remove_all(dir);
-    game::GameStateManager::resetRunState();
-    game::Globals::trafficWarmedUp = false;
-    app::Options o;
-    o.headless = true;
-    o.dataDir = dir.string();
-    o.level = "FOREST";  // the largest pool
-    o.car = 6;
+    app::Options o = nmtest::quickRaceOptions(dir.string(), "FOREST", 6);  // the largest pool
     o.autopilot = true;
     app::Game game(o);
     game.boot();
@@ -91,13 +80,7 @@ TEST(SteadyFrame, CrashesAndRevivalsAllocateNothing) {
 TEST(SteadyFrame, HudPopUpsAndAPauseAllocateNothing) {
     const auto dir = std::filesystem::temp_directory_path() / "nearmiss-alloc-hud-test";
     std::filesystem::remove_all(dir);
-    game::GameStateManager::resetRunState();
-    game::Globals::trafficWarmedUp = false;
-    app::Options o;
-    o.headless = true;
-    o.dataDir = dir.string();
-    o.level = "JAPAN";
-    o.car = 4;
+    app::Options o = nmtest::quickRaceOptions(dir.string(), "JAPAN", 4);
     o.autopilot = true;
     o.noTraffic = true;  // pop-ups come from the test; no crash may end the run
     app::Game game(o);

@@ -17,6 +17,7 @@
 #include "game/race/GameStateManager.h"
 #include "game/race/Globals.h"
 #include "game/vehicle/CarMover.h"
+#include "support/QuickRace.h"
 
 struct TempDir {
     std::filesystem::path path;
@@ -40,13 +41,7 @@ class RaceFixture : public ::testing::Test {
     // Races with the HUD-less controller unless hud is set (then the HUD and its countdown).
     void startRace(int car, const std::string& level = "JAPAN", bool traffic = false, bool hud = false) {
         game.reset();
-        game::GameStateManager::resetRunState();
-        game::Globals::trafficWarmedUp = false;
-        app::Options o;
-        o.headless = true;
-        o.dataDir = dir.path.string();
-        o.level = level;
-        o.car = car;
+        app::Options o = nmtest::quickRaceOptions(dir.path.string(), level, car);
         o.noTraffic = !traffic;
         o.hud = hud;
         game = std::make_unique<app::Game>(o);

@@ -15,6 +15,7 @@
 #include "game/ads/LocalAdService.h"
 #include "game/ads/MyAdmobManager.h"
 #include "game/ads/MyVideoAdManager.h"
+#include "support/QuickRace.h"
 
 namespace {
 
@@ -25,13 +26,7 @@ class RewardedVideo : public RaceFixture {
   protected:
     void start(const std::string& video, const std::string& consent = "none") {
         game.reset();
-        game::GameStateManager::resetRunState();
-        game::Globals::trafficWarmedUp = false;
-        app::Options o;
-        o.headless = true;
-        o.dataDir = dir.path.string();
-        o.level = "JAPAN";
-        o.car = 0;
+        app::Options o = nmtest::quickRaceOptions(dir.path.string(), "JAPAN", 0);
         o.noTraffic = true;
         o.settings = {{"ads.video", video}, {"ads.consent", consent}, {"ads.videoSeconds", "3"}};
         game = std::make_unique<app::Game>(o);
