@@ -41,6 +41,9 @@ TEST_F(MenuOptions, TheBackKeyClosesThePanelThatHasTheFocus) {
         {"free cash", "click Button_FreeCoins\nwait 0.6\n", "Panel_FreeCoins", MManager::PANEL_FREE_COINS,
          MManager::PANEL_MAIN},
         {"rating", "click Button_Rate\nwait 0.6\n", "Panel_Rate", MManager::PANEL_RATE, MManager::PANEL_MAIN},
+        {"the controls help goes back to the options",
+         "click Button_Options\nwait 0.6\nclick Button_Controls\nwait 0.6\n", "Panel_Controls",
+         MManager::PANEL_CONTROLS, MManager::PANEL_OPTIONS},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -272,6 +272,45 @@ void buildFreeCoins(MenuBuilder& b, game::MManager& m, GameObject* root) {
              {200, 70});
 }
 
+// The controls help: what each key and gamepad button does, over the options dialog. The key and
+// button names are shown as they stand in every language; the actions are translated.
+void buildControlsHelp(MenuBuilder& b, game::MManager& m, GameObject* root) {
+    constexpr int D = DIALOG + 60;
+    GameObject* help = b.fadingPanel("Panel_Controls", root);
+    m.controlsDialog = help;
+    b.backdrop(help, D);
+    b.sprite("Sprite_Controls_Back", help, {0, 0}, {1000, 620}, D + 1, "dialog");
+    b.label("Label_Controls_Title", help, {0, 255}, D + 2, "label_controls", 44, GOLD);
+    constexpr float ACTION_X = -300, KEYS_X = 70, PAD_X = 330;
+    b.label("Label_Controls_Keyboard", help, {KEYS_X, 185}, D + 2, "label_ctl_keyboard", 24, GOLD);
+    b.label("Label_Controls_Gamepad", help, {PAD_X, 185}, D + 2, "label_ctl_gamepad", 24, GOLD);
+    struct Row {
+        const char* id;
+        const char* actionKey;
+        const char* keys;
+        const char* pad;
+    };
+    constexpr std::array<Row, 7> rows{{
+        {"Steer", "label_ctl_steer", "\u2190 \u2192   A D", "LS   D-pad"},
+        {"Gas", "label_ctl_gas", "\u2191   W", "RT   A"},
+        {"Brake", "label_ctl_brake", "\u2193   S", "LT   X"},
+        {"Lights", "label_ctl_lights", "Space", "Y"},
+        {"Back", "label_ctl_back", "Esc", "B   Start"},
+        {"Screenshot", "label_ctl_screenshot", "F9", "-"},
+        {"Fullscreen", "label_ctl_fullscreen", "F11   Alt+Enter", "-"},
+    }};
+    float y = 135;
+    for (const Row& r : rows) {
+        const std::string id = std::string("Controls_") + r.id;
+        b.label("Label_" + id + "_Action", help, {ACTION_X, y}, D + 2, r.actionKey, 24);
+        b.label("Label_" + id + "_Keys", help, {KEYS_X, y}, D + 2, "", 24)->setText(r.keys);
+        b.label("Label_" + id + "_Pad", help, {PAD_X, y}, D + 2, "", 24)->setText(r.pad);
+        y -= 44;
+    }
+    b.label("Label_Controls_Touch", help, {0, y - 12}, D + 2, "label_ctl_touch", 20);
+    b.button("Button_Controls_Back", help, {0, -240}, D + 3, "controlsBackPressed", "label_back", {240, 70});
+}
+
 void buildDialogs(MenuBuilder& b, game::MManager& m, GameObject* root) {
     GameObject* exit = b.fadingPanel("Panel_Exit", root);
     m.confirmExitDialog = exit;
@@ -321,14 +360,17 @@ void buildDialogs(MenuBuilder& b, game::MManager& m, GameObject* root) {
         b.sprite(std::string(s.name) + "_Foreground", o, {0, 0}, {400, 40}, DIALOG + 34, "slider_fill");
         m.*s.field = slider;
     }
-    b.label("Label_Steering_Caption", options, {-280, -60}, DIALOG + 32, "label_steering", 26);
-    GameObject* steer = b.button("Button_Control_Method", options, {80, -60}, DIALOG + 33,
+    b.label("Label_Steering_Caption", options, {-280, -50}, DIALOG + 32, "label_steering", 26);
+    GameObject* steer = b.button("Button_Control_Method", options, {80, -50}, DIALOG + 33,
                                  "controlMethodPressed", "", {300, 70});
     // No key: the steering names are shown as they stand, and the label keeps this text until the
     // first press.
     m.controlModeLabel = b.label("Label_Control_Method", steer, {0, 0}, DIALOG + 34, "", 26);
-    b.button("Button_Options_Back", options, {0, -220}, DIALOG + 33, "optionsBackPressed", "label_back",
+    b.button("Button_Controls", options, {0, -145}, DIALOG + 33, "controlsPressed", "label_controls",
+             {300, 70});
+    b.button("Button_Options_Back", options, {0, -235}, DIALOG + 33, "optionsBackPressed", "label_back",
              {240, 80});
+    buildControlsHelp(b, m, root);
 
     GameObject* rate = b.fadingPanel("Panel_Rate", root);
     m.rateOnlyDialog = rate;

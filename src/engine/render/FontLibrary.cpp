@@ -55,7 +55,7 @@ FontLibrary::FontLibrary() {
         return;
     }
     ttf_ = true;
-    for (const char* family : {"DejaVu Sans", "Droid Sans Fallback"}) {
+    for (const char* family : {"DejaVu Sans", "Droid Sans Fallback", "NanumGothic"}) {
         const std::string file = findFont(family);
         if (file.empty())
             spdlog::warn("text: font '{}' not found; texts that need it fall back to the next font", family);
@@ -80,12 +80,8 @@ void* FontLibrary::font(std::size_t file, int px) {
     return f;
 }
 
-bool FontLibrary::render(std::string_view text, int px, int& w, int& h, std::vector<std::uint8_t>& rgba) {
-    if (files_.empty() || text.empty()) return false;
-    px = std::max(px, 4);
-    // The first font with every character; else the first one (missing glyphs show as boxes).
-    TTF_Font* chosen = nullptr;
-    for (std::size_t f = 0; f < files_.size() && !chosen; ++f) {
+void* FontLibrary::fontFor(std::string_view text, int px) {
+    for (std::size_t f = 0; f < files_.size(); ++f) {
         auto* font = static_cast<TTF_Font*>(this->font(f, px));
         if (!font) continue;
         bool all = true;
@@ -93,24 +89,108 @@ bool FontLibrary::render(std::string_view text, int px, int& w, int& h, std::vec
             const std::uint32_t cp = nextCodePoint(text, i);
             if (cp > ' ' && !TTF_GlyphIsProvided32(font, cp)) all = false;
         }
-        if (all) chosen = font;
+        if (all) return font;
     }
-    if (!chosen) chosen = static_cast<TTF_Font*>(font(0, px));
-    if (!chosen) return false;
-    const std::string copy(text);
-    SDL_Surface* s = TTF_RenderUTF8_Blended(chosen, copy.c_str(), SDL_Color{255, 255, 255, 255});
-    if (!s) return false;
+    return nullptr;
+}
+
+int FontLibrary::fontIndexFor(std::uint32_t cp, int px) {
+    for (std::size_t f = 0; f < files_.size(); ++f) {
+        auto* font = static_cast<TTF_Font*>(this->font(f, px));
+        if (font && TTF_GlyphIsProvided32(font, cp)) return static_cast<int>(f);
+    }
+    return -1;
+}
+
+bool FontLibrary::covers(std::string_view text, int px) {
+    px = std::max(px, 4);
+    for (std::size_t i = 0; i < text.size();) {
+        const std::uint32_t cp = nextCodePoint(text, i);
+        if (cp > ' ' && fontIndexFor(cp, px) < 0) return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Copies an SDL surface into RGBA rows at (x, y) of a w-wide buffer.
+bool blit(SDL_Surface* s, std::vector<std::uint8_t>& rgba, int w, int x, int y) {
     SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);  // bytes R, G, B, A
-    SDL_FreeSurface(s);
     if (!conv) return false;
-    w = conv->w;
-    h = conv->h;
-    rgba.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-    for (int y = 0; y < h; ++y)
-        std::copy_n(static_cast<const std::uint8_t*>(conv->pixels) + y * conv->pitch, w * 4,
-                    rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4);
+    for (int row = 0; row < conv->h; ++row)
+        std::copy_n(static_cast<const std::uint8_t*>(conv->pixels) + row * conv->pitch, conv->w * 4,
+                    rgba.data() + (static_cast<std::size_t>(y + row) * static_cast<std::size_t>(w) +
+                                   static_cast<std::size_t>(x)) *
+                                      4);
     SDL_FreeSurface(conv);
     return true;
+}
+
+}  // namespace
+
+bool FontLibrary::render(std::string_view text, int px, int& w, int& h, std::vector<std::uint8_t>& rgba) {
+    if (files_.empty() || text.empty()) return false;
+    px = std::max(px, 4);
+    constexpr SDL_Color WHITE{255, 255, 255, 255};
+    // One font with every character draws the text whole, with its kerning.
+    if (auto* whole = static_cast<TTF_Font*>(fontFor(text, px))) {
+        const std::string copy(text);
+        SDL_Surface* s = TTF_RenderUTF8_Blended(whole, copy.c_str(), WHITE);
+        if (!s) return false;
+        w = s->w;
+        h = s->h;
+        rgba.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
+        const bool ok = blit(s, rgba, w, 0, 0);
+        SDL_FreeSurface(s);
+        return ok;
+    }
+    // Mixed scripts (Latin digits inside CJK text): runs of characters, each in the first font that
+    // has them, set side by side on one baseline. Spaces stay with the run they are in; a
+    // character no font has is drawn by the first font (as a box).
+    struct Run {
+        TTF_Font* font;
+        SDL_Surface* surface;
+    };
+    std::vector<Run> runs;
+    std::string piece;
+    int current = -1;
+    auto flush = [&] {
+        if (piece.empty()) return;
+        auto* f = static_cast<TTF_Font*>(font(static_cast<std::size_t>(std::max(current, 0)), px));
+        if (SDL_Surface* s = f ? TTF_RenderUTF8_Blended(f, piece.c_str(), WHITE) : nullptr)
+            runs.push_back({f, s});
+        piece.clear();
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t from = i;
+        const std::uint32_t cp = nextCodePoint(text, i);
+        if (cp > ' ') {
+            int f = fontIndexFor(cp, px);
+            if (f < 0) f = 0;
+            if (f != current && !piece.empty()) flush();
+            current = f;
+        }
+        piece.append(text.substr(from, i - from));
+    }
+    flush();
+    if (runs.empty()) return false;
+    int ascent = 0, below = 0;
+    w = 0;
+    for (const Run& r : runs) {
+        ascent = std::max(ascent, TTF_FontAscent(r.font));
+        below = std::max(below, r.surface->h - TTF_FontAscent(r.font));
+        w += r.surface->w;
+    }
+    h = ascent + below;
+    rgba.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
+    bool ok = true;
+    int x = 0;
+    for (const Run& r : runs) {
+        ok = blit(r.surface, rgba, w, x, ascent - TTF_FontAscent(r.font)) && ok;
+        x += r.surface->w;
+        SDL_FreeSurface(r.surface);
+    }
+    return ok;
 }
 
 }  // namespace engine

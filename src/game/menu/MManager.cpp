@@ -105,6 +105,8 @@ void MManager::awake() {
     registerHandler("privacyPolicyPressed", [this] { privacyPolicyPressed(); });
     registerHandler("optionsPressed", [this] { optionsPressed(); });
     registerHandler("optionsBackPressed", [this] { optionsBackPressed(); });
+    registerHandler("controlsPressed", [this] { controlsPressed(); });
+    registerHandler("controlsBackPressed", [this] { controlsBackPressed(); });
     registerHandler("soundSliderChanged", [this] { soundSliderChanged(); });
     registerHandler("musicSliderChanged", [this] { musicSliderChanged(); });
     registerHandler("controlMethodPressed", [this] { controlMethodPressed(); });
@@ -191,6 +193,9 @@ void MManager::update() {
             break;
         case PANEL_NO_VIDEO:
             noVidOkPressed();
+            break;
+        case PANEL_CONTROLS:
+            controlsBackPressed();
             break;
         default:
             break;  // a fade is running, or a panel without a Back action
@@ -442,6 +447,15 @@ void MManager::optionsBackPressed() {
     SGM::saveMusicVolume(SoundManager::musicVolume);
     SGM::saveSteeringMode(steeringSaveName(static_cast<int>(GSM::controllerMode)));
     SGM::saveAccelerationMode(GSM::accelerationMode == AccelerationMode::AUTO ? "AUTO" : "MANUAL");
+}
+
+// The controls help opens over the options and closes back to them.
+void MManager::controlsPressed() {
+    if (controlsDialog) startRoutine(fadeInPanel(controlsDialog, PANEL_CONTROLS));
+}
+
+void MManager::controlsBackPressed() {
+    if (controlsDialog) startRoutine(fadeOutPanel(controlsDialog, PANEL_OPTIONS));
 }
 
 void MManager::soundSliderChanged() {

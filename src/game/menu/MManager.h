@@ -45,6 +45,7 @@ class MManager : public engine::Component {
     static constexpr int PANEL_RATE = 8;
     static constexpr int PANEL_CROSS_MAIN = 11;
     static constexpr int PANEL_NO_VIDEO = 12;
+    static constexpr int PANEL_CONTROLS = 13;  // the controls help, over the options
 
     static constexpr int FOREST_PRICE = 25000;
     static constexpr int FREE_COINS_REWARD = 500;
@@ -75,6 +76,7 @@ class MManager : public engine::Component {
     engine::GameObject* agreementPanel = nullptr;
     engine::GameObject* confirmExitDialog = nullptr;
     engine::GameObject* optionsDialog = nullptr;
+    engine::GameObject* controlsDialog = nullptr;  // optional: the controls help, opened from the options
     engine::GameObject* rateOnlyDialog = nullptr;
     engine::GameObject* crossMainDialog = nullptr;
     engine::UITexture* exitAd1 = nullptr;
@@ -137,6 +139,8 @@ class MManager : public engine::Component {
     virtual void privacyPolicyPressed();
     virtual void optionsPressed();
     virtual void optionsBackPressed();
+    virtual void controlsPressed();
+    virtual void controlsBackPressed();
     virtual void soundSliderChanged();
     virtual void musicSliderChanged();
     virtual void controlMethodPressed();

@@ -1,6 +1,6 @@
 // The localisation table as shipped: thirteen languages, each with every text the English table
 // has (a missing one would show its key on screen), the same placeholders, and every key that a
-// label of the menu or the race HUD names.
+// label of the menu or the race HUD names; and the system's fonts draw every one of those texts.
 
 #include <filesystem>
 #include <fstream>
@@ -20,6 +20,7 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/prefs/PrefStore.h"
+#include "engine/render/FontLibrary.h"
 #include "engine/ui/Widgets.h"
 #include "game/menu/MManager.h"
 
@@ -90,6 +91,31 @@ TEST(LocalizationTable, EveryLabelKeyOfTheScenesHasAnEnglishText) {
                 }
         EXPECT_GT(labels, 10) << sceneName << " was built";
     }
+}
+
+// A text no installed font covers would show boxes: every language's texts, and the fixed texts
+// the scenes set themselves (key names of the controls help), need one font with all characters.
+TEST(LocalizationTable, TheFontsDrawEveryCharacterOfEveryText) {
+    engine::FontLibrary fonts;
+    ASSERT_TRUE(fonts.available()) << "the game's fonts are installed by scripts/install-deps.sh";
+    for (const auto& [language, table] : loadTables())
+        for (const auto& [key, text] : table)
+            EXPECT_TRUE(fonts.covers(text)) << language << " " << key << ": " << text;
+
+    engine::PrefStore::instance().deleteAll();
+    engine::HeadlessPlatform platform;
+    engine::Engine eng(platform);
+    content::registerSounds();
+    content::registerMenuScene();
+    eng.loadSceneNow("menu");
+    int fixed = 0;
+    for (const auto& obj : eng.activeScene().objects())
+        for (const auto& c : obj->components())
+            if (auto* l = dynamic_cast<engine::UILabel*>(c.get()); l && l->key.empty() && !l->text.empty()) {
+                ++fixed;
+                EXPECT_TRUE(fonts.covers(l->text)) << obj->name() << ": " << l->text;
+            }
+    EXPECT_GT(fixed, 0) << "the controls help sets its key names itself";
 }
 
 }  // namespace
