@@ -70,8 +70,11 @@ TEST(LocalizationTable, EveryLanguageHasEveryEnglishTextWithItsPlaceholders) {
     }
 }
 
-// Every key a label of the menu or of the race HUD names is in the English table.
-TEST(LocalizationTable, EveryLabelKeyOfTheScenesHasAnEnglishText) {
+// Every key a label of the menu or of the race HUD names is in the English table, and the texts
+// the scenes set themselves (the key names of the controls help) have fonts for every character.
+TEST(LocalizationTable, EveryLabelOfTheScenesHasATextAndTheFontsForIt) {
+    engine::FontLibrary fonts;
+    ASSERT_TRUE(fonts.available()) << "the game's fonts are installed by scripts/install-deps.sh";
     engine::PrefStore::instance().deleteAll();
     engine::HeadlessPlatform platform;
     engine::Engine eng(platform);
@@ -79,43 +82,35 @@ TEST(LocalizationTable, EveryLabelKeyOfTheScenesHasAnEnglishText) {
     content::registerMenuScene();
     eng.registerScene("hud", [](engine::Scene& s) { content::buildRaceHud(s); });
     const Table english = loadTables().at("English");
+    int fixed = 0;
     for (const char* sceneName : {"menu", "hud"}) {
         eng.loadSceneNow(sceneName);
         int labels = 0;
         for (const auto& obj : eng.activeScene().objects())
-            for (const auto& c : obj->components())
-                if (auto* l = dynamic_cast<engine::UILabel*>(c.get()); l && !l->key.empty()) {
+            for (const auto& c : obj->components()) {
+                auto* l = dynamic_cast<engine::UILabel*>(c.get());
+                if (!l) continue;
+                if (!l->key.empty()) {
                     ++labels;
                     EXPECT_TRUE(english.count(l->key))
                         << sceneName << ": " << obj->name() << " names " << l->key;
+                } else if (!l->text.empty()) {
+                    ++fixed;
+                    EXPECT_TRUE(fonts.covers(l->text)) << obj->name() << ": " << l->text;
                 }
+            }
         EXPECT_GT(labels, 10) << sceneName << " was built";
     }
+    EXPECT_GT(fixed, 0) << "the controls help sets its key names itself";
 }
 
-// A text no installed font covers would show boxes: every language's texts, and the fixed texts
-// the scenes set themselves (key names of the controls help), need one font with all characters.
-TEST(LocalizationTable, TheFontsDrawEveryCharacterOfEveryText) {
+// A text no installed font covers would show boxes.
+TEST(LocalizationTable, TheFontsDrawEveryCharacterOfEveryLanguage) {
     engine::FontLibrary fonts;
     ASSERT_TRUE(fonts.available()) << "the game's fonts are installed by scripts/install-deps.sh";
     for (const auto& [language, table] : loadTables())
         for (const auto& [key, text] : table)
             EXPECT_TRUE(fonts.covers(text)) << language << " " << key << ": " << text;
-
-    engine::PrefStore::instance().deleteAll();
-    engine::HeadlessPlatform platform;
-    engine::Engine eng(platform);
-    content::registerSounds();
-    content::registerMenuScene();
-    eng.loadSceneNow("menu");
-    int fixed = 0;
-    for (const auto& obj : eng.activeScene().objects())
-        for (const auto& c : obj->components())
-            if (auto* l = dynamic_cast<engine::UILabel*>(c.get()); l && l->key.empty() && !l->text.empty()) {
-                ++fixed;
-                EXPECT_TRUE(fonts.covers(l->text)) << obj->name() << ": " << l->text;
-            }
-    EXPECT_GT(fixed, 0) << "the controls help sets its key names itself";
 }
 
 }  // namespace
