@@ -6,6 +6,7 @@
 #include <SDL2/SDL_filesystem.h>  // SDL_GetPrefPath: the per-user data folder
 #include <spdlog/spdlog.h>
 
+#include "app/Logging.h"
 #include "content/CarTemplates.h"
 #include "content/ContentPaths.h"
 #include "content/LevelScenes.h"
@@ -16,6 +17,7 @@
 #include "content/sound/Sounds.h"
 #include "content/world/Road.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/AppInfo.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
@@ -101,6 +103,15 @@ void Game::boot() {
         options_.dataDir ? dataDir_ / "settings.json" : userConfigFile();
     if (!userSettings.empty() && std::filesystem::exists(userSettings)) settings.mergeFile(userSettings);
     for (const auto& [k, v] : options_.settings) settings.set(k, v);
+
+    engine::AppInfo& info = engine::AppInfo::get();
+    info.version = NEARMISS_VERSION;
+    info.dataFolder = dataDir_;
+    info.settingsFile = userSettings;
+    if (const std::filesystem::path logs = logFolder(options_); !logs.empty())
+        info.logFile = logs / "nearmiss.log";
+    std::error_code cwd;
+    info.screenshotFolder = std::filesystem::current_path(cwd);  // F9 writes to the working folder
 
     engine::PrefStore::instance().open(dataDir_);
     game::qnStorage::Reset();  // the storage units read the store that is open now

@@ -2,6 +2,7 @@
 // button's cycle of thirteen, the steering button, the options' saved values and the race's
 // options sliders.
 
+#include <filesystem>
 #include <string>
 
 #include "engine/core/GameObject.h"
@@ -44,6 +45,9 @@ TEST_F(MenuOptions, TheBackKeyClosesThePanelThatHasTheFocus) {
         {"the controls help goes back to the options",
          "click Button_Options\nwait 0.6\nclick Button_Controls\nwait 0.6\n", "Panel_Controls",
          MManager::PANEL_CONTROLS, MManager::PANEL_OPTIONS},
+        {"the about panel goes back to the options",
+         "click Button_Options\nwait 0.6\nclick Button_About\nwait 0.6\n", "Panel_About",
+         MManager::PANEL_ABOUT, MManager::PANEL_OPTIONS},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -55,6 +59,20 @@ TEST_F(MenuOptions, TheBackKeyClosesThePanelThatHasTheFocus) {
         EXPECT_EQ(currentMenu(), c.afterBack);
         EXPECT_EQ(shown(c.panel), c.afterBack == MManager::PANEL_EXIT) << c.panel;
     }
+}
+
+// The about panel names the folders this run really uses.
+TEST_F(MenuOptions, TheAboutPanelShowsWhereTheGameKeepsItsFiles) {
+    bootToMenu();
+    acceptTerms();
+    run("click Button_Options\nwait 0.6\nclick Button_About\nwait 0.6\n");
+    ASSERT_TRUE(shown("Panel_About"));
+    auto text = [&](const char* name) { return object(name)->getComponent<engine::UILabel>()->text; };
+    EXPECT_EQ(text("Label_About_Saves_Path"), dir->path.string());
+    EXPECT_EQ(text("Label_About_Settings_Path"), (dir->path / "settings.json").string());
+    EXPECT_EQ(text("Label_About_Log_Path"), (dir->path / "nearmiss.log").string());
+    EXPECT_EQ(text("Label_About_Screenshots_Path"), std::filesystem::current_path().string());
+    EXPECT_EQ(text("Label_About_Version"), std::string("Nearmiss ") + NEARMISS_VERSION);
 }
 
 TEST_F(MenuOptions, TheBackKeyDismissesTheNotices) {

@@ -3,6 +3,7 @@
 #include "content/ui/WidgetBuilder.h"
 
 #include <array>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,7 @@
 #include <glm/vec4.hpp>
 
 #include "content/sound/Sounds.h"
+#include "engine/core/AppInfo.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -311,6 +313,35 @@ void buildControlsHelp(MenuBuilder& b, game::MManager& m, GameObject* root) {
     b.button("Button_Controls_Back", help, {0, -240}, D + 3, "controlsBackPressed", "label_back", {240, 70});
 }
 
+// The about panel: the version, and where the game keeps saves, settings, the log and screenshots.
+void buildAbout(MenuBuilder& b, game::MManager& m, GameObject* root) {
+    constexpr int D = DIALOG + 70;
+    const engine::AppInfo& info = engine::AppInfo::get();
+    GameObject* about = b.fadingPanel("Panel_About", root);
+    m.aboutDialog = about;
+    b.backdrop(about, D);
+    b.sprite("Sprite_About_Back", about, {0, 0}, {1000, 560}, D + 1, "dialog");
+    b.label("Label_About_Title", about, {0, 225}, D + 2, "label_about", 44, GOLD);
+    b.label("Label_About_Version", about, {0, 170}, D + 2, "", 24)->setText("Nearmiss " + info.version);
+    struct Row {
+        const char* id;
+        const char* key;
+        const std::filesystem::path& path;
+    };
+    float y = 110;
+    for (const Row& r : {Row{"Saves", "label_about_saves", info.dataFolder},
+                         Row{"Settings", "label_about_settings", info.settingsFile},
+                         Row{"Log", "label_about_log", info.logFile},
+                         Row{"Screenshots", "label_about_screenshots", info.screenshotFolder}}) {
+        const std::string id = std::string("About_") + r.id;
+        b.label("Label_" + id + "_Caption", about, {0, y}, D + 2, r.key, 22, GOLD);
+        b.label("Label_" + id + "_Path", about, {0, y - 30}, D + 2, "", 20)
+            ->setText(r.path.empty() ? std::string("-") : r.path.string());
+        y -= 72;
+    }
+    b.button("Button_About_Back", about, {0, -215}, D + 3, "aboutBackPressed", "label_back", {240, 70});
+}
+
 void buildDialogs(MenuBuilder& b, game::MManager& m, GameObject* root) {
     GameObject* exit = b.fadingPanel("Panel_Exit", root);
     m.confirmExitDialog = exit;
@@ -366,11 +397,13 @@ void buildDialogs(MenuBuilder& b, game::MManager& m, GameObject* root) {
     // No key: the steering names are shown as they stand, and the label keeps this text until the
     // first press.
     m.controlModeLabel = b.label("Label_Control_Method", steer, {0, 0}, DIALOG + 34, "", 26);
-    b.button("Button_Controls", options, {0, -145}, DIALOG + 33, "controlsPressed", "label_controls",
+    b.button("Button_Controls", options, {-160, -145}, DIALOG + 33, "controlsPressed", "label_controls",
              {300, 70});
+    b.button("Button_About", options, {160, -145}, DIALOG + 33, "aboutPressed", "label_about", {300, 70});
     b.button("Button_Options_Back", options, {0, -235}, DIALOG + 33, "optionsBackPressed", "label_back",
              {240, 80});
     buildControlsHelp(b, m, root);
+    buildAbout(b, m, root);
 
     GameObject* rate = b.fadingPanel("Panel_Rate", root);
     m.rateOnlyDialog = rate;

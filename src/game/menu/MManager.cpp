@@ -107,6 +107,8 @@ void MManager::awake() {
     registerHandler("optionsBackPressed", [this] { optionsBackPressed(); });
     registerHandler("controlsPressed", [this] { controlsPressed(); });
     registerHandler("controlsBackPressed", [this] { controlsBackPressed(); });
+    registerHandler("aboutPressed", [this] { aboutPressed(); });
+    registerHandler("aboutBackPressed", [this] { aboutBackPressed(); });
     registerHandler("soundSliderChanged", [this] { soundSliderChanged(); });
     registerHandler("musicSliderChanged", [this] { musicSliderChanged(); });
     registerHandler("controlMethodPressed", [this] { controlMethodPressed(); });
@@ -196,6 +198,9 @@ void MManager::update() {
             break;
         case PANEL_CONTROLS:
             controlsBackPressed();
+            break;
+        case PANEL_ABOUT:
+            aboutBackPressed();
             break;
         default:
             break;  // a fade is running, or a panel without a Back action
@@ -449,13 +454,21 @@ void MManager::optionsBackPressed() {
     SGM::saveAccelerationMode(GSM::accelerationMode == AccelerationMode::AUTO ? "AUTO" : "MANUAL");
 }
 
-// The controls help opens over the options and closes back to them.
+// The controls help and the about panel open over the options and close back to them.
 void MManager::controlsPressed() {
     if (controlsDialog) startRoutine(fadeInPanel(controlsDialog, PANEL_CONTROLS));
 }
 
 void MManager::controlsBackPressed() {
     if (controlsDialog) startRoutine(fadeOutPanel(controlsDialog, PANEL_OPTIONS));
+}
+
+void MManager::aboutPressed() {
+    if (aboutDialog) startRoutine(fadeInPanel(aboutDialog, PANEL_ABOUT));
+}
+
+void MManager::aboutBackPressed() {
+    if (aboutDialog) startRoutine(fadeOutPanel(aboutDialog, PANEL_OPTIONS));
 }
 
 void MManager::soundSliderChanged() {

@@ -46,6 +46,7 @@ class MManager : public engine::Component {
     static constexpr int PANEL_CROSS_MAIN = 11;
     static constexpr int PANEL_NO_VIDEO = 12;
     static constexpr int PANEL_CONTROLS = 13;  // the controls help, over the options
+    static constexpr int PANEL_ABOUT = 14;     // version and file places, over the options
 
     static constexpr int FOREST_PRICE = 25000;
     static constexpr int FREE_COINS_REWARD = 500;
@@ -77,6 +78,7 @@ class MManager : public engine::Component {
     engine::GameObject* confirmExitDialog = nullptr;
     engine::GameObject* optionsDialog = nullptr;
     engine::GameObject* controlsDialog = nullptr;  // optional: the controls help, opened from the options
+    engine::GameObject* aboutDialog = nullptr;     // optional: the about panel, opened from the options
     engine::GameObject* rateOnlyDialog = nullptr;
     engine::GameObject* crossMainDialog = nullptr;
     engine::UITexture* exitAd1 = nullptr;
@@ -141,6 +143,8 @@ class MManager : public engine::Component {
     virtual void optionsBackPressed();
     virtual void controlsPressed();
     virtual void controlsBackPressed();
+    virtual void aboutPressed();
+    virtual void aboutBackPressed();
     virtual void soundSliderChanged();
     virtual void musicSliderChanged();
     virtual void controlMethodPressed();
