@@ -207,14 +207,21 @@ TEST_F(MenuGarage, ThePromotionDialogWaitsForTheNextOpeningAfterTheAgreement) {
     ASSERT_EQ(scene(), "menu");
     EXPECT_TRUE(shown("Panel_Cross_Main"));
     EXPECT_EQ(currentMenu(), MManager::PANEL_CROSS_MAIN);
-    EXPECT_FALSE(menu()->crossAd->textureName.empty()) << "the promoted game's picture";
+    // The promoted game's picture: the carried image of the sample's main ad (512 x 256).
+    ASSERT_NE(menu()->crossAd->picture, nullptr);
+    EXPECT_EQ(menu()->crossAd->picture->width, 512);
+    EXPECT_EQ(menu()->crossAd->picture->height, 256);
+    ASSERT_NE(menu()->crossIcon->picture, nullptr) << "the icon ad's badge on the more-games button";
+    EXPECT_EQ(menu()->crossIcon->picture->width, 128);
     back();
     EXPECT_FALSE(shown("Panel_Cross_Main"));
     EXPECT_EQ(currentMenu(), MManager::PANEL_MAIN);
 
     // The exit dialog fills its tiles from the same service.
     run("click Button_Exit\nwait 0.6\n");
-    EXPECT_FALSE(menu()->exitAd1->textureName.empty());
+    // The sample has exactly two exit ads: both tiles show a picture.
+    EXPECT_NE(menu()->exitAd1->picture, nullptr);
+    EXPECT_NE(menu()->exitAd2->picture, nullptr);
 }
 
 }  // namespace

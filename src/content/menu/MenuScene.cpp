@@ -158,8 +158,14 @@ void buildMainScreen(MenuBuilder& b, game::MManager& m, GameObject* root) {
     b.button("Button_Scores", main, {-40, BOTTOM_ROW}, MAIN + 10, "scoresPressed", "label_scores", {200, 64});
     b.button("Button_Trophies", main, {180, BOTTOM_ROW}, MAIN + 10, "trophiesPressed", "label_trophies",
              {200, 64});
-    b.button("Button_MoreGames", main, {400, BOTTOM_ROW}, MAIN + 10, "moreAppsPressed", "label_more_games",
-             {200, 64});
+    GameObject* more = b.button("Button_MoreGames", main, {400, BOTTOM_ROW}, MAIN + 10, "moreAppsPressed",
+                                "label_more_games", {200, 64});
+    // A badge on the button's corner: the icon of a promoted game, when the service has one.
+    auto* icon = b.node("Sprite_MoreGames_Icon", more, {96, 46})->addComponent<engine::UITexture>();
+    icon->size = {52, 52};
+    icon->depth = MAIN + 12;
+    icon->preserveAspect = true;
+    m.crossIcon = icon;
     b.button("Button_Exit", main, {580, BOTTOM_ROW}, MAIN + 10, "exitPressed", "label_exit", {140, 64});
 
     m.iCloudPanel = b.plainPanel("Panel_iCloud", root, false);
@@ -348,21 +354,26 @@ void buildDialogs(MenuBuilder& b, game::MManager& m, GameObject* root) {
     b.backdrop(exit, DIALOG + 20);
     b.sprite("Sprite_Exit_Back", exit, {0, 0}, {900, 560}, DIALOG + 21, "dialog");
     b.label("Label_Exit_Question", exit, {0, 220}, DIALOG + 22, "label_exit_question", 34);
-    b.label("Label_Exit_More", exit, {0, 170}, DIALOG + 22, "label_more_games", 22);
+    b.label("Label_Exit_More", exit, {0, 170}, DIALOG + 22, "label_more_games", 22, GOLD);
+    // Two framed tiles. A tile without an ad's picture still opens a store page: its caption,
+    // which the picture covers when there is one, says so.
     for (int i = 0; i < 2; ++i) {
         const std::string id = "Exit_Ad_" + std::to_string(i + 1);
-        GameObject* tile = b.node(id, exit, {-200.0f + 400.0f * static_cast<float>(i), 20});
+        GameObject* tile = b.node(id, exit, {-190.0f + 380.0f * static_cast<float>(i), 0});
+        b.sprite(id + "_Frame", tile, {0, 0}, {290, 290}, DIALOG + 22, "tile");
+        b.label(id + "_Caption", tile, {0, 0}, DIALOG + 23, "label_more_games", 24);
         auto* t = tile->addComponent<engine::UITexture>();
-        t->size = {340, 200};
-        t->depth = DIALOG + 23;
-        tile->addComponent<engine::UICollider>();
+        t->size = {250, 250};
+        t->depth = DIALOG + 24;
+        t->preserveAspect = true;
+        tile->addComponent<engine::UICollider>()->size = {290, 290};
         auto* mb = tile->addComponent<game::MenuButton>();
         mb->target = b.menu();
         mb->handler = i == 0 ? "exitCross1Pressed" : "exitCross2Pressed";
         (i == 0 ? m.exitAd1 : m.exitAd2) = t;
     }
-    b.button("Button_Exit_Yes", exit, {-160, -200}, DIALOG + 24, "exitYesPressed", "label_yes", {220, 80});
-    b.button("Button_Exit_No", exit, {160, -200}, DIALOG + 24, "exitNoPressed", "label_no", {220, 80});
+    b.button("Button_Exit_Yes", exit, {-160, -205}, DIALOG + 25, "exitYesPressed", "label_yes", {220, 76});
+    b.button("Button_Exit_No", exit, {160, -205}, DIALOG + 25, "exitNoPressed", "label_no", {220, 76});
 
     GameObject* options = b.fadingPanel("Panel_Options", root);
     m.optionsDialog = options;
@@ -418,17 +429,23 @@ void buildDialogs(MenuBuilder& b, game::MManager& m, GameObject* root) {
     GameObject* cross = b.fadingPanel("Panel_Cross_Main", root);
     m.crossMainDialog = cross;
     b.backdrop(cross, DIALOG + 50);
-    GameObject* image = b.node("Cross_Main_Image", cross, {0, 0});
+    // A framed card: a heading, the promoted game's picture (fitted, never stretched; a press on
+    // it opens the game) and a round close button on the frame's corner.
+    b.sprite("Sprite_Cross_Main_Back", cross, {0, -10}, {860, 540}, DIALOG + 51, "dialog");
+    b.label("Label_Cross_Main_Title", cross, {0, 222}, DIALOG + 52, "label_more_games", 30, GOLD);
+    GameObject* image = b.node("Cross_Main_Image", cross, {0, -35});
     auto* t = image->addComponent<engine::UITexture>();
-    t->size = {800, 480};
-    t->depth = DIALOG + 51;
+    t->size = {780, 410};
+    t->depth = DIALOG + 52;
+    t->preserveAspect = true;
     image->addComponent<engine::UICollider>();
     auto* press = image->addComponent<game::MenuButton>();
     press->target = b.menu();
     press->handler = "CrossMainPressed";
     m.crossAd = t;
-    b.button("Button_Cross_Close", cross, {380, 220}, DIALOG + 52, "CloseCrossMainPressed", "", {70, 70},
-             "close");
+    GameObject* close = b.button("Button_Cross_Close", cross, {415, 245}, DIALOG + 53,
+                                 "CloseCrossMainPressed", "", {76, 76}, "round_button");
+    b.label("Label_Cross_Close", close, {0, 2}, DIALOG + 54, "", 40)->setText("\u00D7");
 
     GameObject* agree = b.plainPanel("Panel_Agreement", root, false);
     m.agreementPanel = agree;

@@ -8,6 +8,7 @@
 #include <epoxy/gl.h>  // glGetString: the context's version in the start-up log
 #include <spdlog/spdlog.h>
 
+#include "engine/core/Settings.h"
 #include "engine/input/Input.h"
 #include "engine/platform/LanguageNames.h"
 
@@ -193,6 +194,11 @@ void SdlPlatform::setKeepScreenOn(bool on) {
 }
 
 bool SdlPlatform::openUrl(const std::string& url) {
+    // Window tests and kiosks press the game's links without a browser coming up.
+    if (Settings::instance().getString("platform.openUrl", "system") == "log") {
+        spdlog::info("sdl: would open {} (platform.openUrl=log)", url);
+        return true;
+    }
     if (SDL_OpenURL(url.c_str()) != 0) {
         spdlog::warn("sdl: cannot open {}: {}", url, sdlError());
         return false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/net/Texture.h"
 #include "engine/render/FontLibrary.h"
 #include "engine/ui/UIRoot.h"
 #include "engine/ui/Widgets.h"
@@ -85,6 +87,15 @@ struct UiPass::Impl {
         bool seen = false;
     };
     std::unordered_map<const UILabel*, LabelTexture> labels;
+    // Run-time pictures (UITexture::picture), uploaded once each, by the address of their pixels.
+    // The weak pointer tells the picture it was made for from a later one at a freed picture's
+    // address, and lets a picture that nobody holds any more take its GL texture with it.
+    struct PictureTexture {
+        std::weak_ptr<const Texture> source;
+        GLuint tex = 0;  // 0: the picture has no pixels a GL texture can hold (logged once)
+    };
+    std::unordered_map<const Texture*, PictureTexture> pictures;
+    GLint maxTextureSize = 2048;
     std::vector<std::uint8_t> pixels;
     std::vector<std::pair<const UIWidget*, int>> widgets;  // with their creation order
 
@@ -109,6 +120,7 @@ struct UiPass::Impl {
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
         glBindVertexArray(0);
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
         widgets.reserve(512);
     }
 
@@ -123,6 +135,57 @@ struct UiPass::Impl {
         for (auto& [l, t] : labels)
             if (t.tex) glDeleteTextures(1, &t.tex);
         labels.clear();
+        for (auto& [p, t] : pictures)
+            if (t.tex) glDeleteTextures(1, &t.tex);
+        pictures.clear();
+    }
+
+    // The GL texture of a picture: uploaded the first time it is drawn, then reused as it is.
+    GLuint pictureTexture(const std::shared_ptr<const Texture>& picture) {
+        auto it = pictures.find(picture.get());
+        if (it == pictures.end())
+            it = pictures.emplace(picture.get(), PictureTexture{}).first;
+        else if (!it->second.source.owner_before(picture) && !picture.owner_before(it->second.source))
+            return it->second.tex;  // the same picture: already uploaded (or already refused)
+        PictureTexture& p = it->second;
+        p.source = picture;
+        const Texture& t = *picture;
+        const bool usable =
+            t.width > 0 && t.height > 0 && t.width <= maxTextureSize && t.height <= maxTextureSize &&
+            t.rgba.size() == static_cast<std::size_t>(t.width) * static_cast<std::size_t>(t.height) * 4;
+        if (!usable) {
+            spdlog::warn(
+                "ui: a picture of {}x{} pixels with {} bytes cannot be drawn (at most {} pixels a "
+                "side); its widget stays empty",
+                t.width, t.height, t.rgba.size(), maxTextureSize);
+            if (p.tex) glDeleteTextures(1, &p.tex);
+            p.tex = 0;
+            return 0;
+        }
+        if (!p.tex) glGenTextures(1, &p.tex);
+        glBindTexture(GL_TEXTURE_2D, p.tex);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     t.rgba.data());
+        const GLint wrap = t.wrap == Texture::Wrap::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        spdlog::info("ui: picture of {}x{} pixels uploaded", t.width, t.height);
+        return p.tex;
+    }
+
+    // GL textures of pictures that nobody holds any more.
+    void dropReleasedPictures() {
+        for (auto it = pictures.begin(); it != pictures.end();) {
+            if (!it->second.source.expired()) {
+                ++it;
+                continue;
+            }
+            if (it->second.tex) glDeleteTextures(1, &it->second.tex);
+            it = pictures.erase(it);
+        }
     }
 
     void rect(glm::vec2 centre, glm::vec2 size, const glm::vec4& color, GLuint tex, bool flipY,
@@ -234,8 +297,21 @@ void UiPass::draw(int width, int height, const TextureLookup& textures) {
                 else
                     m.rect(centre, size, color, tex, false, std::min(size.y * 0.25f, 28.0f));
             } else if (auto* texture = dynamic_cast<const UITexture*>(w)) {
-                const GLuint tex = textures(texture->textureName);
-                if (tex) m.rect(centre, size, color, tex, false, 0);
+                if (const auto& picture = texture->picture) {
+                    const GLuint tex = m.pictureTexture(picture);
+                    if (!tex) continue;
+                    glm::vec2 box = size;
+                    if (texture->preserveAspect) {
+                        const float aspect =
+                            static_cast<float>(picture->width) / static_cast<float>(picture->height);
+                        box = size.x > size.y * aspect ? glm::vec2{size.y * aspect, size.y}
+                                                       : glm::vec2{size.x, size.x / aspect};
+                    }
+                    m.rect(centre, box, color, tex, true, 0);  // a picture's rows run top to bottom
+                } else {
+                    const GLuint tex = textures(texture->textureName);
+                    if (tex) m.rect(centre, size, color, tex, false, 0);
+                }
             } else if (auto* slider = dynamic_cast<const UISlider*>(w)) {
                 const float v = std::clamp(slider->value, 0.0f, 1.0f);
                 m.rect(centre, {size.x, size.y * 0.35f}, color * glm::vec4(0.35f, 0.35f, 0.35f, 1), 0, false,
@@ -253,6 +329,7 @@ void UiPass::draw(int width, int height, const TextureLookup& textures) {
         glDisable(GL_BLEND);
         glEnable(GL_DEPTH_TEST);
     }
+    m.dropReleasedPictures();
     // Labels that went away take their textures with them.
     for (auto it = m.labels.begin(); it != m.labels.end();) {
         if (it->second.seen) {

@@ -3,7 +3,8 @@
 // their depth order, in pixels (UIRoot's layout: 768 units high, origin at the centre). Sprites
 // and buttons without a texture of their name are drawn as rounded, shaded panels in the widget's
 // colour, so every screen has one look before any artwork exists; labels are SDL2_ttf text,
-// rendered again only when their text or size changes.
+// rendered again only when their text or size changes; a UITexture's run-time picture is uploaded
+// the first time it is drawn and freed once nobody holds the picture.
 
 #include <functional>
 #include <memory>

@@ -10,9 +10,11 @@
 // - colour: linear RGBA 0..1; opacity: UIWidget::finalAlpha (colour alpha times every enclosing
 //   UIPanel's alpha);
 // - depth: larger draws on top (and wins hit tests); ties draw in creation order;
-// - text (UILabel), sprite name (UISprite, UIImageButton::currentSprite), texture name (UITexture).
+// - text (UILabel), sprite name (UISprite, UIImageButton::currentSprite), texture name or picture
+//   (UITexture).
 // A widget is shown while it is enabled and its object active in the hierarchy.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +23,7 @@
 #include <glm/vec4.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/net/Texture.h"  // pictures made at run time (downloads, files read by the game)
 
 namespace engine {
 
@@ -63,10 +66,18 @@ class UISprite : public UIWidget {
     std::string spriteName;
 };
 
+// A texture from the Textures registry by name, or a picture the game made at run time. A set
+// picture wins over the name. The renderer uploads a picture the first time it is drawn and keeps
+// it while the picture lives, so a picture's pixels must not change once it is shown: to show
+// other pixels, set another picture. Nothing set (or a picture that does not decode to pixels):
+// nothing is drawn.
 class UITexture : public UIWidget {
   public:
     std::string_view typeName() const override { return "UITexture"; }
     std::string textureName;
+    std::shared_ptr<const Texture> picture;
+    // Fit the picture inside the widget's box, centred, keeping its proportions (else stretched).
+    bool preserveAspect = false;
 };
 
 // A button drawn with one sprite per state. A button that is not enabled (isEnabled false) draws

@@ -549,7 +549,7 @@ void MManager::exitPressed() {
     engine::UITexture* targets[2] = {exitAd1, exitAd2};
     for (std::size_t i = 0; i < 2; ++i) {
         if (!targets[i]) continue;
-        targets[i]->textureName = tiles[i].texture ? tiles[i].texture->sourcePath : std::string();
+        targets[i]->picture = tiles[i].texture;
     }
     startRoutine(fadeInPanel(confirmExitDialog, PANEL_EXIT));
 }
@@ -626,10 +626,14 @@ engine::Routine MManager::WaitAndShowMainCross() {
         co_await engine::waitSeconds(0.5);
         if (!CrossPromoManager::AServicesInitialized) co_await engine::waitSeconds(0.5);
     }
+    if (crossIcon) {
+        const auto icon = CrossPromoManager::Instance()->GetIconCrossObject();
+        crossIcon->picture = icon ? icon->texture : nullptr;
+    }
     auto cross = CrossPromoManager::Instance()->GetMainCrossObject();
     if (!cross) co_return;
     auto texture = cross->GetTextureAndIncreaseDisplayCount();
-    if (crossAd) crossAd->textureName = texture ? texture->sourcePath : std::string();
+    if (crossAd) crossAd->picture = std::move(texture);
     startRoutine(fadeInPanel(crossMainDialog, PANEL_CROSS_MAIN));
 }
 

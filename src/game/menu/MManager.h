@@ -84,6 +84,7 @@ class MManager : public engine::Component {
     engine::UITexture* exitAd1 = nullptr;
     engine::UITexture* exitAd2 = nullptr;
     engine::UITexture* crossAd = nullptr;
+    engine::UITexture* crossIcon = nullptr;  // optional: a promoted game's icon on the more-games button
     engine::GameObject* starRateButton = nullptr;
     engine::UISlider* soundSlider = nullptr;
     engine::UISlider* musicSlider = nullptr;
