@@ -22,6 +22,8 @@
 #include "game/race/GameStateManager.h"
 #include "game/race/Globals.h"
 #include "game/race/HUDManager.h"
+#include "game/save/SaveGameManager.h"
+#include "game/save/SecureSaveGameManager.h"
 #include "game/sound/SoundManager.h"
 #include "game/traffic/RandomCarSpawner.h"
 #include "game/traffic/TrafficMover.h"
@@ -103,6 +105,16 @@ std::string Game::dumpJson() const {
                     {"selectedCar", game::Globals::selectedCar},
                     {"selectedLevel", str(game::toString(GSM::selectedLevel))},
                     {"trafficWarmedUp", game::Globals::trafficWarmedUp}};
+    // What the preference store holds for the player's progress and choices (in a fresh process:
+    // what the last run confirmed to disk).
+    using SGM = game::SaveGameManager;
+    j["saved"] = {{"totalCoins", game::SecureSaveGameManager::getTotalCoins()},
+                  {"bestScore", tidy(SGM::getBestSprintScoreNormal())},
+                  {"steering", SGM::getSteeringMode()},
+                  {"acceleration", SGM::getAccelerationMode()},
+                  {"language", SGM::getLanguage()},
+                  {"soundVolume", tidy(SGM::getSoundVolume())},
+                  {"musicVolume", tidy(SGM::getMusicVolume())}};
     j["stats"] = {{"timesCrashed", GSM::timesCrashed},
                   {"timesBrakePressed", GSM::timesBrakePressed},
                   {"nearMisses", game::CarCollisionDetector::nearMisses}};
@@ -147,6 +159,7 @@ std::string Game::dumpJson() const {
                 if (p) panels[p->name()] = p->activeInHierarchy();
             j["menu"] = {
                 {"currentMenu", m->currentMenu},
+                {"takesInput", m->menuTakesInput()},
                 {"totalCoinsText", m->totalCoinsLabelMenu ? m->totalCoinsLabelMenu->text : std::string()},
                 {"panels", panels}};
         }

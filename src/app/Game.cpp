@@ -42,6 +42,7 @@
 #include "game/gameservices/GPGSManager.h"
 #include "game/gameservices/MyGameCenterManagerGlobal.h"
 #include "game/menu/InitAndGoToMenu.h"
+#include "game/menu/MManager.h"
 #include "game/promo/CrossPromoManager.h"
 #include "game/race/Autopilot.h"
 #include "game/race/GameStateManager.h"
@@ -96,6 +97,7 @@ void Game::boot() {
     auto& settings = engine::Settings::instance();
     settings.clear();
     const std::filesystem::path assets = content::assetDir();
+    spdlog::info("assets: {}", assets.string());
     if (!settings.mergeFile(assets / "settings.json"))
         throw engine::FatalError("settings defaults " + (assets / "settings.json").string() + " are missing");
     dataDir_ = options_.dataDir ? std::filesystem::path(*options_.dataDir) : defaultDataDir();
@@ -232,6 +234,7 @@ void Game::runWindowed() {
     while (!quitRequested()) {
         engine_->frame(window->measureFrame());
         ++frames_;
+        if (!menuReadyNoted_) noteMenuReady();
     }
 }
 
@@ -239,11 +242,27 @@ void Game::runFrames(long long n) {
     for (long long i = 0; i < n && !quitRequested(); ++i) {
         engine_->frame(FRAME);
         ++frames_;
+        if (!menuReadyNoted_) noteMenuReady();
     }
 }
 
 void Game::runSeconds(double seconds) {
     runFrames(std::llround(seconds / FRAME));
+}
+
+void Game::noteMenuReady() {
+    const std::string& scene = engine_->activeScene().name();
+    if (scene == "boot") return;
+    if (scene != "menu") {
+        menuReadyNoted_ = true;  // straight into a race: there is no boot to the menu to report
+        return;
+    }
+    engine::GameObject* obj = engine_->find("MManager");
+    const auto* menu = obj ? obj->getComponent<game::MManager>() : nullptr;
+    if (!menu || !menu->menuTakesInput()) return;
+    menuReadyNoted_ = true;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - created_).count();
+    spdlog::info("boot: the menu takes input after {:.2f} s ({} frames)", seconds, frames_);
 }
 
 bool Game::quitRequested() const {

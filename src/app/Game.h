@@ -2,6 +2,7 @@
 // One run of the game: settings, saved data, the engine with its platform, the content, and the
 // first scene. The headless runner and the windowed game both drive it frame by frame.
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -62,6 +63,9 @@ class Game {
     // Straight into the race of --level/--car (or the demo), with the services the boot scene
     // would have started.
     void startQuickRace();
+    // Logs, once, how long the boot took to reach a menu that takes input (windowed: the player's
+    // wait; headless: the boot's work with its waits simulated).
+    void noteMenuReady();
 
     Options options_;
     std::filesystem::path dataDir_;
@@ -70,6 +74,8 @@ class Game {
     std::vector<std::unique_ptr<engine::EngineSystem>> systems_;
     engine::EngineSystem* renderer_ = nullptr;
     long long frames_ = 0;
+    std::chrono::steady_clock::time_point created_ = std::chrono::steady_clock::now();
+    bool menuReadyNoted_ = false;
 };
 
 // Where the game writes when no --data-dir is given.

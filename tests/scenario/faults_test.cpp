@@ -9,6 +9,8 @@
 
 #include <sys/wait.h>  // WEXITSTATUS
 
+#include <nlohmann/json.hpp>
+
 #include "RaceFixture.h"
 
 namespace {
@@ -60,6 +62,42 @@ TEST(Faults, AnUnusableDataFolderStillPlaysInMemory) {
     EXPECT_EQ(o.code, 0) << o.out;
     EXPECT_NE(o.out.find("\"autopilot\":true"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("prefs"), std::string::npos) << "the log says why nothing is saved: " << o.out;
+}
+
+// No sound device (OpenAL finds no backend that opens): the windowed game says so once, plays on
+// silently with its sound logic running, and keeps the player's choices.
+TEST(Faults, WithoutASoundDeviceTheWindowedGamePlaysSilently) {
+    TempDir d;
+    std::ofstream(d.path / "menu.txt")
+        << "wait 5\nclick Button_Agree_Start\ncall MManager switchLanguageTo de\n"
+           "frames 5\ndump\n";
+    // The off-screen video driver needs no display; Mesa draws in software. The GL driver's own
+    // allocations at exit are not ours to judge in the sanitizer build.
+    const std::string cmd =
+        "SDL_VIDEODRIVER=offscreen LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=nm-no-such-backend "
+        "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 " +
+        std::string(NM_NEARMISS_EXE) + " --windowed --size 640x360 --data-dir '" + d.path.string() +
+        "' --script '" + (d.path / "menu.txt").string() + "' 2>&1";
+    Outcome o{0, {}};
+    FILE* p = popen(cmd.c_str(), "r");
+    std::array<char, 4096> buf{};
+    while (std::fgets(buf.data(), buf.size(), p)) o.out += buf.data();
+    const int status = pclose(p);
+    o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ASSERT_EQ(o.code, 0) << o.out;
+    EXPECT_NE(o.out.find("[warning] audio: no sound device could be opened; the game plays silently"),
+              std::string::npos)
+        << o.out;
+    const auto dumpAt = o.out.find("{\"");
+    ASSERT_NE(dumpAt, std::string::npos) << o.out;
+    const auto dump = nlohmann::json::parse(o.out.substr(dumpAt, o.out.find('\n', dumpAt) - dumpAt));
+    EXPECT_EQ(dump["scene"], "menu");
+    EXPECT_FALSE(dump["sound"]["playing"].empty()) << "the menu music plays, silently";
+
+    std::ofstream(d.path / "look.txt") << "frames 1\ndump\n";
+    const Outcome again = play(d.path, "--script '" + (d.path / "look.txt").string() + "'");
+    EXPECT_NE(again.out.find("\"language\":\"de\""), std::string::npos)
+        << "the choice was saved: " << again.out;
 }
 
 }  // namespace

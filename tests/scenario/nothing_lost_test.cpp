@@ -1,13 +1,16 @@
 // Nothing lost: a race ends, its coins are paid and confirmed to disk, and the process is killed
-// at once, again and again. Every restart must find exactly the cash, cars, levels and best
-// score that the last run confirmed.
+// at once, again and again; or the race is run on a full disk or in a read-only data folder.
+// Every restart must find exactly the cash, cars, levels, best score and settings that the last
+// run confirmed.
 
-#include <signal.h>    // kill, SIGKILL
-#include <sys/wait.h>  // waitpid
-#include <unistd.h>    // fork, exec, pipe
+#include <signal.h>        // kill, SIGKILL, SIGXFSZ
+#include <sys/resource.h>  // setrlimit: a full disk for one process
+#include <sys/wait.h>      // waitpid
+#include <unistd.h>        // fork, exec, pipe
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -83,6 +86,149 @@ TEST(NothingLost, CashAndOwnershipSurviveAKillRightAfterTheGameOver) {
         EXPECT_EQ(restarted["globals"]["totalCoins"].get<int>(), confirmedCoins) << "round " << round;
         EXPECT_EQ(restarted["globals"]["hasCar"], after["globals"]["hasCar"]);
         EXPECT_EQ(restarted["globals"]["hasLevel3"], after["globals"]["hasLevel3"]);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+struct GameRun {
+    int code = -1;
+    std::vector<nlohmann::json> dumps;
+    std::string log;  // standard error
+};
+
+// Runs the game headless on a script; `inChild` sets up the fault in the child before exec.
+// Standard output and error share one pipe (a full disk would swallow a file): lines that are
+// JSON objects are dumps, the rest is the log.
+GameRun runGame(const std::filesystem::path& data, const std::filesystem::path& script,
+                const std::vector<std::string>& extra, const std::function<void()>& inChild = {}) {
+    int out[2];
+    if (pipe(out) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        dup2(out[1], 2);
+        close(out[0]);
+        close(out[1]);
+        if (inChild) inChild();
+        std::vector<std::string> args{"--headless", "--data-dir",     data.string(), "--seed",       "3",
+                                      "--set",      "ads.video=none", "--script",    script.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv{const_cast<char*>(NM_NEARMISS_EXE)};
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(NM_NEARMISS_EXE, argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    GameRun r;
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::size_t start = 0;
+    for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1) {
+        const std::string line = text.substr(start, nl - start);
+        if (line.starts_with("{"))
+            r.dumps.push_back(nlohmann::json::parse(line, nullptr, false));
+        else
+            r.log += line + "\n";
+    }
+    return r;
+}
+
+// The progress and choices that must survive: cash, cars, levels, best score and settings.
+nlohmann::json progress(const nlohmann::json& dump) {
+    nlohmann::json p = dump["saved"];
+    p["hasCar"] = dump["globals"]["hasCar"];
+    p["hasLevel1"] = dump["globals"]["hasLevel1"];
+    p["hasLevel3"] = dump["globals"]["hasLevel3"];
+    p["totalCoinsInMemory"] = dump["globals"]["totalCoins"];
+    return p;
+}
+
+void setWritable(const std::filesystem::path& dir, bool writable) {
+    namespace fs = std::filesystem;
+    const auto mode =
+        writable
+            ? fs::perms::owner_write
+            : fs::perms::all ^ (fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        fs::permissions(e.path(), writable ? mode : fs::status(e.path()).permissions() & mode,
+                        writable ? fs::perm_options::add : fs::perm_options::replace);
+    fs::permissions(dir, writable ? mode : fs::status(dir).permissions() & mode,
+                    writable ? fs::perm_options::add : fs::perm_options::replace);
+}
+
+// A full disk or a read-only data folder during a race: the race plays to its end in memory and
+// says why nothing is saved; the next start finds what the run before it confirmed.
+TEST(NothingLost, AFullDiskOrAReadOnlyFolderKeepsWhatWasConfirmed) {
+    struct Fault {
+        const char* name;
+        std::function<void(const std::filesystem::path&data)> before, after;
+        std::function<void()> inChild;
+        const char* logSays;
+    };
+    const Fault faults[] = {
+        {"full disk",
+         {},
+         {},
+         [] {
+             // No file may grow: every write fails as on a full disk, for root too.
+             signal(SIGXFSZ, SIG_IGN);
+             rlimit none{0, 0};
+             if (setrlimit(RLIMIT_FSIZE, &none) != 0) _exit(125);
+         },
+         "the last saved file is kept"},
+        {"read-only folder", [](const std::filesystem::path& data) { setWritable(data, false); },
+         [](const std::filesystem::path& data) { setWritable(data, true); },
+         [] {
+             // Root writes anywhere: the game runs as nobody, as a player without write access.
+             if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(125);
+         },
+         "read-only"},
+    };
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.name);
+        TempDir d;
+        const auto data = d.path / "data";
+        // A first start: the terms accepted and the language chosen in the menu.
+        std::ofstream(d.path / "menu.txt")
+            << "wait 5\nclick Button_Agree_Start\ncall MManager switchLanguageTo de\n"
+               "frames 5\ndump\n";
+        std::ofstream(d.path / "race.txt") << "touch 1 1000 50\nwait 4\ncall HUDManager playWow 12.5\n"
+                                              "tilt 0.05\nframes 50\ntilt 0\nwait 90\ndump\n";
+        std::ofstream(d.path / "look.txt") << "frames 1\ndump\n";
+        ASSERT_EQ(runGame(data, d.path / "menu.txt", {}).code, 0);
+        const GameRun race = runGame(data, d.path / "race.txt", {"--level", "DESERT", "--car", "4"});
+        ASSERT_EQ(race.code, 0) << race.log;
+        ASSERT_EQ(race.dumps.size(), 1u);
+        ASSERT_EQ(race.dumps[0]["gameState"], "FINISHED");
+        const GameRun confirmed = runGame(data, d.path / "look.txt", {});
+        ASSERT_EQ(confirmed.dumps.size(), 1u);
+        const nlohmann::json kept = progress(confirmed.dumps[0]);
+        EXPECT_EQ(kept["language"], "de");
+        EXPECT_GT(kept["totalCoins"].get<int>(), 0);
+
+        if (f.before) f.before(data);
+        const GameRun faulty =
+            runGame(data, d.path / "race.txt", {"--level", "DESERT", "--car", "4"}, f.inChild);
+        if (f.after) f.after(data);
+        EXPECT_EQ(faulty.code, 0) << faulty.log;
+        ASSERT_EQ(faulty.dumps.size(), 1u) << faulty.log;
+        EXPECT_EQ(faulty.dumps[0]["gameState"], "FINISHED") << "the race went on to its end";
+        EXPECT_GT(faulty.dumps[0]["globals"]["totalCoins"].get<int>(), kept["totalCoins"].get<int>())
+            << "the race paid in memory";
+        EXPECT_NE(faulty.log.find(f.logSays), std::string::npos) << faulty.log;
+
+        const GameRun again = runGame(data, d.path / "look.txt", {});
+        ASSERT_EQ(again.dumps.size(), 1u) << again.log;
+        EXPECT_EQ(progress(again.dumps[0]), kept) << "the restart finds what was confirmed before the fault";
     }
 }
 

@@ -263,12 +263,12 @@ bool AudioSystem::openDefaultDevice() {
     Impl& m = *impl_;
     m.device = alcOpenDevice(nullptr);
     if (!m.device) {
-        spdlog::info("audio: no sound device; the game plays silently");
+        spdlog::warn("audio: no sound device could be opened; the game plays silently");
         return false;
     }
     m.makeContext(nullptr);
     if (!m.open()) {
-        spdlog::info("audio: the sound device gave no context; the game plays silently");
+        spdlog::warn("audio: the sound device gave no context; the game plays silently");
         m.shutdown();
         return false;
     }

@@ -162,6 +162,10 @@ void MManager::start() {
     if (musicSlider) musicSlider->setValue(SoundManager::musicVolume);
 }
 
+bool MManager::menuTakesInput() const {
+    return started() && currentMenu != PANEL_FADING && !shown(agreementPanel);
+}
+
 void MManager::update() {
     if (shown(agreementPanel)) return;
     if (!engine::Input::backPressed()) return;

@@ -33,6 +33,11 @@ class MManager : public engine::Component {
   public:
     std::string_view typeName() const override { return "MManager"; }
 
+    // The menu answers touches and keys: started, no panel fading in or out, and no agreement
+    // waiting to be accepted first (the main screen, or a dialog such as the promotion on top of
+    // it). The boot's time to the first such frame is logged and benchmarked.
+    bool menuTakesInput() const;
+
     // Panel numbers of currentMenu.
     static constexpr int PANEL_FADING = -1;
     static constexpr int PANEL_MAIN = 0;

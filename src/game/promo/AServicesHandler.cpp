@@ -33,10 +33,14 @@ void pushAction(const std::shared_ptr<Queue>& queue, std::function<void()> actio
     queue->items.push_back([action = std::move(action)]() { return runAction(action); });
 }
 
-// A regular file, not a link to one.
+// A regular file of the cache's own: not a link to one, and not a second name of a file elsewhere
+// (a hard link planted in the cache). Anything else is fetched afresh, and the download's rename
+// replaces the entry itself, never what it points at.
 bool isCachedFile(const std::string& path) {
     std::error_code ec;
-    return fs::symlink_status(path, ec).type() == fs::file_type::regular;
+    if (fs::symlink_status(path, ec).type() != fs::file_type::regular) return false;
+    const auto links = fs::hard_link_count(path, ec);
+    return !ec && links == 1;
 }
 
 }  // namespace

@@ -124,6 +124,16 @@ bool isPlainCacheFileName(std::string_view name) {
     if (name.find("..") != std::string_view::npos) return false;
     for (unsigned char c : name)
         if (c < 0x20 || c == 0x7f || c == '/' || c == '\\') return false;
+    // In UTF-8: C1 controls are C2 80..C2 9F; the bidirectional controls E2 80 AA..AE and E2 81 A6..A9.
+    for (std::size_t i = 0; i + 1 < name.size(); ++i) {
+        const auto b0 = static_cast<unsigned char>(name[i]);
+        const auto b1 = static_cast<unsigned char>(name[i + 1]);
+        if (b0 == 0xc2 && b1 >= 0x80 && b1 <= 0x9f) return false;
+        if (b0 != 0xe2 || i + 2 >= name.size()) continue;
+        const auto b2 = static_cast<unsigned char>(name[i + 2]);
+        if ((b1 == 0x80 && b2 >= 0xaa && b2 <= 0xae) || (b1 == 0x81 && b2 >= 0xa6 && b2 <= 0xa9))
+            return false;
+    }
     return true;
 }
 

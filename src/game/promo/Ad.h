@@ -49,7 +49,10 @@ inline constexpr std::size_t MAX_CACHE_NAME_CHARS = 128;
 bool parseAds(std::string_view text, Ads& out);
 
 // A name that may be used as a file in the cache folder: not empty, at most MAX_CACHE_NAME_CHARS,
-// no '/' or '\\', no leading dot (which also rules out "." and ".."), no "..", no control characters.
+// no '/' or '\\', no leading dot (which also rules out "." and ".."), no "..", no control characters
+// (C0, DEL and the C1 range U+0080..U+009F, which terminals may read as escapes) and no
+// bidirectional overrides or isolates (U+202A..U+202E, U+2066..U+2069), which make a name read
+// differently in a log than it is.
 bool isPlainCacheFileName(std::string_view name);
 
 class AdMedia {

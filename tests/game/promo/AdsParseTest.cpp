@@ -131,6 +131,15 @@ TEST(CacheFileName, OnlyPlainNames) {
         {"tab\t.png", false},
         {std::string(128, 'a'), true},
         {std::string(129, 'a'), false},
+        {"caf\u00e9 \u3042.png", true},
+        {"csi\u009b31m.png", false},
+        {"nel\u0085.png", false},
+        {"\u00a0.png", true},  // a no-break space is only a character
+        {"\u202egnp.exe", false},
+        {"\u202a.png", false},
+        {"\u2066x\u2069.png", false},
+        {"\u2069", false},
+        {"\u2028.png", true},
     };
     for (const auto& [name, plain] : cases) EXPECT_EQ(isPlainCacheFileName(name), plain) << name;
 }
