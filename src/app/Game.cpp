@@ -12,6 +12,7 @@
 #include "content/LoaderScene.h"
 #include "content/TrafficTemplates.h"
 #include "content/looks/Looks.h"
+#include "content/ui/UiArt.h"
 #include "content/menu/MenuScene.h"
 #include "content/sound/Sounds.h"
 #include "content/world/Road.h"
@@ -123,6 +124,8 @@ void Game::boot() {
         platform_ = std::move(sdl);
     }
     engine_ = std::make_unique<engine::Engine>(*platform_);
+    // The menus' and the HUD's pictures: CPU data, so headless runs have them as well.
+    content::registerUiArt();
     if (window) {
         // Looks are CPU meshes and textures; the renderer uploads what it draws.
         content::registerLooks();
