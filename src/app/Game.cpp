@@ -11,6 +11,7 @@
 #include "content/LevelScenes.h"
 #include "content/LoaderScene.h"
 #include "content/TrafficTemplates.h"
+#include "content/looks/CarPreviews.h"
 #include "content/looks/Looks.h"
 #include "content/ui/UiArt.h"
 #include "content/menu/MenuScene.h"
@@ -129,7 +130,10 @@ void Game::boot() {
     if (window) {
         // Looks are CPU meshes and textures; the renderer uploads what it draws.
         content::registerLooks();
-        systems_.push_back(std::make_unique<engine::GlRenderer>(*platform_));
+        auto gl = std::make_unique<engine::GlRenderer>(*platform_);
+        // The garage's car pictures, rendered once now that there is a GL context.
+        content::renderCarPreviews(*gl);
+        systems_.push_back(std::move(gl));
         renderer_ = systems_.back().get();
         engine_->addSystem(renderer_);
     }

@@ -195,7 +195,7 @@ void buildCarsPanel(MenuBuilder& b, game::MManager& m, GameObject* root) {
         // The buy overlay: a lock and the price, hidden once the car is owned. Car 0 has none to
         // show, and the premium car is never sold: their overlays start hidden.
         GameObject* buy = b.node(id + "_Buy", tile, {0, 0});
-        b.sprite(id + "_Lock", buy, {0, 40}, {70, 70}, GARAGE + 6, "lock");
+        b.sprite(id + "_Lock", buy, {100, -10}, {56, 56}, GARAGE + 6, "lock");  // beside the car, not over it
         b.sprite(id + "_Price_Cash", buy, {-60, -115}, {30, 22}, GARAGE + 6, "cash");
         b.label(id + "_Price", buy, {10, -115}, GARAGE + 6, "", 24, GOLD)
             ->setText(std::to_string(game::Globals::carCosts[idx]));

@@ -218,12 +218,12 @@ class Canvas {
     void fill(const Shape& shape, const vec4& color, Box box, float feather = 1.0f) {
         fill(shape, Solid{color}, box, feather);
     }
-    // A glow around a shape: full colour inside, fading to nothing over radius pixels outside.
+    // A glow around a shape: full colour inside, fading to nothing over radius pixels outside;
+    // only within box (so a glow can stop at a horizon).
     template <class Shape>
     void glow(const Shape& shape, const vec4& color, float radius, Box box) {
-        const int x0 = std::max(0, static_cast<int>(box.x0 - radius)), y0 = std::max(0, static_cast<int>(box.y0 - radius));
-        const int x1 = std::min(w_ - 1, static_cast<int>(box.x1 + radius)),
-                  y1 = std::min(h_ - 1, static_cast<int>(box.y1 + radius));
+        const int x0 = std::max(0, static_cast<int>(box.x0)), y0 = std::max(0, static_cast<int>(box.y0));
+        const int x1 = std::min(w_ - 1, static_cast<int>(box.x1)), y1 = std::min(h_ - 1, static_cast<int>(box.y1));
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) {
                 const float d = shape(vec2(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f));

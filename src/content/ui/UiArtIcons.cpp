@@ -154,7 +154,7 @@ Canvas paintPedal(bool gas, bool pressed) {
     }
     // The colour code: a lit strip along the pad's foot, brighter while pressed.
     const vec2 strip = c - vec2(0, h.y - 6);
-    if (pressed) cv.glow(RoundBox{strip, {h.x - 10, 2}, 2}, withAlpha(accent, 0.8f), 14, around(strip, {h.x, 6}));
+    if (pressed) cv.glow(RoundBox{strip, {h.x - 10, 2}, 2}, withAlpha(accent, 0.8f), 14, around(strip, {h.x + 6, 18}));
     cv.fill(RoundBox{strip, {h.x - 10, 3}, 3}, pressed ? mix(accent, hex(0xffffff), 0.35f) : accent,
             around(strip, {h.x, 4}));
     if (pressed) cv.fill(RoundBox{c, h, 13}, hex(0xffffff, 0.08f), around(c, h));

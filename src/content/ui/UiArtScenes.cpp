@@ -218,7 +218,8 @@ Canvas paintMenuBackground() {
     fillPoly(cv, r.strip(-1, 1, 0, 600), Linear{{0, 0}, {0, hy}, hex(0x17181f), hex(0x2a2236)});
     for (float u : {-0.93f, 0.93f}) {
         const Polygon line = r.strip(u - 0.02f, u + 0.02f, 0, 600);
-        cv.glow(line, hex(0x8fa8ff, 0.25f), 10, bounds(line));
+        const Box lb = bounds(line);
+        cv.glow(line, hex(0x8fa8ff, 0.25f), 10, {lb.x0 - 10, lb.y0, lb.x1 + 10, lb.y1});
         fillPoly(cv, line, Linear{{0, 0}, {0, hy}, hex(0xe8eaff), hex(0x8a7aa8)}, 0.8f);
     }
     for (float u : {-0.46f, 0.0f, 0.46f})
@@ -313,7 +314,7 @@ Canvas paintLevel(Place place) {
                         const vec2 a = r.at(u, z, h0), b = r.at(u - side * 0.16f, z, h0 + 0.75f);
                         const vec2 lo = glm::min(a, b), hi = glm::max(a, b);
                         const RoundBox sign{(lo + hi) * 0.5f, (hi - lo) * 0.5f, 1.5f};
-                        cv.glow(sign, withAlpha(c, 0.6f), 8 + (hi.y - lo.y) * 0.4f, around(sign.c, sign.h + vec2(40)));
+                        cv.glow(sign, withAlpha(c, 0.6f), 8 + (hi.y - lo.y) * 0.4f, around(sign.c, sign.h + vec2(70)));
                         cv.fill(sign, mix(c, hex(0xffffff), 0.3f), around(sign.c, sign.h + vec2(1)));
                         for (int q = 0; q < 4; ++q)  // characters on the sign
                             cv.fill(RoundBox{sign.c + vec2(0, sign.h.y * (0.65f - 0.43f * static_cast<float>(q))),
@@ -444,7 +445,12 @@ Canvas paintLevel(Place place) {
             break;
         }
     }
-    return cv;
+    // A postcard: rounded corners and a light rim, to sit inside the rounded tile.
+    Canvas card(S, S);
+    const RoundBox edge{{S * 0.5f, S * 0.5f}, {S * 0.5f - 1, S * 0.5f - 1}, 18};
+    card.fill(edge, [&cv](vec2 p) { return cv.at(static_cast<int>(p.x), static_cast<int>(p.y)); }, card.all());
+    card.fill(Outline<RoundBox>{{edge.c, edge.h - vec2(1.5f), 16.5f}, 1.2f}, hex(0xdde6f8, 0.55f), card.all());
+    return card;
 }
 
 }  // namespace content::art

@@ -95,9 +95,9 @@ TEST_F(UiArt, EveryPictureHasASaneSizeAndAlpha) {
 }
 
 TEST_F(UiArt, BackgroundsAndPicturesAreOpaqueAndIconsStandFree) {
-    for (const char* name : {"menu_background", "level_preview_japan", "level_preview_suburb", "level_preview_desert",
-                             "level_preview_forest"})
-        EXPECT_GT(stats(get(name)).opaque, 0.999) << name;
+    EXPECT_GT(stats(get("menu_background")).opaque, 0.999);
+    for (const char* name : {"level_preview_japan", "level_preview_suburb", "level_preview_desert", "level_preview_forest"})
+        EXPECT_GT(stats(get(name)).opaque, 0.97) << name << ": a whole picture with rounded corners";
     for (const char* name : {"cash", "lock", "premium_star", "check", "red_mark", "score_up", "close", "pause",
                              "arrow_left", "pedal_gas", "pedal_brake", "wheel", "selektor"}) {
         const Stats s = stats(get(name));
