@@ -222,7 +222,7 @@ void buildLevelsPanel(MenuBuilder& b, game::MManager& m, GameObject* root) {
         const std::string id = "Level_" + std::to_string(i);
         GameObject* tile = b.button(id, levels, {-480.0f + 320.0f * static_cast<float>(i), 0}, GARAGE + 22,
                                     t.handler, "", {290, 400}, "tile");
-        b.sprite(id + "_Picture", tile, {0, 40}, {260, 260}, GARAGE + 23, t.picture);
+        b.sprite(id + "_Picture", tile, {0, 25}, {250, 250}, GARAGE + 23, t.picture);  // below the name
         b.label(id + "_Name", tile, {0, 175}, GARAGE + 24, t.nameKey, 28);
         GameObject* lock = b.node(id + "_Lock", tile, {0, 0});
         b.sprite(id + "_Lock_Shade", lock, {0, 0}, {290, 400}, GARAGE + 25, "white", DIM);

@@ -1,5 +1,7 @@
 #include "content/ui/Canvas.h"
 
+#include <algorithm>
+
 namespace content::art {
 
 Polygon star(vec2 c, float outer, float inner, int points, float angle) {
@@ -38,7 +40,8 @@ engine::TextureData Canvas::texture(bool repeat) const {
         }
     // Transparent pixels take the colour of the shapes beside them (a few pixels out), so the
     // linear filter blends an edge with its own colour rather than with black.
-    for (int pass = 0; pass < 4; ++pass) {
+    for (int pass = 0; pass < 2; ++pass) {
+        if (std::find(known.begin(), known.end(), 0) == known.end()) break;  // an opaque picture
         std::vector<std::uint8_t> next = known;
         for (int y = 0; y < h_; ++y)
             for (int x = 0; x < w_; ++x) {

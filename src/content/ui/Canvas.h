@@ -189,6 +189,10 @@ inline Box around(vec2 c, vec2 h) {
 inline Box around(vec2 c, float r) {
     return around(c, vec2(r));
 }
+// The box of a segment from a to b grown by r (a capsule's).
+inline Box span(vec2 a, vec2 b, float r) {
+    return {std::min(a.x, b.x) - r, std::min(a.y, b.y) - r, std::max(a.x, b.x) + r, std::max(a.y, b.y) + r};
+}
 
 class Canvas {
   public:
@@ -205,13 +209,24 @@ class Canvas {
         const int x1 = std::min(w_ - 1, static_cast<int>(std::ceil(box.x1 + feather)));
         const int y1 = std::min(h_ - 1, static_cast<int>(std::ceil(box.y1 + feather)));
         const float inv = 1.0f / std::max(feather, 1e-3f);
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) {
-                const vec2 p(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
-                const float d = shape(p);
-                const float cov = std::clamp(0.5f - d * inv, 0.0f, 1.0f);
-                if (cov <= 0) continue;
-                blend(x, y, paint(p), cov);
+        // In tiles: one distance at a tile's centre tells when the whole tile is outside (skipped)
+        // or inside (filled without asking each pixel). The margin allows for shapes whose
+        // distance is only close to a true distance (ellipses, curves).
+        constexpr int T = 8;
+        const float reach = T * 0.7072f * 1.5f + feather;
+        for (int ty = y0; ty <= y1; ty += T)
+            for (int tx = x0; tx <= x1; tx += T) {
+                const int ex = std::min(tx + T - 1, x1), ey = std::min(ty + T - 1, y1);
+                const float dc = shape(vec2(static_cast<float>(tx + ex + 1) * 0.5f, static_cast<float>(ty + ey + 1) * 0.5f));
+                if (dc > reach) continue;
+                const bool inside = dc < -reach;
+                for (int y = ty; y <= ey; ++y)
+                    for (int x = tx; x <= ex; ++x) {
+                        const vec2 p(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+                        const float cov = inside ? 1.0f : std::clamp(0.5f - shape(p) * inv, 0.0f, 1.0f);
+                        if (cov <= 0) continue;
+                        blend(x, y, paint(p), cov);
+                    }
             }
     }
     template <class Shape>
@@ -224,12 +239,21 @@ class Canvas {
     void glow(const Shape& shape, const vec4& color, float radius, Box box) {
         const int x0 = std::max(0, static_cast<int>(box.x0)), y0 = std::max(0, static_cast<int>(box.y0));
         const int x1 = std::min(w_ - 1, static_cast<int>(box.x1)), y1 = std::min(h_ - 1, static_cast<int>(box.y1));
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) {
-                const float d = shape(vec2(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f));
-                const float t = 1.0f - std::max(d, 0.0f) / radius;
-                if (t <= 0) continue;
-                blend(x, y, color, t * t);
+        constexpr int T = 8;
+        const float reach = T * 0.7072f * 1.5f;
+        for (int ty = y0; ty <= y1; ty += T)
+            for (int tx = x0; tx <= x1; tx += T) {
+                const int ex = std::min(tx + T - 1, x1), ey = std::min(ty + T - 1, y1);
+                if (shape(vec2(static_cast<float>(tx + ex + 1) * 0.5f, static_cast<float>(ty + ey + 1) * 0.5f)) >
+                    radius + reach)
+                    continue;
+                for (int y = ty; y <= ey; ++y)
+                    for (int x = tx; x <= ex; ++x) {
+                        const float d = shape(vec2(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f));
+                        const float t = 1.0f - std::max(d, 0.0f) / radius;
+                        if (t <= 0) continue;
+                        blend(x, y, color, t * t);
+                    }
             }
     }
     // Paints every pixel (a background).

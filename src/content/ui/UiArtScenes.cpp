@@ -230,14 +230,15 @@ Canvas paintMenuBackground() {
             const vec2 foot = r.at(side * 1.18f, z), top = r.at(side * 1.18f, z, 0.55f);
             const vec2 arm = r.at(side * 1.02f, z, 0.57f);
             const float s = r.scale(z);
-            cv.fill(Capsule{foot, top, std::max(0.6f, 5 * s)}, hex(0x1a1a24), around((foot + top) * 0.5f, glm::length(top - foot)));
-            cv.fill(Capsule{top, arm, std::max(0.5f, 3.5f * s)}, hex(0x1a1a24), around((top + arm) * 0.5f, glm::length(arm - top) + 4));
+            cv.fill(Capsule{foot, top, std::max(0.6f, 5 * s)}, hex(0x1a1a24), span(foot, top, 6 * s + 1));
+            cv.fill(Capsule{top, arm, std::max(0.5f, 3.5f * s)}, hex(0x1a1a24), span(top, arm, 4 * s + 1));
             cv.glow(Circle{arm, std::max(0.8f, 7 * s)}, hex(0xffb050, 0.7f), std::max(4.0f, 70 * s), around(arm, 80 * s + 6));
             cv.fill(Circle{arm, std::max(0.7f, 5 * s)}, hex(0xfff0c0), around(arm, 8 * s + 2));
             // Its pool of light on the asphalt.
             const vec2 pool = r.at(side * 0.8f, z);
-            cv.glow(Ellipse{pool, {std::max(1.0f, 160 * s), std::max(0.5f, 30 * s)}}, hex(0xffa040, 0.10f), std::max(3.0f, 120 * s),
-                    around(pool, 300 * s + 4));
+            const float spread = std::max(3.0f, 120 * s);
+            cv.glow(Ellipse{pool, {std::max(1.0f, 160 * s), std::max(0.5f, 30 * s)}}, hex(0xffa040, 0.10f), spread,
+                    around(pool, {160 * s + spread, 30 * s + spread}));
         }
     // Tail lights of the traffic ahead, each pair with its red smear on the wet road.
     const struct {
@@ -261,7 +262,7 @@ Canvas paintMenuBackground() {
         const vec2 d = glm::normalize(vec2(side * (0.6f + std::fabs(a)), -0.3f - hash(i, 2, 31)));
         const vec2 p0 = vec2(W * 0.5f, hy) + d * (260.0f + 300 * hash(i, 3, 31));
         const vec2 p1 = p0 + d * (60.0f + 140 * hash(i, 4, 31));
-        cv.fill(Capsule{p0, p1, 0.7f}, hex(0xc8d8ff, 0.07f + 0.08f * hash(i, 5, 31)), around((p0 + p1) * 0.5f, 200));
+        cv.fill(Capsule{p0, p1, 0.7f}, hex(0xc8d8ff, 0.07f + 0.08f * hash(i, 5, 31)), span(p0, p1, 2));
     }
     vignette(cv, 0.6f);
     return cv;
@@ -328,7 +329,7 @@ Canvas paintLevel(Place place) {
                 }
             for (int i = 0; i < 160; ++i) {  // rain
                 const vec2 p(hash(i, 1, 47) * S, hash(i, 2, 47) * S);
-                cv.fill(Capsule{p, p + vec2(-3, -12), 0.45f}, hex(0xc8d8ff, 0.25f), around(p, 14));
+                cv.fill(Capsule{p, p + vec2(-3, -12), 0.45f}, hex(0xc8d8ff, 0.25f), span(p, p + vec2(-3, -12), 2));
             }
             vignette(cv, 0.3f);
             break;
@@ -359,6 +360,8 @@ Canvas paintLevel(Place place) {
                 for (float side : {-1.0f, 1.0f}) {
                     const float s = r.scale(z);
                     const vec2 foot = r.at(side * 2.3f, z);
+                    // A garden tree between this house and the one beyond.
+                    if (z > 1) roundTree(cv, r.at(side * 1.6f, z * 1.45f), 210 * r.scale(z * 1.45f), n + 50);
                     house(cv, foot, 190 * s, walls[n % 4], roofs[(n + 1) % 4], n);
                     const vec2 tree = r.at(side * 3.9f, z + 1.2f);
                     picketFence(cv, std::min(r.at(side * 1.2f, z).x, r.at(side * 3.4f, z).x),
