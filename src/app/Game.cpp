@@ -12,7 +12,9 @@
 #include "content/LevelScenes.h"
 #include "content/LoaderScene.h"
 #include "content/TrafficTemplates.h"
+#include "content/looks/CarPreviews.h"
 #include "content/looks/Looks.h"
+#include "content/ui/UiArt.h"
 #include "content/menu/MenuScene.h"
 #include "content/sound/Sounds.h"
 #include "content/world/Road.h"
@@ -136,10 +138,15 @@ void Game::boot() {
         platform_ = std::move(sdl);
     }
     engine_ = std::make_unique<engine::Engine>(*platform_);
+    // The menus' and the HUD's pictures: CPU data, so headless runs have them as well.
+    content::registerUiArt();
     if (window) {
         // Looks are CPU meshes and textures; the renderer uploads what it draws.
         content::registerLooks();
-        systems_.push_back(std::make_unique<engine::GlRenderer>(*platform_));
+        auto gl = std::make_unique<engine::GlRenderer>(*platform_);
+        // The garage's car pictures, rendered once now that there is a GL context.
+        content::renderCarPreviews(*gl);
+        systems_.push_back(std::move(gl));
         renderer_ = systems_.back().get();
         engine_->addSystem(renderer_);
     }

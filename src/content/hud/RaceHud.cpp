@@ -109,7 +109,10 @@ GameObject* buildRaceHud(engine::Scene& scene) {
     b.sprite("Sprite_check_for_500", panelHud, {0, 160}, {60, 60}, 20, "check");
 
     GameObject* pause = b.hudButton("Pause_Button", panelHud, {0, 330}, 30, "pausePressed", "", {90, 90});
-    pause->getComponent<engine::UIImageButton>()->normalSprite = "pause";
+    auto* pauseFace = pause->getComponent<engine::UIImageButton>();
+    pauseFace->normalSprite = "pause";
+    pauseFace->pressedSprite = "pause_pressed";
+    pauseFace->disabledSprite = "pause_disabled";
 
     GameObject* selektor = b.button("Button_Selektor", panelHud, {420, 200}, {110, 90}, 30, "selektor");
     selektor->addComponent<game::SelektorButton>();

@@ -203,7 +203,7 @@ void buildCarsPanel(MenuBuilder& b, game::MManager& m, GameObject* root) {
         // The buy overlay: a lock and the price, hidden once the car is owned. Car 0 has none to
         // show, and the premium car is never sold: their overlays start hidden.
         GameObject* buy = b.node(id + "_Buy", tile, {0, 0});
-        b.sprite(id + "_Lock", buy, {0, 40}, {70, 70}, GARAGE + 6, "lock");
+        b.sprite(id + "_Lock", buy, {100, -10}, {56, 56}, GARAGE + 6, "lock");  // beside the car, not over it
         b.sprite(id + "_Price_Cash", buy, {-60, -115}, {30, 22}, GARAGE + 6, "cash");
         b.label(id + "_Price", buy, {10, -115}, GARAGE + 6, "", 24, GOLD)
             ->setText(std::to_string(game::Globals::carCosts[idx]));
@@ -230,7 +230,7 @@ void buildLevelsPanel(MenuBuilder& b, game::MManager& m, GameObject* root) {
         const std::string id = "Level_" + std::to_string(i);
         GameObject* tile = b.button(id, levels, {-480.0f + 320.0f * static_cast<float>(i), 0}, GARAGE + 22,
                                     t.handler, "", {290, 400}, "tile");
-        b.sprite(id + "_Picture", tile, {0, 40}, {260, 260}, GARAGE + 23, t.picture);
+        b.sprite(id + "_Picture", tile, {0, 25}, {250, 250}, GARAGE + 23, t.picture);  // below the name
         b.label(id + "_Name", tile, {0, 175}, GARAGE + 24, t.nameKey, 28);
         GameObject* lock = b.node(id + "_Lock", tile, {0, 0});
         b.sprite(id + "_Lock_Shade", lock, {0, 0}, {290, 400}, GARAGE + 25, "white", DIM);

@@ -261,6 +261,8 @@ struct GlRenderer::Impl {
     std::vector<const ParticleSystem*> systems;
     std::vector<unsigned char> pixels;
     Stats stats;
+    // While renderOffscreen draws: its view (camera, objects, size); nullptr for the screen.
+    const OffscreenView* offscreen = nullptr;
     std::unique_ptr<UiPass> ui;
     UiPass::TextureLookup uiTextures;
 
@@ -402,10 +404,19 @@ struct GlRenderer::Impl {
         return t;
     }
 
+    static bool under(const Transform* t, const Transform* root) {
+        for (; t; t = t->parent())
+            if (t == root) return true;
+        return false;
+    }
+
+    // Everything drawable of the scene (with a root: only that object and its children).
     void collect(const Scene& scene, const Frustum& frustum, const glm::vec3& camPos, const glm::vec3& camFwd,
-                 const Environment*& env, glm::vec3& sunDir, glm::vec3& sunColor, bool& haveSun) {
+                 const Environment*& env, glm::vec3& sunDir, glm::vec3& sunColor, bool& haveSun,
+                 const Transform* root = nullptr) {
         for (const auto& obj : scene.objects()) {
             if (!obj->activeInHierarchy() || obj->pendingDestroy()) continue;
+            if (root && !under(obj->transform(), root)) continue;
             const MaterialOverride* ov = nullptr;
             for (const auto& c : obj->components())
                 if (auto* o = dynamic_cast<const MaterialOverride*>(c.get())) ov = o;
@@ -567,15 +578,18 @@ struct GlRenderer::Impl {
         keys.clear();
         lights.clear();
         systems.clear();
-        const int w = platform.screenWidth(), h = platform.screenHeight();
+        const int w = offscreen ? offscreen->width : platform.screenWidth();
+        const int h = offscreen ? offscreen->height : platform.screenHeight();
         glViewport(0, 0, w, h);
 
         Engine& engine = Engine::get();
-        GameObject* camObj = engine.findWithTag("MainCamera");
+        const GameObject* camObj = offscreen ? offscreen->camera : engine.findWithTag("MainCamera");
         const Camera* cam = camObj ? camObj->getComponent<Camera>() : nullptr;
         static const Environment kDefaultEnv;
+        const bool clearBackground = offscreen && offscreen->transparent;
 
         if (!cam || !lit) {
+            if (offscreen) return;
             glClearColor(kDefaultEnv.skyHorizon.x, kDefaultEnv.skyHorizon.y, kDefaultEnv.skyHorizon.z, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             ui->draw(w, h, uiTextures);  // menus have widgets and no 3D camera
@@ -601,13 +615,21 @@ struct GlRenderer::Impl {
         glm::vec3 sunDir(0.3f, -0.8f, 0.5f), sunColor(0.75f, 0.72f, 0.65f);
         bool haveSun = false;
         const Frustum frustum(viewProj);
-        collect(engine.activeScene(), frustum, camPos, camFwd, env, sunDir, sunColor, haveSun);
-        collect(engine.survivorScene(), frustum, camPos, camFwd, env, sunDir, sunColor, haveSun);
+        if (offscreen) {
+            collect(*offscreen->root->scene(), frustum, camPos, camFwd, env, sunDir, sunColor, haveSun,
+                    offscreen->root->transform());
+        } else {
+            collect(engine.activeScene(), frustum, camPos, camFwd, env, sunDir, sunColor, haveSun);
+            collect(engine.survivorScene(), frustum, camPos, camFwd, env, sunDir, sunColor, haveSun);
+        }
         if (!env) env = &kDefaultEnv;
         sunDir = glm::normalize(sunDir);
         const float flash = std::clamp(env->flash, 0.0f, 1.0f);
 
-        glClearColor(env->fogColor.x, env->fogColor.y, env->fogColor.z, 1);
+        if (clearBackground)
+            glClearColor(0, 0, 0, 0);
+        else
+            glClearColor(env->fogColor.x, env->fogColor.y, env->fogColor.z, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glDisable(GL_CULL_FACE);
         glEnable(GL_DEPTH_TEST);
@@ -650,7 +672,7 @@ struct GlRenderer::Impl {
         bool culling = false;
         // The sky after the opaque world, at the far plane: only pixels nothing covers are shaded.
         auto drawSky = [&] {
-            if (!sky) return;
+            if (!sky || clearBackground) return;
             glDisable(GL_CULL_FACE);
             culling = false;
             glUseProgram(sky);
@@ -684,7 +706,8 @@ struct GlRenderer::Impl {
                 blending = k.transparent;
                 if (blending) {
                     glEnable(GL_BLEND);
-                    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                    // Alpha adds up as coverage, so a clear offscreen background ends premultiplied.
+                    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
                     glDepthMask(GL_FALSE);
                 } else {
                     glDisable(GL_BLEND);
@@ -720,6 +743,7 @@ struct GlRenderer::Impl {
         if (!skyDrawn) drawSky();
         glDisable(GL_CULL_FACE);
         glBindVertexArray(0);
+        if (offscreen) return;  // the objects only: no particles, UI or screenshot
 
         drawParticles(viewProj, camPos, camRight, camUp, *env);
         ui->draw(w, h, uiTextures);
@@ -752,6 +776,79 @@ void GlRenderer::sceneUnloading() {
 
 const GlRenderer::Stats& GlRenderer::lastFrame() const {
     return impl_->stats;
+}
+
+TextureData GlRenderer::renderOffscreen(const OffscreenView& view) {
+    TextureData out;
+    Impl& m = *impl_;
+    if (!view.root || !view.camera || !view.root->scene() || view.width <= 0 || view.height <= 0 || !m.lit)
+        return out;
+    const int ss = std::clamp(view.supersample, 1, 4);
+    const int w = view.width * ss, h = view.height * ss;
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+    if (w > maxSize || h > maxSize) {
+        spdlog::warn("render: an offscreen picture of {}x{} is beyond this GL ({})", w, h, maxSize);
+        return out;
+    }
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLuint fbo = 0, color = 0, depth = 0;
+    glGenFramebuffers(1, &fbo);
+    glGenRenderbuffers(1, &color);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    std::vector<unsigned char> big;
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        OffscreenView scaled = view;
+        scaled.width = w;
+        scaled.height = h;
+        const Stats screen = m.stats;
+        m.offscreen = &scaled;
+        m.render();
+        m.offscreen = nullptr;
+        m.stats = screen;
+        big.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, big.data());
+    } else {
+        spdlog::warn("render: no offscreen framebuffer on this GL; the picture is not made");
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glDeleteRenderbuffers(1, &depth);
+    glDeleteRenderbuffers(1, &color);
+    glDeleteFramebuffers(1, &fbo);
+    if (big.empty()) return out;
+    // Each ss x ss block averaged (the framebuffer holds premultiplied colour), then straight alpha.
+    out.width = view.width;
+    out.height = view.height;
+    out.repeat = false;
+    out.rgba.resize(static_cast<std::size_t>(view.width) * static_cast<std::size_t>(view.height) * 4);
+    for (int y = 0; y < view.height; ++y)
+        for (int x = 0; x < view.width; ++x) {
+            unsigned sum[4] = {0, 0, 0, 0};
+            for (int dy = 0; dy < ss; ++dy)
+                for (int dx = 0; dx < ss; ++dx) {
+                    const std::size_t i =
+                        (static_cast<std::size_t>(y * ss + dy) * static_cast<std::size_t>(w) +
+                         static_cast<std::size_t>(x * ss + dx)) * 4;
+                    for (int c = 0; c < 4; ++c) sum[c] += big[i + static_cast<std::size_t>(c)];
+                }
+            const std::size_t o = (static_cast<std::size_t>(y) * static_cast<std::size_t>(view.width) +
+                                   static_cast<std::size_t>(x)) * 4;
+            const unsigned n = static_cast<unsigned>(ss * ss), a = sum[3];
+            for (int c = 0; c < 3; ++c)
+                out.rgba[o + static_cast<std::size_t>(c)] =
+                    static_cast<std::uint8_t>(a ? std::min(255u, (sum[c] * 255u + a / 2) / a) : 0u);
+            out.rgba[o + 3] = static_cast<std::uint8_t>((a + n / 2) / n);
+        }
+    return out;
 }
 
 }  // namespace engine

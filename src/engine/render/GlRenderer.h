@@ -12,7 +12,9 @@
 
 namespace engine {
 
+class GameObject;
 class Platform;
+struct TextureData;
 
 class GlRenderer final : public EngineSystem {
   public:
@@ -36,6 +38,20 @@ class GlRenderer final : public EngineSystem {
         int widgets = 0;      // UI widgets drawn
     };
     const Stats& lastFrame() const;
+
+    // A picture of some objects made away from the screen (a framebuffer), for the UI: the object
+    // `root` and its active children as `camera` (an object with a Camera) sees them, lit by the
+    // lights and the Environment found under root (the defaults otherwise). No particles, no UI.
+    struct OffscreenView {
+        const GameObject* root = nullptr;
+        const GameObject* camera = nullptr;
+        int width = 256, height = 160;  // pixels of the picture handed back
+        bool transparent = true;        // a clear background (alpha 0) instead of the sky
+        int supersample = 3;            // drawn this many times larger and filtered down: smooth edges
+    };
+    // The picture as RGBA rows bottom to top, straight alpha, not repeating; width 0 when it could
+    // not be made (logged). The screen's next frame is not affected.
+    TextureData renderOffscreen(const OffscreenView& view);
 
   private:
     struct Impl;
