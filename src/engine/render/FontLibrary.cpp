@@ -49,14 +49,43 @@ std::string FontLibrary::findFont(const std::string& family) {
     return path;
 }
 
+std::string FontLibrary::findFontForLanguage(const std::string& lang) {
+    if (!FcInit()) return {};
+    FcPattern* pat = FcPatternCreate();
+    FcLangSet* want = FcLangSetCreate();
+    FcLangSetAdd(want, reinterpret_cast<const FcChar8*>(lang.c_str()));
+    FcPatternAddLangSet(pat, FC_LANG, want);
+    FcLangSetDestroy(want);
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pat, &result);
+    std::string path;
+    if (match) {
+        FcLangSet* has = nullptr;
+        FcChar8* file = nullptr;
+        // fontconfig always matches something; only take a font that covers the language.
+        if (FcPatternGetLangSet(match, FC_LANG, 0, &has) == FcResultMatch &&
+            FcLangSetHasLang(has, reinterpret_cast<const FcChar8*>(lang.c_str())) == FcLangEqual &&
+            FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+            path = reinterpret_cast<const char*>(file);
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pat);
+    return path;
+}
+
 FontLibrary::FontLibrary() {
     if (TTF_Init() != 0) {
         spdlog::warn("text: SDL_ttf does not start ({}); no text is drawn", TTF_GetError());
         return;
     }
     ttf_ = true;
-    for (const char* family : {"DejaVu Sans", "Droid Sans Fallback"}) {
-        const std::string file = findFont(family);
+    // Droid Sans Fallback has the Chinese and Japanese characters but no Hangul: Korean needs a
+    // font of its own (NanumGothic, else whichever font fontconfig has for Korean).
+    for (const char* family : {"DejaVu Sans", "Droid Sans Fallback", "NanumGothic"}) {
+        std::string file = findFont(family);
+        if (file.empty() && std::string_view(family) == "NanumGothic") file = findFontForLanguage("ko");
         if (file.empty())
             spdlog::warn("text: font '{}' not found; texts that need it fall back to the next font", family);
         else
@@ -80,12 +109,8 @@ void* FontLibrary::font(std::size_t file, int px) {
     return f;
 }
 
-bool FontLibrary::render(std::string_view text, int px, int& w, int& h, std::vector<std::uint8_t>& rgba) {
-    if (files_.empty() || text.empty()) return false;
-    px = std::max(px, 4);
-    // The first font with every character; else the first one (missing glyphs show as boxes).
-    TTF_Font* chosen = nullptr;
-    for (std::size_t f = 0; f < files_.size() && !chosen; ++f) {
+void* FontLibrary::fontWithEvery(std::string_view text, int px) {
+    for (std::size_t f = 0; f < files_.size(); ++f) {
         auto* font = static_cast<TTF_Font*>(this->font(f, px));
         if (!font) continue;
         bool all = true;
@@ -93,24 +118,114 @@ bool FontLibrary::render(std::string_view text, int px, int& w, int& h, std::vec
             const std::uint32_t cp = nextCodePoint(text, i);
             if (cp > ' ' && !TTF_GlyphIsProvided32(font, cp)) all = false;
         }
-        if (all) chosen = font;
+        if (all) return font;
     }
-    if (!chosen) chosen = static_cast<TTF_Font*>(font(0, px));
-    if (!chosen) return false;
-    const std::string copy(text);
-    SDL_Surface* s = TTF_RenderUTF8_Blended(chosen, copy.c_str(), SDL_Color{255, 255, 255, 255});
-    if (!s) return false;
+    return nullptr;
+}
+
+int FontLibrary::fontFor(std::uint32_t cp, int px) {
+    for (std::size_t f = 0; f < files_.size(); ++f) {
+        auto* font = static_cast<TTF_Font*>(this->font(f, px));
+        if (font && TTF_GlyphIsProvided32(font, cp)) return static_cast<int>(f);
+    }
+    return -1;
+}
+
+bool FontLibrary::covers(std::string_view text) {
+    constexpr int px = 24;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::uint32_t cp = nextCodePoint(text, i);
+        if (cp > ' ' && fontFor(cp, px) < 0) return false;
+    }
+    return true;
+}
+
+namespace {
+
+// One run of text rendered in one font, as R, G, B, A bytes; with the font's ascent, to line the
+// runs up on a common baseline.
+struct RenderedRun {
+    SDL_Surface* pixels = nullptr;
+    int ascent = 0;
+};
+
+SDL_Surface* renderRgba(TTF_Font* font, const std::string& utf8) {
+    SDL_Surface* s = TTF_RenderUTF8_Blended(font, utf8.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!s) return nullptr;
     SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);  // bytes R, G, B, A
     SDL_FreeSurface(s);
-    if (!conv) return false;
-    w = conv->w;
-    h = conv->h;
-    rgba.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-    for (int y = 0; y < h; ++y)
-        std::copy_n(static_cast<const std::uint8_t*>(conv->pixels) + y * conv->pitch, w * 4,
-                    rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4);
-    SDL_FreeSurface(conv);
-    return true;
+    return conv;
+}
+
+}  // namespace
+
+bool FontLibrary::render(std::string_view text, int px, int& w, int& h, std::vector<std::uint8_t>& rgba) {
+    if (files_.empty() || text.empty()) return false;
+    px = std::max(px, 4);
+    // The whole text in the first font with every character (kerning across the text); else runs
+    // of characters, each in the first font that has them: the CJK fallback font has no Latin
+    // letters or digits, and a Chinese text may well say "500" or "Nearmiss".
+    std::vector<std::pair<int, std::string>> runs;  // font, text
+    if (auto* whole = static_cast<TTF_Font*>(fontWithEvery(text, px))) {
+        for (std::size_t f = 0; f < files_.size(); ++f)
+            if (font(f, px) == whole) runs.emplace_back(static_cast<int>(f), std::string(text));
+    } else {
+        bool missing = false;
+        for (std::size_t i = 0; i < text.size();) {
+            const std::size_t from = i;
+            const std::uint32_t cp = nextCodePoint(text, i);
+            int f = cp <= ' ' && !runs.empty() ? runs.back().first : fontFor(cp, px);
+            if (f < 0) {
+                missing = true;
+                f = 0;  // drawn as the first font's box
+            }
+            if (runs.empty() || runs.back().first != f) runs.emplace_back(f, std::string());
+            runs.back().second.append(text.substr(from, i - from));
+        }
+        // A character no font has is a gap in the machine's fonts or in a translation: say which
+        // text, a few times, rather than leave only boxes on the screen to tell.
+        if (missing && missingReported_ < MAX_MISSING_REPORTS) {
+            ++missingReported_;
+            spdlog::warn("text: no font has every character of '{}'; missing glyphs show as boxes", text);
+        }
+    }
+
+    std::vector<RenderedRun> done;
+    done.reserve(runs.size());
+    bool ok = !runs.empty();
+    for (const auto& [f, utf8] : runs) {
+        auto* font = static_cast<TTF_Font*>(this->font(static_cast<std::size_t>(f), px));
+        SDL_Surface* s = font ? renderRgba(font, utf8) : nullptr;
+        if (!s) {
+            ok = false;
+            break;
+        }
+        done.push_back({s, TTF_FontAscent(font)});
+    }
+    if (ok) {
+        int baseline = 0, below = 0;
+        w = 0;
+        for (const RenderedRun& r : done) {
+            baseline = std::max(baseline, r.ascent);
+            below = std::max(below, r.pixels->h - r.ascent);
+            w += r.pixels->w;
+        }
+        h = baseline + below;
+        rgba.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(std::max(h, 0)) * 4, 0);
+        int x = 0;
+        for (const RenderedRun& r : done) {
+            const int top = baseline - r.ascent;
+            for (int y = 0; y < r.pixels->h; ++y)
+                std::copy_n(static_cast<const std::uint8_t*>(r.pixels->pixels) + y * r.pixels->pitch,
+                            r.pixels->w * 4,
+                            rgba.data() + (static_cast<std::size_t>(top + y) * static_cast<std::size_t>(w) +
+                                           static_cast<std::size_t>(x)) *
+                                              4);
+            x += r.pixels->w;
+        }
+    }
+    for (RenderedRun& r : done) SDL_FreeSurface(r.pixels);
+    return ok && w > 0 && h > 0;
 }
 
 }  // namespace engine

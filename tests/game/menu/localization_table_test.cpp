@@ -20,6 +20,7 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/prefs/PrefStore.h"
+#include "engine/render/FontLibrary.h"
 #include "engine/ui/Widgets.h"
 #include "game/menu/MManager.h"
 
@@ -90,6 +91,16 @@ TEST(LocalizationTable, EveryLabelKeyOfTheScenesHasAnEnglishText) {
                 }
         EXPECT_GT(labels, 10) << sceneName << " was built";
     }
+}
+
+// Every text of every language can be drawn whole by the game's fonts (Korean needs one of its
+// own: the CJK fallback font has no Hangul), so no label shows boxes for missing glyphs.
+TEST(LocalizationTable, EveryTextHasAFontWithAllItsCharacters) {
+    engine::FontLibrary fonts;
+    if (!fonts.available()) GTEST_SKIP() << "this machine has none of the game's fonts";
+    for (const auto& [lang, table] : loadTables())
+        for (const auto& [key, text] : table)
+            EXPECT_TRUE(fonts.covers(text)) << lang << " " << key << ": " << text;
 }
 
 }  // namespace
