@@ -11,13 +11,18 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/Localization.h"
+#include "engine/ui/UIRoot.h"
 #include "engine/ui/Widgets.h"
 #include "game/ads/MyVideoAdManager.h"
 #include "game/gameservices/MyGameCenterManagerGlobal.h"
+#include "game/input/GUIButton.h"
 #include "game/menu/MManager.h"
+#include "game/menu/MenuButton.h"
+#include "game/menu/MenuFocus.h"
 #include "game/race/Autopilot.h"
 #include "game/race/GameStateManager.h"
 #include "game/race/Globals.h"
@@ -45,6 +50,26 @@ double tidy(double v) {
 
 std::string str(std::string_view s) {
     return std::string(s);
+}
+
+// The buttons and sliders a finger could press now (the topmost at their centre), each with its
+// centre in pixels, origin bottom-left as touches are given: where a player, or a window test's
+// mouse, would press them.
+json reachableButtons() {
+    json buttons = json::object();
+    if (!engine::UIRoot::instance()) return buttons;
+    for (const engine::UICollider* c : engine::UICollider::all()) {
+        engine::GameObject* o = c->gameObject();
+        if (!c->hitTestable() || o->name().empty()) continue;
+        if (!o->getComponent<game::MenuButton>() && !o->getComponent<game::GUIButton>() &&
+            !o->getComponent<engine::UISlider>())
+            continue;
+        const glm::vec3 at = o->transform()->position();
+        if (engine::UIRoot::hitTest({at.x, at.y}) != o) continue;
+        const glm::vec2 px = engine::UIRoot::uiToPixels({at.x, at.y});
+        buttons[o->name()] = {tidy(px.x), tidy(px.y)};
+    }
+    return buttons;
 }
 
 }  // namespace
@@ -162,12 +187,17 @@ std::string Game::dumpJson() const {
                 {"takesInput", m->menuTakesInput()},
                 {"totalCoinsText", m->totalCoinsLabelMenu ? m->totalCoinsLabelMenu->text : std::string()},
                 {"panels", panels}};
+            if (engine::GameObject* f = eng.find("MenuFocus"))
+                if (auto* focus = f->getComponent<game::MenuFocus>())
+                    j["menu"]["focused"] = focus->focused() ? focus->focused()->name() : std::string();
         }
     }
     j["language"] = engine::Localization::language();
     j["videoAvailable"] = game::MyVideoAdManager::IsVideoAvailable();
     j["signedIn"] = game::MyGameCenterManagerGlobal::IsSignedIn();
     j["keepScreenOn"] = platform_->keepScreenOn();
+    j["drivingControls"] = platform_->drivingControls();
+    j["buttons"] = reachableButtons();
     return j.dump();
 }
 

@@ -49,9 +49,9 @@ constexpr int GARAGE = 100;
 constexpr int DIALOG = 200;
 constexpr int AGREEMENT = 400;
 
-// On a desktop the pedal keys hold fingers at DesktopControls::PEDAL_Y of the screen's height
-// (about y = -292 in UI units, whatever the width): no button may reach down there, or W/S and the
-// arrow keys would press it. The lowest row stays above.
+// During a race a desktop's pedal keys hold fingers at DesktopControls::PEDAL_Y of the screen's
+// height (about y = -292 in UI units, whatever the width). In the menu they hold none, but the
+// lowest row stays above that line all the same, so the layout never depends on it.
 constexpr float BOTTOM_ROW = -245;
 
 class MenuBuilder : public WidgetBuilder {

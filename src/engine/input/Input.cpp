@@ -121,6 +121,8 @@ void Input::reset() {
     s_touchCount = 0;
     s_queued = 0;
     s_acceleration = {0.0f, 0.0f, -1.0f};
+    s_pointer = glm::vec2(0.0f);
+    s_pointerInside = false;
     s_held.fill(false);
     s_down.fill(false);
     s_up.fill(false);

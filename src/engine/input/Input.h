@@ -96,6 +96,14 @@ class Input {
     static void queueKey(Key k, bool down);
     static void setAcceleration(const glm::vec3& g) { s_acceleration = g; }
     static bool isTouchDown(int fingerId);
+    // Where a mouse pointer hovers (pixels, origin bottom-left), pressed or not; set directly by
+    // the backend. Machines without a mouse, and a pointer outside the window, report none.
+    static void setPointer(bool inside, glm::vec2 px = glm::vec2(0.0f)) {
+        s_pointerInside = inside;
+        s_pointer = px;
+    }
+    static bool pointerInside() { return s_pointerInside; }
+    static glm::vec2 pointerPosition() { return s_pointer; }
 
     // Engine: ages last frame's phases and applies the queue.
     static void beginFrame();
@@ -112,6 +120,8 @@ class Input {
     static inline std::array<Touch, MAX_TOUCHES> s_touches{};
     static inline int s_touchCount = 0;
     static inline glm::vec3 s_acceleration{0.0f, 0.0f, -1.0f};
+    static inline glm::vec2 s_pointer{0.0f};
+    static inline bool s_pointerInside = false;
     static inline std::array<bool, static_cast<std::size_t>(Key::Count)> s_held{}, s_down{}, s_up{};
     static inline std::array<Event, 128> s_queue{};
     static inline int s_queued = 0;

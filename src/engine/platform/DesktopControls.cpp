@@ -14,6 +14,7 @@ void DesktopControls::releaseAll() {
 }
 
 float DesktopControls::target() const {
+    if (!driving_) return 0.0f;
     // Keys and the d-pad are all or nothing; the stick is proportional past its dead zone, so a
     // gentle push makes a gentle lane change. Opposite keys cancel.
     float keys = 0;
@@ -52,8 +53,8 @@ void DesktopControls::step(float dt, int screenWidth, int screenHeight) {
         if (!held && down) Input::queueRelease(finger);
         down = held;
     };
-    pedal(gasHeld(), gasDown_, GAS_FINGER, GAS_X);
-    pedal(brakeHeld(), brakeDown_, BRAKE_FINGER, BRAKE_X);
+    pedal(driving_ && gasHeld(), gasDown_, GAS_FINGER, GAS_X);
+    pedal(driving_ && brakeHeld(), brakeDown_, BRAKE_FINGER, BRAKE_X);
 }
 
 }  // namespace engine

@@ -3,7 +3,10 @@
 // player uses, so the game code needs no desktop branch. Steering ramps the device acceleration's
 // x toward +-FULL_TILT_G (the tilt at which the car's steering reaches full lock with the default
 // sensitivity); gas and brake hold a finger down in the pedal zones of the touch layout (lower
-// right = gas, lower left = brake). No SDL here: the SDL backend feeds it, tests drive it directly.
+// right = gas, lower left = brake). The aids only drive while a race is on (setDriving): in the
+// menus the same keys move the focus, and a held pedal finger must not press whatever button lies
+// in its zone. A real accelerometer passes through in every scene. No SDL here: the SDL backend
+// feeds it, tests drive it directly.
 
 #include <glm/vec3.hpp>
 
@@ -52,6 +55,11 @@ class DesktopControls {
     void clearSensor() { hasSensor_ = false; }
     // Everything released (a lost controller, the window losing focus).
     void releaseAll();
+    // On during a race, off in every other scene (the default, as the game boots into its menu).
+    // Turning it off lets go of the pedal fingers at the next step and eases the steering back;
+    // turning it on with a pedal key already held presses that pedal at the next step.
+    void setDriving(bool on) { driving_ = on; }
+    bool driving() const { return driving_; }
 
     // Advances the ramp by dt seconds and pushes the result into engine::Input: the acceleration
     // (only while the aids or a sensor have something to say, so scripted tilt is left alone) and
@@ -60,6 +68,7 @@ class DesktopControls {
 
     // The steering part of the acceleration x, g.
     float steerTilt() const { return tilt_; }
+    // What the player holds, whether or not a race is on.
     bool gasHeld() const { return gasKey_ || gasButton_ || gasTrigger_ >= TRIGGER_PRESS; }
     bool brakeHeld() const { return brakeKey_ || brakeButton_ || brakeTrigger_ >= TRIGGER_PRESS; }
 
@@ -71,6 +80,7 @@ class DesktopControls {
     float stickX_ = 0, gasTrigger_ = 0, brakeTrigger_ = 0;
     glm::vec3 sensor_{0.0f, 0.0f, -1.0f};
     bool hasSensor_ = false;
+    bool driving_ = false;
     float tilt_ = 0;
     bool tiltOwned_ = false;  // the aids wrote the acceleration last step
     bool gasDown_ = false, brakeDown_ = false;

@@ -23,12 +23,16 @@ class HeadlessPlatform final : public Platform {
     const std::vector<std::string>& openedUrls() const { return opened_; }
     void setLanguage(std::string lang) { language_ = std::move(lang); }
     std::string systemLanguage() const override { return language_; }
+    // A phone has an accelerometer; tests switch it off to stand in for a desktop.
+    void setHasAccelerometer(bool on) { accelerometer_ = on; }
+    bool hasAccelerometer() const override { return accelerometer_; }
 
   private:
     int width_, height_;
     double clock_ = 0;
     std::vector<std::string> opened_;
     std::string language_ = "English";
+    bool accelerometer_ = true;
 };
 
 }  // namespace engine

@@ -34,11 +34,18 @@ class Platform {
     virtual std::string systemLanguage() const { return {}; }
     virtual void setTargetFrameRate(int fps) { targetFps_ = fps; }
     int targetFrameRate() const { return targetFps_; }
+    // On while a race is on. A desktop's keys and gamepads drive the car only then; in every other
+    // scene they move the menus' focus, so a held pedal key presses no button in its touch zone.
+    virtual void setDrivingControls(bool on) { drivingControls_ = on; }
+    bool drivingControls() const { return drivingControls_; }
+    // Whether the machine has an accelerometer. The headless machine is a phone: scripts tilt it.
+    virtual bool hasAccelerometer() const { return true; }
 
   protected:
     bool quit_ = false;
     bool keepScreenOn_ = false;
     int targetFps_ = 60;
+    bool drivingControls_ = false;
 };
 
 }  // namespace engine

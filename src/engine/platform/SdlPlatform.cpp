@@ -147,7 +147,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlWindowOptions& o, std:
 }
 
 SdlPlatform::~SdlPlatform() {
-    for (Controller& c : controllers_) SDL_GameControllerClose(static_cast<SDL_GameController*>(c.handle));
+    gamepads_.closeAll();
     if (accelerometer_) SDL_SensorClose(static_cast<SDL_Sensor*>(accelerometer_));
     if (glContext_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(glContext_));
     if (window_) SDL_DestroyWindow(window_);
@@ -217,6 +217,12 @@ std::string SdlPlatform::systemLanguage() const {
     return name;
 }
 
+void SdlPlatform::setDrivingControls(bool on) {
+    Platform::setDrivingControls(on);
+    controls_.setDriving(on);
+    gamepads_.setDriving(on);
+}
+
 void SdlPlatform::setFullscreen(bool on) {
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         spdlog::warn("sdl: cannot {} fullscreen: {}", on ? "enter" : "leave", sdlError());
@@ -237,70 +243,6 @@ void SdlPlatform::openAccelerometer() {
     }
 }
 
-void SdlPlatform::openController(int deviceIndex) {
-    if (!SDL_IsGameController(deviceIndex)) {
-        const char* name = SDL_JoystickNameForIndex(deviceIndex);
-        spdlog::info(
-            "sdl: joystick '{}' has no controller mapping; ignored (add one through "
-            "SDL_GAMECONTROLLERCONFIG_FILE)",
-            name ? name : "?");
-        return;
-    }
-    SDL_GameController* gc = SDL_GameControllerOpen(deviceIndex);
-    if (!gc) {
-        spdlog::warn("sdl: cannot open controller {}: {}", deviceIndex, sdlError());
-        return;
-    }
-    const int id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gc));
-    for (const Controller& c : controllers_)
-        if (c.instanceId == id) {  // already open (an added event for a controller seen at start)
-            SDL_GameControllerClose(gc);
-            return;
-        }
-    controllers_.push_back({gc, id});
-    const char* name = SDL_GameControllerName(gc);
-    spdlog::info("sdl: controller '{}' connected", name ? name : "?");
-}
-
-void SdlPlatform::closeController(int instanceId) {
-    auto it = std::find_if(controllers_.begin(), controllers_.end(),
-                           [&](const Controller& c) { return c.instanceId == instanceId; });
-    if (it == controllers_.end()) return;
-    SDL_GameControllerClose(static_cast<SDL_GameController*>(it->handle));
-    controllers_.erase(it);
-    spdlog::info("sdl: controller disconnected");
-    // Whatever the lost pad held is let go, or the car would brake forever.
-    controls_.setStickX(0);
-    controls_.setTriggers(0, 0);
-    controls_.setGasButton(false);
-    controls_.setBrakeButton(false);
-    controls_.setPadLeft(false);
-    controls_.setPadRight(false);
-}
-
-void SdlPlatform::pollControllers() {
-    // The first controller with its stick off centre steers; triggers and buttons of any count.
-    float stick = 0, lt = 0, rt = 0;
-    bool gas = false, brake = false, left = false, right = false;
-    for (const Controller& c : controllers_) {
-        auto* gc = static_cast<SDL_GameController*>(c.handle);
-        const float x = SDL_GameControllerGetAxis(gc, SDL_CONTROLLER_AXIS_LEFTX) / 32767.0f;
-        if (stick == 0 && std::abs(x) > DesktopControls::STICK_DEADZONE) stick = x;
-        lt = std::max(lt, SDL_GameControllerGetAxis(gc, SDL_CONTROLLER_AXIS_TRIGGERLEFT) / 32767.0f);
-        rt = std::max(rt, SDL_GameControllerGetAxis(gc, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) / 32767.0f);
-        gas |= SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_A) != 0;
-        brake |= SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_X) != 0;
-        left |= SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_LEFT) != 0;
-        right |= SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_RIGHT) != 0;
-    }
-    controls_.setStickX(stick);
-    controls_.setTriggers(lt, rt);
-    controls_.setGasButton(gas);
-    controls_.setBrakeButton(brake);
-    controls_.setPadLeft(left);
-    controls_.setPadRight(right);
-}
-
 int SdlPlatform::fingerSlot(long long touchId, long long fingerId, bool allocate) {
     for (int i = 0; i < 10; ++i)
         if (fingers_[i].used && fingers_[i].touchId == touchId && fingers_[i].fingerId == fingerId) return i;
@@ -314,6 +256,7 @@ int SdlPlatform::fingerSlot(long long touchId, long long fingerId, bool allocate
 }
 
 void SdlPlatform::handle(const SDL_Event& e) {
+    if (gamepads_.handle(e)) return;
     // Mouse coordinates are window units from the top; Input wants drawable pixels from the bottom.
     const float sx = windowW_ > 0 ? static_cast<float>(drawableW_) / static_cast<float>(windowW_) : 1.0f;
     const float sy = windowH_ > 0 ? static_cast<float>(drawableH_) / static_cast<float>(windowH_) : 1.0f;
@@ -324,9 +267,11 @@ void SdlPlatform::handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
                 refreshDrawableSize();
+            if (e.window.event == SDL_WINDOWEVENT_LEAVE) Input::setPointer(false);
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 // Keys released while another window has focus never reach us.
                 controls_.releaseAll();
+                gamepads_.releaseAll();
                 for (int k = 1; k < static_cast<int>(Key::Count); ++k)
                     if (Input::getKey(static_cast<Key>(k))) Input::queueKey(static_cast<Key>(k), false);
             }
@@ -365,11 +310,16 @@ void SdlPlatform::handle(const SDL_Event& e) {
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
             mouseDown_ = true;
+            Input::setPointer(true, {static_cast<float>(e.button.x) * sx,
+                                     static_cast<float>(drawableH_) - static_cast<float>(e.button.y) * sy});
             Input::queueTouch(MOUSE_FINGER, static_cast<float>(e.button.x) * sx,
                               static_cast<float>(drawableH_) - static_cast<float>(e.button.y) * sy);
             break;
         case SDL_MOUSEMOTION:
-            if (!mouseDown_ || e.motion.which == SDL_TOUCH_MOUSEID) break;
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            Input::setPointer(true, {static_cast<float>(e.motion.x) * sx,
+                                     static_cast<float>(drawableH_) - static_cast<float>(e.motion.y) * sy});
+            if (!mouseDown_) break;
             Input::queueTouch(MOUSE_FINGER, static_cast<float>(e.motion.x) * sx,
                               static_cast<float>(drawableH_) - static_cast<float>(e.motion.y) * sy);
             break;
@@ -395,33 +345,6 @@ void SdlPlatform::handle(const SDL_Event& e) {
             Input::queueRelease(slot);
             break;
         }
-        case SDL_CONTROLLERDEVICEADDED:
-            openController(e.cdevice.which);
-            break;
-        case SDL_CONTROLLERDEVICEREMOVED:
-            closeController(e.cdevice.which);
-            break;
-        case SDL_JOYDEVICEADDED:
-            // Controllers with a mapping arrive again as CONTROLLERDEVICEADDED; only log the rest.
-            if (!SDL_IsGameController(e.jdevice.which)) openController(e.jdevice.which);
-            break;
-        case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP: {
-            const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-            switch (e.cbutton.button) {
-                case SDL_CONTROLLER_BUTTON_B:
-                case SDL_CONTROLLER_BUTTON_BACK:
-                case SDL_CONTROLLER_BUTTON_START:
-                    Input::queueKey(Key::Escape, down);
-                    break;
-                case SDL_CONTROLLER_BUTTON_Y:
-                    Input::queueKey(Key::Space, down);
-                    break;
-                default:
-                    break;
-            }
-            break;
-        }
         case SDL_SENSORUPDATE:
             if (accelerometer_ &&
                 e.sensor.which == SDL_SensorGetInstanceID(static_cast<SDL_Sensor*>(accelerometer_))) {
@@ -440,7 +363,7 @@ void SdlPlatform::handle(const SDL_Event& e) {
 void SdlPlatform::beginFrame(double frameSeconds) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
-    pollControllers();
+    gamepads_.poll();
     controls_.step(static_cast<float>(frameSeconds), drawableW_, drawableH_);
 }
 

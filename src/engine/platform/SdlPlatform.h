@@ -2,7 +2,8 @@
 // The windowed backend: an SDL2 window with an OpenGL 3.3 core context (functions through
 // libepoxy), the real clock, and the machine's input moved into engine::Input each frame: fingers
 // as touches, the mouse as one touch, keys, game controllers (hot-plugged) and an accelerometer
-// where one exists. Keys and sticks also drive the car through DesktopControls.
+// where one exists. In a race keys and sticks also drive the car through DesktopControls; in the
+// menus a gamepad moves the focus as the arrow keys do (SdlGamepads).
 //
 // Screen measures are in drawable pixels (high-DPI aware): touches, the viewport and the UI all
 // use the same pixels, origin bottom-left as Input wants.
@@ -13,6 +14,7 @@
 
 #include "engine/platform/DesktopControls.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/SdlGamepads.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -45,6 +47,8 @@ class SdlPlatform final : public Platform {
     void setKeepScreenOn(bool on) override;
     bool openUrl(const std::string& url) override;
     std::string systemLanguage() const override;
+    void setDrivingControls(bool on) override;
+    bool hasAccelerometer() const override { return accelerometer_ != nullptr; }
 
     void setFullscreen(bool on);
     bool fullscreen() const { return fullscreen_; }
@@ -56,11 +60,8 @@ class SdlPlatform final : public Platform {
   private:
     SdlPlatform() = default;
     void handle(const SDL_Event& e);
-    void openController(int deviceIndex);
-    void closeController(int instanceId);
     void openAccelerometer();
     void refreshDrawableSize();
-    void pollControllers();
     int fingerSlot(long long touchId, long long fingerId, bool allocate);
 
     SDL_Window* window_ = nullptr;
@@ -73,11 +74,6 @@ class SdlPlatform final : public Platform {
     unsigned long long counterStart_ = 0, lastFrameCounter_ = 0;
     double counterFreq_ = 1;
 
-    struct Controller {
-        void* handle = nullptr;  // SDL_GameController*
-        int instanceId = -1;
-    };
-    std::vector<Controller> controllers_;
     void* accelerometer_ = nullptr;  // SDL_Sensor*
     bool mouseDown_ = false;
     // SDL finger ids are 64-bit and arbitrary; each live finger gets a small slot, its touch id.
@@ -87,6 +83,7 @@ class SdlPlatform final : public Platform {
     };
     FingerSlot fingers_[10];
     DesktopControls controls_;
+    SdlGamepads gamepads_{controls_};
 };
 
 }  // namespace engine

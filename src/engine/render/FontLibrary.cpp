@@ -49,14 +49,43 @@ std::string FontLibrary::findFont(const std::string& family) {
     return path;
 }
 
+std::string FontLibrary::findFontForLanguage(const std::string& lang) {
+    if (!FcInit()) return {};
+    FcPattern* pat = FcPatternCreate();
+    FcLangSet* want = FcLangSetCreate();
+    FcLangSetAdd(want, reinterpret_cast<const FcChar8*>(lang.c_str()));
+    FcPatternAddLangSet(pat, FC_LANG, want);
+    FcLangSetDestroy(want);
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pat, &result);
+    std::string path;
+    if (match) {
+        FcLangSet* has = nullptr;
+        FcChar8* file = nullptr;
+        // fontconfig always matches something; only take a font that covers the language.
+        if (FcPatternGetLangSet(match, FC_LANG, 0, &has) == FcResultMatch &&
+            FcLangSetHasLang(has, reinterpret_cast<const FcChar8*>(lang.c_str())) == FcLangEqual &&
+            FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+            path = reinterpret_cast<const char*>(file);
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pat);
+    return path;
+}
+
 FontLibrary::FontLibrary() {
     if (TTF_Init() != 0) {
         spdlog::warn("text: SDL_ttf does not start ({}); no text is drawn", TTF_GetError());
         return;
     }
     ttf_ = true;
+    // Droid Sans Fallback has the Chinese and Japanese characters but no Hangul: Korean needs a
+    // font of its own (NanumGothic, else whichever font fontconfig has for Korean).
     for (const char* family : {"DejaVu Sans", "Droid Sans Fallback", "NanumGothic"}) {
-        const std::string file = findFont(family);
+        std::string file = findFont(family);
+        if (file.empty() && std::string_view(family) == "NanumGothic") file = findFontForLanguage("ko");
         if (file.empty())
             spdlog::warn("text: font '{}' not found; texts that need it fall back to the next font", family);
         else
@@ -80,7 +109,7 @@ void* FontLibrary::font(std::size_t file, int px) {
     return f;
 }
 
-void* FontLibrary::fontFor(std::string_view text, int px) {
+void* FontLibrary::fontWithEvery(std::string_view text, int px) {
     for (std::size_t f = 0; f < files_.size(); ++f) {
         auto* font = static_cast<TTF_Font*>(this->font(f, px));
         if (!font) continue;
@@ -94,7 +123,7 @@ void* FontLibrary::fontFor(std::string_view text, int px) {
     return nullptr;
 }
 
-int FontLibrary::fontIndexFor(std::uint32_t cp, int px) {
+int FontLibrary::fontFor(std::uint32_t cp, int px) {
     for (std::size_t f = 0; f < files_.size(); ++f) {
         auto* font = static_cast<TTF_Font*>(this->font(f, px));
         if (font && TTF_GlyphIsProvided32(font, cp)) return static_cast<int>(f);
@@ -102,28 +131,30 @@ int FontLibrary::fontIndexFor(std::uint32_t cp, int px) {
     return -1;
 }
 
-bool FontLibrary::covers(std::string_view text, int px) {
-    px = std::max(px, 4);
+bool FontLibrary::covers(std::string_view text) {
+    constexpr int px = 24;
     for (std::size_t i = 0; i < text.size();) {
         const std::uint32_t cp = nextCodePoint(text, i);
-        if (cp > ' ' && fontIndexFor(cp, px) < 0) return false;
+        if (cp > ' ' && fontFor(cp, px) < 0) return false;
     }
     return true;
 }
 
 namespace {
 
-// Copies an SDL surface into RGBA rows at (x, y) of a w-wide buffer.
-bool blit(SDL_Surface* s, std::vector<std::uint8_t>& rgba, int w, int x, int y) {
+// One run of text rendered in one font, as R, G, B, A bytes; with the font's ascent, to line the
+// runs up on a common baseline.
+struct RenderedRun {
+    SDL_Surface* pixels = nullptr;
+    int ascent = 0;
+};
+
+SDL_Surface* renderRgba(TTF_Font* font, const std::string& utf8) {
+    SDL_Surface* s = TTF_RenderUTF8_Blended(font, utf8.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!s) return nullptr;
     SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);  // bytes R, G, B, A
-    if (!conv) return false;
-    for (int row = 0; row < conv->h; ++row)
-        std::copy_n(static_cast<const std::uint8_t*>(conv->pixels) + row * conv->pitch, conv->w * 4,
-                    rgba.data() + (static_cast<std::size_t>(y + row) * static_cast<std::size_t>(w) +
-                                   static_cast<std::size_t>(x)) *
-                                      4);
-    SDL_FreeSurface(conv);
-    return true;
+    SDL_FreeSurface(s);
+    return conv;
 }
 
 }  // namespace
@@ -131,66 +162,70 @@ bool blit(SDL_Surface* s, std::vector<std::uint8_t>& rgba, int w, int x, int y) 
 bool FontLibrary::render(std::string_view text, int px, int& w, int& h, std::vector<std::uint8_t>& rgba) {
     if (files_.empty() || text.empty()) return false;
     px = std::max(px, 4);
-    constexpr SDL_Color WHITE{255, 255, 255, 255};
-    // One font with every character draws the text whole, with its kerning.
-    if (auto* whole = static_cast<TTF_Font*>(fontFor(text, px))) {
-        const std::string copy(text);
-        SDL_Surface* s = TTF_RenderUTF8_Blended(whole, copy.c_str(), WHITE);
-        if (!s) return false;
-        w = s->w;
-        h = s->h;
-        rgba.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
-        const bool ok = blit(s, rgba, w, 0, 0);
-        SDL_FreeSurface(s);
-        return ok;
-    }
-    // Mixed scripts (Latin digits inside CJK text): runs of characters, each in the first font that
-    // has them, set side by side on one baseline. Spaces stay with the run they are in; a
-    // character no font has is drawn by the first font (as a box).
-    struct Run {
-        TTF_Font* font;
-        SDL_Surface* surface;
-    };
-    std::vector<Run> runs;
-    std::string piece;
-    int current = -1;
-    auto flush = [&] {
-        if (piece.empty()) return;
-        auto* f = static_cast<TTF_Font*>(font(static_cast<std::size_t>(std::max(current, 0)), px));
-        if (SDL_Surface* s = f ? TTF_RenderUTF8_Blended(f, piece.c_str(), WHITE) : nullptr)
-            runs.push_back({f, s});
-        piece.clear();
-    };
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t from = i;
-        const std::uint32_t cp = nextCodePoint(text, i);
-        if (cp > ' ') {
-            int f = fontIndexFor(cp, px);
-            if (f < 0) f = 0;
-            if (f != current && !piece.empty()) flush();
-            current = f;
+    // The whole text in the first font with every character (kerning across the text); else runs
+    // of characters, each in the first font that has them: the CJK fallback font has no Latin
+    // letters or digits, and a Chinese text may well say "500" or "Nearmiss".
+    std::vector<std::pair<int, std::string>> runs;  // font, text
+    if (auto* whole = static_cast<TTF_Font*>(fontWithEvery(text, px))) {
+        for (std::size_t f = 0; f < files_.size(); ++f)
+            if (font(f, px) == whole) runs.emplace_back(static_cast<int>(f), std::string(text));
+    } else {
+        bool missing = false;
+        for (std::size_t i = 0; i < text.size();) {
+            const std::size_t from = i;
+            const std::uint32_t cp = nextCodePoint(text, i);
+            int f = cp <= ' ' && !runs.empty() ? runs.back().first : fontFor(cp, px);
+            if (f < 0) {
+                missing = true;
+                f = 0;  // drawn as the first font's box
+            }
+            if (runs.empty() || runs.back().first != f) runs.emplace_back(f, std::string());
+            runs.back().second.append(text.substr(from, i - from));
         }
-        piece.append(text.substr(from, i - from));
+        // A character no font has is a gap in the machine's fonts or in a translation: say which
+        // text, a few times, rather than leave only boxes on the screen to tell.
+        if (missing && missingReported_ < MAX_MISSING_REPORTS) {
+            ++missingReported_;
+            spdlog::warn("text: no font has every character of '{}'; missing glyphs show as boxes", text);
+        }
     }
-    flush();
-    if (runs.empty()) return false;
-    int ascent = 0, below = 0;
-    w = 0;
-    for (const Run& r : runs) {
-        ascent = std::max(ascent, TTF_FontAscent(r.font));
-        below = std::max(below, r.surface->h - TTF_FontAscent(r.font));
-        w += r.surface->w;
+
+    std::vector<RenderedRun> done;
+    done.reserve(runs.size());
+    bool ok = !runs.empty();
+    for (const auto& [f, utf8] : runs) {
+        auto* font = static_cast<TTF_Font*>(this->font(static_cast<std::size_t>(f), px));
+        SDL_Surface* s = font ? renderRgba(font, utf8) : nullptr;
+        if (!s) {
+            ok = false;
+            break;
+        }
+        done.push_back({s, TTF_FontAscent(font)});
     }
-    h = ascent + below;
-    rgba.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
-    bool ok = true;
-    int x = 0;
-    for (const Run& r : runs) {
-        ok = blit(r.surface, rgba, w, x, ascent - TTF_FontAscent(r.font)) && ok;
-        x += r.surface->w;
-        SDL_FreeSurface(r.surface);
+    if (ok) {
+        int baseline = 0, below = 0;
+        w = 0;
+        for (const RenderedRun& r : done) {
+            baseline = std::max(baseline, r.ascent);
+            below = std::max(below, r.pixels->h - r.ascent);
+            w += r.pixels->w;
+        }
+        h = baseline + below;
+        rgba.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(std::max(h, 0)) * 4, 0);
+        int x = 0;
+        for (const RenderedRun& r : done) {
+            const int top = baseline - r.ascent;
+            for (int y = 0; y < r.pixels->h; ++y)
+                std::copy_n(static_cast<const std::uint8_t*>(r.pixels->pixels) + y * r.pixels->pitch,
+                            r.pixels->w * 4,
+                            rgba.data() + (static_cast<std::size_t>(top + y) * static_cast<std::size_t>(w) +
+                                           static_cast<std::size_t>(x)) *
+                                              4);
+            x += r.pixels->w;
+        }
     }
-    return ok;
+    for (RenderedRun& r : done) SDL_FreeSurface(r.pixels);
+    return ok && w > 0 && h > 0;
 }
 
 }  // namespace engine

@@ -5,9 +5,11 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Platform.h"
 
 namespace game {
 
@@ -29,7 +31,9 @@ float PanelParallax::smoothDamp(float current, float target, float& velocity, fl
 }
 
 void PanelParallax::start() {
-    CalibrateAccellerometer();
+    followsMouse_ = !engine::Engine::get().platform().hasAccelerometer();
+    // The mouse needs no calibration: the window's centre is rest.
+    if (!followsMouse_) CalibrateAccellerometer();
 }
 
 void PanelParallax::CalibrateAccellerometer() {
@@ -56,9 +60,25 @@ glm::vec3 PanelParallax::FixAccelleration(float x, float y, float z) const {
     return calibrationQuaternion * glm::vec3(x, y, z);
 }
 
+glm::vec3 PanelParallax::tiltInput() const {
+    using engine::Input;
+    if (!followsMouse_) {
+        const glm::vec3 a = Input::acceleration();
+        return FixAccelleration(a.x, a.y, a.z);
+    }
+    const auto& platform = engine::Engine::get().platform();
+    const float halfW = 0.5f * static_cast<float>(platform.screenWidth());
+    const float halfH = 0.5f * static_cast<float>(platform.screenHeight());
+    if (!Input::pointerInside() || halfW <= 0.0f || halfH <= 0.0f) return {0.0f, 0.0f, -1.0f};
+    const glm::vec2 p = Input::pointerPosition();
+    // A pointer to the right reads as the device tilted right, one near the top as tilted forward.
+    const float nx = std::clamp((p.x - halfW) / halfW, -1.0f, 1.0f);
+    const float ny = std::clamp((p.y - halfH) / halfH, -1.0f, 1.0f);
+    return {nx * MOUSE_TILT_G, ny * MOUSE_TILT_G, -1.0f};
+}
+
 void PanelParallax::fixedUpdate() {
-    const glm::vec3 a = engine::Input::acceleration();
-    const glm::vec3 v = FixAccelleration(a.x, a.y, a.z);
+    const glm::vec3 v = tiltInput();
     const float dt = engine::Time::deltaTime();
     const float yaw = smoothDamp(0.0f, v.x * TILT_TO_DEGREES, yVelocity, SMOOTH_TIME, dt);
     const float pitch = smoothDamp(0.0f, v.y * TILT_TO_DEGREES, xVelocity, SMOOTH_TIME, dt);

@@ -1,7 +1,9 @@
 #pragma once
 // PanelParallax: turns the menu camera by a damped fraction of the device's tilt, calibrated to
 // the way the device was held when the menu opened. Each fixed step smooths from rest toward the
-// tilt, so the camera drifts back to its rest pose when the device is held still.
+// tilt, so the camera drifts back to its rest pose when the device is held still. A machine with
+// no accelerometer (a desktop) tilts with the mouse instead: the pointer's offset from the
+// window's centre stands in for the device's tilt, and a pointer outside the window is rest.
 
 #include <string_view>
 
@@ -22,6 +24,8 @@ class PanelParallax : public engine::Component {
 
     static constexpr float TILT_TO_DEGREES = 200.0f;
     static constexpr float SMOOTH_TIME = 0.6f;  // seconds
+    // The tilt, in g across, that the pointer at the window's edge stands for.
+    static constexpr float MOUSE_TILT_G = 0.25f;
 
     engine::Transform* cameraTransform = nullptr;  // set in the scene
     float yVelocity = 0.0f, xVelocity = 0.0f;      // smoothing state, degrees per second
@@ -33,9 +37,15 @@ class PanelParallax : public engine::Component {
     // calibrationQuaternion = the inverse of the turn from (0, 0, -1) to the current acceleration.
     virtual void CalibrateAccellerometer();
     glm::vec3 FixAccelleration(float x, float y, float z) const;
+    // The calibrated tilt the camera follows this step: the accelerometer's, or the mouse's.
+    glm::vec3 tiltInput() const;
+    bool followsMouse() const { return followsMouse_; }
 
     // The critically damped step toward a target (the engine's SmoothDamp, no speed limit).
     static float smoothDamp(float current, float target, float& velocity, float smoothTime, float dt);
+
+  private:
+    bool followsMouse_ = false;
 };
 
 }  // namespace game

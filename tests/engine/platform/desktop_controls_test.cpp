@@ -18,7 +18,10 @@ constexpr int W = 1280, H = 720;
 
 class DesktopControlsTest : public ::testing::Test {
   protected:
-    void SetUp() override { Input::reset(); }
+    void SetUp() override {
+        Input::reset();
+        c.setDriving(true);  // a race is on, unless a test says otherwise
+    }
     void TearDown() override { Input::reset(); }
     // One frame as the SDL backend runs it: the aids step, then the engine applies the queue.
     void frame(int w = W, int h = H) {
@@ -72,6 +75,7 @@ TEST_F(DesktopControlsTest, SteeringSources) {
     for (const Case& k : cases) {
         Input::reset();
         DesktopControls d;
+        d.setDriving(true);
         d.setSteerKeys(k.left, k.right);
         d.setStickX(k.stick);
         for (int i = 0; i < 60; ++i) d.step(DT, W, H);
@@ -147,6 +151,41 @@ TEST_F(DesktopControlsTest, AHeldPedalFollowsAResizedWindow) {
     EXPECT_GT(gas->position.x, 320.0f);
     EXPECT_LT(gas->position.x, 640.0f);
     EXPECT_LT(gas->position.y, 360 * 0.35f);
+}
+
+TEST_F(DesktopControlsTest, OutsideARaceThePedalsAndSteeringRest) {
+    // In a menu the pedal keys are the focus keys: they hold no finger and tilt nothing.
+    c.setDriving(false);
+    c.setGasKey(true);
+    c.setTriggers(1.0f, 0.0f);
+    c.setRightKey(true);
+    frames(30);
+    EXPECT_EQ(touch(DesktopControls::GAS_FINGER), nullptr);
+    EXPECT_EQ(touch(DesktopControls::BRAKE_FINGER), nullptr);
+    EXPECT_FLOAT_EQ(Input::acceleration().x, 0.0f);
+
+    // The race starts with the keys still held: the pedals press then, the steering ramps in.
+    c.setDriving(true);
+    frame();
+    ASSERT_NE(touch(DesktopControls::GAS_FINGER), nullptr);
+    EXPECT_EQ(touch(DesktopControls::GAS_FINGER)->phase, engine::TouchPhase::Began);
+    ASSERT_NE(touch(DesktopControls::BRAKE_FINGER), nullptr);
+    EXPECT_GT(Input::acceleration().x, 0.0f);
+
+    // The race ends with them held: the fingers lift at once and the tilt eases back to rest.
+    frames(30);
+    c.setDriving(false);
+    frame();
+    EXPECT_EQ(touch(DesktopControls::GAS_FINGER)->phase, engine::TouchPhase::Ended);
+    EXPECT_EQ(touch(DesktopControls::BRAKE_FINGER)->phase, engine::TouchPhase::Ended);
+    frames(static_cast<int>(std::ceil(DesktopControls::RAMP_SECONDS / DT)) + 1);
+    EXPECT_EQ(touch(DesktopControls::GAS_FINGER), nullptr);
+    EXPECT_FLOAT_EQ(Input::acceleration().x, 0.0f);
+
+    // A real accelerometer still reads through in the menu (the camera's parallax follows it).
+    c.setSensor({0.1f, -0.3f, -0.95f});
+    frame();
+    EXPECT_FLOAT_EQ(Input::acceleration().x, 0.1f);
 }
 
 TEST_F(DesktopControlsTest, ReleaseAllLetsGoOfEverything) {

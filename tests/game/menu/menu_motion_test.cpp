@@ -102,6 +102,56 @@ TEST_F(MenuMotion, TheCameraRestsAtTheCalibratedTiltAndTurnsTowardAChange) {
     EXPECT_LT(yaw, v.x * game::PanelParallax::TILT_TO_DEGREES) << "a damped fraction of the tilt";
 }
 
+TEST_F(MenuMotion, WithoutAnAccelerometerTheCameraFollowsTheMouse) {
+    auto yaw = [&] { return glm::degrees(glm::yaw(cam->transform()->rotation())); };
+    auto pitch = [&] { return glm::degrees(glm::pitch(cam->transform()->rotation())); };
+    platform.setHasAccelerometer(false);
+    // Whatever the desktop writes into the acceleration is no sensor reading: it is not followed.
+    engine::Input::setAcceleration({0.5f, 0.4f, -0.77f});
+    seconds(0.5);
+    ASSERT_TRUE(parallax->followsMouse());
+    EXPECT_NEAR(yaw(), 0.0f, 1e-3f) << "no pointer in the window: at rest";
+    EXPECT_NEAR(pitch(), 0.0f, 1e-3f);
+
+    // The pointer up and to the right of the centre turns the camera that way, by a damped part.
+    const float w = static_cast<float>(platform.screenWidth()),
+                h = static_cast<float>(platform.screenHeight());
+    engine::Input::setPointer(true, {0.9f * w, 0.8f * h});
+    seconds(0.5);
+    EXPECT_GT(yaw(), 0.3f);
+    EXPECT_GT(pitch(), 0.2f);
+    EXPECT_LT(yaw(), 0.8f * game::PanelParallax::MOUSE_TILT_G * game::PanelParallax::TILT_TO_DEGREES);
+    const float right = yaw();
+    // Further out than the window's edge reads as the edge.
+    engine::Input::setPointer(true, {3.0f * w, 0.5f * h});
+    seconds(1.5);
+    const float edge = yaw();
+    EXPECT_GT(edge, right);
+    engine::Input::setPointer(true, {10.0f * w, 0.5f * h});
+    seconds(0.5);
+    EXPECT_NEAR(yaw(), edge, 1e-3f);
+
+    engine::Input::setPointer(true, {0.1f * w, 0.5f * h});
+    seconds(0.5);
+    EXPECT_LT(yaw(), -0.3f);
+    // Back to the centre, or out of the window: the camera returns to rest.
+    engine::Input::setPointer(true, {0.5f * w, 0.5f * h});
+    seconds(1.5);
+    EXPECT_NEAR(yaw(), 0.0f, 0.05f);
+    engine::Input::setPointer(true, {0.9f * w, 0.5f * h});
+    seconds(0.5);
+    engine::Input::setPointer(false);
+    seconds(1.5);
+    EXPECT_NEAR(yaw(), 0.0f, 0.05f);
+}
+
+TEST_F(MenuMotion, WithAnAccelerometerTheMouseIsIgnored) {
+    engine::Input::setPointer(true, {1200.0f, 700.0f});
+    seconds(0.5);
+    ASSERT_FALSE(parallax->followsMouse());
+    EXPECT_NEAR(std::abs(cam->transform()->rotation().w), 1.0f, 1e-5f);
+}
+
 TEST(SmoothDamp, ApproachesTheTargetWithoutOvershoot) {
     float v = 0, x = 0;
     float last = 0;
