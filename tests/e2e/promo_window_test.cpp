@@ -203,7 +203,12 @@ TEST_F(PromoWindow, TheDialogAndTheExitTilesShowTheirPicturesAndReportTheirClick
         keys.tap(XK_Escape);  // the Back key on the main screen: the exit dialog
         const Image exitShot = shootUntil(
             keys,
-            [](const Image& s) { return teal(card(s, EXIT_TILE_1).top) && green(card(s, EXIT_TILE_2).top); },
+            [](const Image& s) {
+                // The whole picture, both tiles: a shot in the middle of the dialog's fade is retaken.
+                const Card a = card(s, EXIT_TILE_1), b = card(s, EXIT_TILE_2);
+                return teal(a.top) && teal(a.bottom) && green(b.top) && green(b.bottom) && upright(a) &&
+                       upright(b);
+            },
             180s);
         const Card first = card(exitShot, EXIT_TILE_1), second = card(exitShot, EXIT_TILE_2);
         EXPECT_TRUE(teal(first.top) && teal(first.bottom))
@@ -238,7 +243,12 @@ TEST_F(PromoWindow, TheDialogAndTheExitTilesShowTheirPicturesAndReportTheirClick
 
         keys.pointAt(px(0), py(300));
         const Image mainShot = shootUntil(
-            keys, [](const Image& s) { return purple(card(s, MAIN_PICTURE).top); }, 180s);
+            keys,
+            [](const Image& s) {
+                const Card c = card(s, MAIN_PICTURE);
+                return purple(c.top) && purple(c.bottom) && upright(c);
+            },
+            180s);
         const Card nimbo = card(mainShot, MAIN_PICTURE);
         EXPECT_TRUE(purple(nimbo.top) && purple(nimbo.bottom)) << "the Nimbo picture: " << describe(nimbo);
         EXPECT_TRUE(upright(nimbo)) << describe(nimbo);
@@ -254,7 +264,13 @@ TEST_F(PromoWindow, TheDialogAndTheExitTilesShowTheirPicturesAndReportTheirClick
         // The close button on the frame's corner takes the dialog away.
         keys.click(px(415), py(245));
         const Image closed = shootUntil(
-            keys, [](const Image& s) { return !purple(card(s, MAIN_PICTURE).top); }, 120s);
+            keys,
+            [](const Image& s) {
+                // Faded out entirely: the badge under the dialog's backdrop is at full brightness.
+                const Card badge = card(s, ICON_BADGE);
+                return !purple(card(s, MAIN_PICTURE).top) && yellow(badge.top) && upright(badge);
+            },
+            120s);
         EXPECT_FALSE(purple(card(closed, MAIN_PICTURE).top)) << "the dialog is still shown";
         const Card lumo = card(closed, ICON_BADGE);
         EXPECT_TRUE(yellow(lumo.top) && upright(lumo)) << "the icon badge shows Lumo: " << describe(lumo);
