@@ -14,6 +14,7 @@
 #include "engine/ui/Widgets.h"
 #include "game/ads/LocalAdService.h"
 #include "game/ads/MyVideoAdManager.h"
+#include "game/menu/MenuFocus.h"
 #include "game/race/HUDManager.h"
 #include "game/save/SaveGameManager.h"
 #include "game/save/SecureSaveGameManager.h"
@@ -157,6 +158,50 @@ TEST_F(HudRace, BackPausesAfterTheSettleAndResumesThroughTheCountdown) {
     EXPECT_TRUE(hud()->exitButtonReady);
     EXPECT_FALSE(shown("Countdown"));
     EXPECT_EQ(GSM::gameState, game::GameState::RUNNING) << "pausing never changes the phase";
+}
+
+// The race's screens work from the keyboard (and a gamepad's d-pad, which arrives as the arrows):
+// while one is open the arrows move a focus within it and Return presses; while driving they steer.
+TEST_F(HudRace, TheArrowsMoveAFocusOnTheOpenRaceScreenAndSteerOtherwise) {
+    startHud(0);
+    untilRunning();
+    auto* focus = game->engine().find("MenuFocus")->getComponent<game::MenuFocus>();
+    const engine::Platform& platform = game->engine().platform();
+    auto press = [&](engine::Key k) {
+        engine::Input::queueKey(k, true);
+        frames(1);
+        engine::Input::queueKey(k, false);
+        frames(1);
+    };
+    auto focusedName = [&] { return focus->focused() ? focus->focused()->name() : std::string("(none)"); };
+
+    press(engine::Key::Down);
+    EXPECT_EQ(focus->focused(), nullptr) << "driving: the arrows are the steering";
+    EXPECT_TRUE(platform.drivingControls());
+
+    back();
+    seconds(0.4);
+    ASSERT_EQ(hud()->curMenu, 0);
+    EXPECT_FALSE(platform.drivingControls()) << "paused: the keys belong to the pause screen";
+    press(engine::Key::Down);
+    EXPECT_EQ(focusedName(), "Button_Resume") << "the first button of the open screen, not the HUD's";
+    press(engine::Key::Down);
+    EXPECT_EQ(focusedName(), "Button_Options");
+    press(engine::Key::Return);
+    EXPECT_EQ(hud()->curMenu, 1) << "Return pressed the focused button";
+    seconds(0.4);
+    press(engine::Key::Down);
+    ASSERT_NE(focus->focused(), nullptr);
+    EXPECT_TRUE(focus->focused()->transform()->parent() == obj("Panel_Options")->transform())
+        << focusedName() << " is on the options screen";
+
+    click("Button_OptionsOK");
+    seconds(0.4);
+    back();  // resume
+    EXPECT_EQ(hud()->curMenu, -1);
+    EXPECT_EQ(focus->focused(), nullptr);
+    EXPECT_FALSE(focus->enabled());
+    EXPECT_TRUE(platform.drivingControls()) << "driving again";
 }
 
 TEST_F(HudRace, OptionsClosedWithOkSaveTheModesAndVolumesWhileResumingFromThePauseButtonsSavesNothing) {

@@ -15,6 +15,7 @@
 #include "game/input/LeftButton.h"
 #include "game/input/RightButton.h"
 #include "game/input/SelektorButton.h"
+#include "game/menu/MenuFocus.h"
 #include "game/menu/OptionsSliderManager.h"
 #include "game/race/HUDManager.h"
 #include "game/race/LocalizeAtlas.h"
@@ -247,6 +248,13 @@ GameObject* buildRaceHud(engine::Scene& scene) {
     b.hudButton("Button_Reward_OK", reward, {0, -80}, 302, "vungleRewardBackPressed", "label_ok");
 
     b.label("Label_Your_Daily_Bonus", root, {0, 200}, 120, "label_daily_bonus", 34);
+
+    // Keyboard and gamepad on the race's screens: HUDManager enables it while one is open.
+    auto* focus = scene.createObject("MenuFocus")->addComponent<game::MenuFocus>();
+    focus->focusFrame =
+        b.sprite("Sprite_Race_Focus", root, {0, 0}, {100, 60}, 0, "focus_frame", {1.0f, 0.82f, 0.25f, 1});
+    focus->setEnabled(false);
+    hud->menuFocus = focus;
     return hudObj;
 }
 

@@ -28,6 +28,12 @@ bool actionable(const engine::GameObject* o) {
            o->getComponent<engine::UISlider>();
 }
 
+bool under(const engine::GameObject* o, const engine::GameObject* root) {
+    for (const engine::Transform* t = o->transform(); t; t = t->parent())
+        if (t == root->transform()) return true;
+    return false;
+}
+
 }  // namespace
 
 void MenuFocus::awake() {
@@ -40,7 +46,7 @@ void MenuFocus::collectReachable() {
     candidates_.clear();
     for (const engine::UICollider* c : engine::UICollider::all()) {
         engine::GameObject* o = c->gameObject();
-        if (!c->hitTestable() || !actionable(o)) continue;
+        if (!c->hitTestable() || !actionable(o) || (scope && !under(o, scope))) continue;
         if (engine::UIRoot::hitTest(centreOf(o)) == o) candidates_.push_back(o);
     }
 }
@@ -107,12 +113,20 @@ void MenuFocus::placeFrame() {
     focusFrame->depth = depth + 5;
 }
 
+void MenuFocus::release() {
+    focused_ = nullptr;
+    placeFrame();
+}
+
 void MenuFocus::update() {
     using engine::Input;
     using engine::Key;
-    // A focus that a dialog now covers, or that was hidden, lets go of its frame.
-    if (focused_ && !reachable(focused_)) {
+    // A focus that a dialog now covers, or that was hidden, lets go of its frame; one that stays
+    // keeps its frame on it as its screen slides.
+    if (focused_ && (!reachable(focused_) || (scope && !under(focused_, scope)))) {
         focused_ = nullptr;
+        placeFrame();
+    } else if (focused_) {
         placeFrame();
     }
     auto* slider = focused_ ? focused_->getComponent<engine::UISlider>() : nullptr;

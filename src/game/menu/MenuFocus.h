@@ -3,6 +3,8 @@
 // finger could reach now (a dialog's backdrop hides the screen beneath it), Return clicks the
 // focused button, and Left/Right move a focused slider by a tenth. The Back key stays with
 // MManager. The first arrow press focuses the first button in reach, in the order the scene made them.
+// The race's HUD uses one too, enabled only while one of its screens (pause, options, continue,
+// game over) is open and scoped to that screen.
 
 #include <string_view>
 #include <vector>
@@ -24,9 +26,14 @@ class MenuFocus : public engine::Component {
 
     // The frame drawn around the focused button (set in the scene; hidden while nothing has focus).
     engine::UISprite* focusFrame = nullptr;
+    // When set, only buttons under this object take the focus (the race's screen that is open).
+    engine::GameObject* scope = nullptr;
 
     void awake() override;
     void update() override;
+    // Lets go of the focus and hides its frame (before the component is disabled: a disable
+    // callback may run while the scene is torn down, when the frame may be gone already).
+    void release();
 
     engine::GameObject* focused() const { return focused_; }
     // Moves the focus one step in a direction (x, y: one of them ±1); false when nothing lies there.

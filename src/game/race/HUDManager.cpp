@@ -1,4 +1,6 @@
 #include "game/race/HUDManager.h"
+
+#include "game/menu/MenuFocus.h"
 #include "game/services/GeneralUtils.h"
 
 #include <cmath>
@@ -11,6 +13,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Platform.h"
 #include "engine/platform/Screen.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/Widgets.h"
@@ -216,8 +219,29 @@ void HUDManager::findWidgets() {
     show(labelYourDailyBonus, false);
 }
 
+engine::GameObject* HUDManager::focusScope() const {
+    if (closeDialogCallback == "vungleRewardBackPressed") return panelVungleReward;
+    if (GSM::gameState == GameState::FINISHED) return panelGameOver;
+    if (closeDialogCallback == "dailyContinueRejected") return panelDailyContinue;
+    if (curMenu == 1) return panelOptions;
+    if (curMenu == 0) return panelButtons;
+    return nullptr;
+}
+
+void HUDManager::updateFocus() {
+    if (!menuFocus) return;
+    engine::GameObject* scope = focusScope();
+    const bool open = scope != nullptr;
+    if (scope == menuFocus->scope && open == menuFocus->enabled()) return;
+    menuFocus->scope = scope;
+    if (!open) menuFocus->release();
+    menuFocus->setEnabled(open);
+    engine::Engine::get().platform().setDrivingControls(!open);
+}
+
 void HUDManager::update() {
     if (!started()) return;
+    updateFocus();
     // The pop-up rises, once per rendered frame in game time.
     for (std::size_t i = 0; i < wowRises_.size(); ++i)
         if (wowRises_[i].active && wowRises_[i].startedFrame != engine::Time::frameCount())

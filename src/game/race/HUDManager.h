@@ -33,6 +33,7 @@ class UICollider;
 namespace game {
 
 class CarMover;
+class MenuFocus;
 class SoundManager;
 
 class HUDManager : public engine::Component {
@@ -65,6 +66,10 @@ class HUDManager : public engine::Component {
     engine::UILabel* speedText = nullptr;
 
     // --- pause, end of run ---
+    // Optional: keyboard and gamepad focus on the race's screens. Enabled while one is open, scoped
+    // to it; the desktop driving controls are off meanwhile, so the arrows and the pad's d-pad move
+    // the focus instead of steering.
+    MenuFocus* menuFocus = nullptr;
     bool paused = false;
     int curMenu = -1;
     bool exitButtonReady = true;
@@ -238,6 +243,9 @@ class HUDManager : public engine::Component {
     void moveVertical(engine::GameObject* panel, float localY, float time, float delay, bool easeOut,
                       std::string_view completeHandler);
     void hideContinuePanel();
+    // The race's screen that takes the keyboard and gamepad now, or nullptr while driving.
+    engine::GameObject* focusScope() const;
+    void updateFocus();
 
     // One rise per pop-up label: fixed storage, so pop-ups never allocate.
     struct WowRise {
