@@ -11,6 +11,7 @@
 
 #include <X11/Xlib.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,44 +22,58 @@ class XvfbDisplay {
     XvfbDisplay& operator=(const XvfbDisplay&) = delete;
     ~XvfbDisplay() { stop(); }
 
-    // Starts Xvfb with one screen of w x h x 24. False with a reason when it cannot.
+    // Starts Xvfb with one screen of w x h x 24. False with a reason when it cannot. The server
+    // picks a free display number itself and reports it (-displayfd), so tests that start at the
+    // same moment never share one.
     bool start(int w, int h, std::string& error) {
         const std::string screen = std::to_string(w) + "x" + std::to_string(h) + "x24";
-        for (int n = 71; n < 160; ++n) {
-            const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            const std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
-            if (std::filesystem::exists(lock) || std::filesystem::exists(sock)) continue;
-            const std::string name = ":" + std::to_string(n);
-            pid_ = fork();
-            if (pid_ == 0) {
-                const int null = open("/dev/null", O_WRONLY);
-                dup2(null, 1);
-                dup2(null, 2);
-                execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                       "-noreset", static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            // Ready when a client can connect; gone early when another process took the number.
-            for (int tries = 0; tries < 100; ++tries) {
-                int status = 0;
-                if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                    pid_ = -1;
-                    if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
-                        error = "Xvfb is not installed";
-                        return false;
-                    }
-                    break;
-                }
-                if (Display* d = XOpenDisplay(name.c_str())) {
-                    XCloseDisplay(d);
-                    name_ = name;
-                    return true;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
-            stop();
+        int fds[2];
+        if (pipe(fds) != 0) {
+            error = "no pipe for Xvfb";
+            return false;
         }
-        if (error.empty()) error = "no free X display number for Xvfb";
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+                   "tcp", "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        // The number arrives as a line once the server listens; an early end of the pipe means
+        // the server is gone.
+        std::string number;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < until && number.find('\n') == std::string::npos) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (poll(&p, 1, 200) <= 0) continue;
+            char chunk[32];
+            const ssize_t n = read(fds[0], chunk, sizeof chunk);
+            if (n <= 0) break;
+            number.append(chunk, static_cast<std::size_t>(n));
+        }
+        close(fds[0]);
+        while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
+        if (number.empty()) {
+            int status = 0;
+            const bool gone = waitpid(pid_, &status, WNOHANG) == pid_;
+            if (gone) pid_ = -1;
+            error = gone && WIFEXITED(status) && WEXITSTATUS(status) == 127 ? "Xvfb is not installed"
+                                                                            : "Xvfb reported no display";
+            stop();
+            return false;
+        }
+        name_ = ":" + number;
+        if (Display* d = XOpenDisplay(name_.c_str())) {
+            XCloseDisplay(d);
+            return true;
+        }
+        error = "cannot connect to Xvfb on " + name_;
+        stop();
         return false;
     }
 
