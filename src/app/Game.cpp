@@ -114,8 +114,7 @@ void Game::boot() {
     info.settingsFile = userSettings;
     if (const std::filesystem::path logs = logFolder(options_); !logs.empty())
         info.logFile = logs / "nearmiss.log";
-    std::error_code cwd;
-    info.screenshotFolder = std::filesystem::current_path(cwd);  // F9 writes to the working folder
+    info.screenshotFolder = dataDir_;  // with the rest of the player's files
 
     engine::PrefStore::instance().open(dataDir_);
     game::qnStorage::Reset();  // the storage units read the store that is open now

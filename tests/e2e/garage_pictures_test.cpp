@@ -59,7 +59,8 @@ Region measure(const Image& img, int x0, int y0, int x1, int y1) {
 // The picture area of car tile i (MenuScene: four tiles on top, three below; the picture sits
 // 40 units above the tile's centre, 260 x 150), a little inside its edges.
 Region carPicture(const Image& img, int i) {
-    const float x = i < 4 ? -480.0f + 320.0f * static_cast<float>(i) : -320.0f + 320.0f * static_cast<float>(i - 4);
+    const float x =
+        i < 4 ? -480.0f + 320.0f * static_cast<float>(i) : -320.0f + 320.0f * static_cast<float>(i - 4);
     const float y = (i < 4 ? 130.0f : -140.0f) + 40;
     return measure(img, px(x - 110), py(y + 60), px(x + 62), py(y - 60));  // left of the lock
 }
@@ -85,18 +86,21 @@ TEST_F(WindowTest, TheGarageShowsARenderedPictureOfEachCar) {
     mouse.click(px(0), py(80));  // Play
     const std::string garage = game.readLine(240s);
     ASSERT_FALSE(garage.empty());
-    EXPECT_EQ(nlohmann::json::parse(garage)["menu"]["currentMenu"], 4) << "Play opens the cars panel: " << garage;
+    EXPECT_EQ(nlohmann::json::parse(garage)["menu"]["currentMenu"], 4)
+        << "Play opens the cars panel: " << garage;
     mouse.pointAt(px(0), py(-370));  // out of the way, at the foot of the screen
     mouse.tap(XK_F9);
     Image shot;
-    ASSERT_TRUE(waitForPng(dir.path / "screenshot1.png", shot, 120s)) << "F9 wrote no screenshot1.png";
+    ASSERT_TRUE(waitForPng(dir.path / "data" / "screenshot1.png", shot, 120s))
+        << "F9 wrote no screenshot1.png";
     ASSERT_EQ(shot.t.width, 1280);
     ASSERT_EQ(shot.t.height, 720);
 
     // Every tile shows a picture: a car's shapes and shading, not a flat panel.
     for (int i = 0; i < 7; ++i) {
         const Region pic = carPicture(shot, i);
-        EXPECT_GT(pic.spread, 18) << "car " << i << " tile looks empty (brightness spread " << pic.spread << ")";
+        EXPECT_GT(pic.spread, 18) << "car " << i << " tile looks empty (brightness spread " << pic.spread
+                                  << ")";
     }
     // And each its own car: the red hatch and the blue coupe.
     const Region red = carPicture(shot, 0), blue = carPicture(shot, 1);

@@ -161,7 +161,7 @@ class MenuPlaythrough : public WindowTest {
     bool screenshot(Image& img) {
         keys_->tap(XK_F9);
         ++shots_;
-        return waitForPng(dir.path / ("screenshot" + std::to_string(shots_) + ".png"), img, 120s);
+        return waitForPng(dir.path / "data" / ("screenshot" + std::to_string(shots_) + ".png"), img, 120s);
     }
 
     std::string gameLog() const {

@@ -122,10 +122,12 @@ class PromoWindow : public WindowTest {
         const auto until = std::chrono::steady_clock::now() + timeout;
         Image shot;
         while (std::chrono::steady_clock::now() < until) {
-            while (fs::exists(dir.path / ("screenshot" + std::to_string(shots + 1) + ".png"))) ++shots;
+            while (fs::exists(dir.path / "data" / ("screenshot" + std::to_string(shots + 1) + ".png")))
+                ++shots;
             keys.tap(XK_F9);
             ++shots;
-            if (!waitForPng(dir.path / ("screenshot" + std::to_string(shots) + ".png"), shot, 120s)) break;
+            if (!waitForPng(dir.path / "data" / ("screenshot" + std::to_string(shots) + ".png"), shot, 120s))
+                break;
             if (good(shot)) return shot;
             std::this_thread::sleep_for(500ms);
         }

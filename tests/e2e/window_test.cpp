@@ -54,11 +54,12 @@ TEST_F(WindowTest, ADrivenRaceShowsTheRoadFromTheDriversSeatAndF9SavesIt) {
 
     keys.tap(XK_F9);
     Image shot;
-    ASSERT_TRUE(waitForPng(dir.path / "screenshot1.png", shot, 120s)) << "F9 wrote no screenshot1.png";
+    ASSERT_TRUE(waitForPng(dir.path / "data" / "screenshot1.png", shot, 120s))
+        << "F9 wrote no screenshot1.png";
     keys.key(XK_Up, false);
     keys.tap(XK_F9);
     Image next;
-    EXPECT_TRUE(waitForPng(dir.path / "screenshot2.png", next, 120s))
+    EXPECT_TRUE(waitForPng(dir.path / "data" / "screenshot2.png", next, 120s))
         << "a second F9 takes the next free name";
 
     // Escape is the Back key: in a race it opens the pause screen.

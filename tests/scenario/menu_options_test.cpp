@@ -71,7 +71,7 @@ TEST_F(MenuOptions, TheAboutPanelShowsWhereTheGameKeepsItsFiles) {
     EXPECT_EQ(text("Label_About_Saves_Path"), dir->path.string());
     EXPECT_EQ(text("Label_About_Settings_Path"), (dir->path / "settings.json").string());
     EXPECT_EQ(text("Label_About_Log_Path"), (dir->path / "nearmiss.log").string());
-    EXPECT_EQ(text("Label_About_Screenshots_Path"), std::filesystem::current_path().string());
+    EXPECT_EQ(text("Label_About_Screenshots_Path"), dir->path.string());
     EXPECT_EQ(text("Label_About_Version"), std::string("Nearmiss ") + NEARMISS_VERSION);
 }
 
