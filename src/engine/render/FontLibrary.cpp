@@ -100,12 +100,30 @@ bool FontLibrary::render(std::string_view text, int px, int& w, int& h, std::vec
     const std::string copy(text);
     SDL_Surface* s = TTF_RenderUTF8_Blended(chosen, copy.c_str(), SDL_Color{255, 255, 255, 255});
     if (!s) return false;
+    w = s->w;
+    h = s->h;
+    rgba.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    if (s->format->format == SDL_PIXELFORMAT_ARGB8888) {
+        // What the blended renderer makes: swizzled straight into the caller's buffer, without a
+        // converted copy of the surface (one allocation fewer each time a label's text changes).
+        for (int y = 0; y < h; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(
+                static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch);
+            std::uint8_t* out = rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4;
+            for (int x = 0; x < w; ++x, out += 4) {
+                const std::uint32_t p = row[x];
+                out[0] = static_cast<std::uint8_t>(p >> 16);
+                out[1] = static_cast<std::uint8_t>(p >> 8);
+                out[2] = static_cast<std::uint8_t>(p);
+                out[3] = static_cast<std::uint8_t>(p >> 24);
+            }
+        }
+        SDL_FreeSurface(s);
+        return true;
+    }
     SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);  // bytes R, G, B, A
     SDL_FreeSurface(s);
     if (!conv) return false;
-    w = conv->w;
-    h = conv->h;
-    rgba.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
     for (int y = 0; y < h; ++y)
         std::copy_n(static_cast<const std::uint8_t*>(conv->pixels) + y * conv->pitch, w * 4,
                     rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4);
