@@ -17,6 +17,7 @@
 
 #include "app/Game.h"
 #include "engine/core/Engine.h"
+#include "engine/render/GlRenderer.h"
 #include "game/race/GameStateManager.h"
 #include "game/race/Globals.h"
 
@@ -71,11 +72,17 @@ void BM_RenderRaceFrame(benchmark::State& state) {
         game.runSeconds(45);  // top speed, traffic at its cap
         game.engine().addSystem(renderer);
         game.runFrames(30);  // every mesh of the view uploaded
+        auto* gl = dynamic_cast<engine::GlRenderer*>(renderer);
+        double draws = 0, triangles = 0;
         rusage before{};
         getrusage(RUSAGE_SELF, &before);
         for (auto _ : state) {
             const auto t0 = std::chrono::steady_clock::now();
             game.runFrames(1);
+            if (gl) {
+                draws += gl->lastFrame().drawn;
+                triangles += gl->lastFrame().triangles;
+            }
             if (times.size() < times.capacity())
                 times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         }
@@ -85,8 +92,13 @@ void BM_RenderRaceFrame(benchmark::State& state) {
         const double cpu = seconds(after.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_utime) -
                            seconds(before.ru_stime);
         // Work done per frame by all threads: steadier than wall time on a busy machine.
-        if (!times.empty())
-            state.counters["cpu_ms_per_frame"] = cpu * 1000.0 / static_cast<double>(times.size());
+        if (!times.empty()) {
+            const double n = static_cast<double>(times.size());
+            state.counters["cpu_ms_per_frame"] = cpu * 1000.0 / n;
+            // What the renderer was asked to draw: the figures that explain the timings.
+            state.counters["draws_per_frame"] = draws / n;
+            state.counters["triangles_per_frame"] = triangles / n;
+        }
     }
     std::sort(times.begin(), times.end());
     if (!times.empty()) {

@@ -11,6 +11,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/MaterialOverride.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderComponents.h"
 #include "game/race/Globals.h"
@@ -26,6 +27,14 @@ namespace {
 
 // Body length behind the car's origin (scene units); the front is the tuning's frontLength.
 constexpr float CAR_BACK_LENGTH = 8;
+// The cockpit draws before the rest of the opaque world: it hides most of the lower screen, and
+// what it hides is then never shaded. (Sorted by distance alone, the road piece under the car,
+// whose origin lies behind the camera, would come first.)
+constexpr int COCKPIT_QUEUE = 1900;
+
+void drawFirst(engine::GameObject& obj) {
+    obj.addComponent<engine::MaterialOverride>()->renderQueue = COCKPIT_QUEUE;
+}
 
 float readFloat(const nlohmann::json& j, const char* key, float fallback, float lo, float hi,
                 const std::string& file) {
@@ -146,6 +155,7 @@ void registerCarTemplates(const std::filesystem::path& assetDir) {
             mover->setEnabled(false);  // armed by the race set-up
             auto* shell = body->addComponent<engine::Renderer>();
             shell->mesh = "car_body" + std::to_string(i);
+            drawFirst(*body);
             // Contacts with traffic: one box around the body, found by the traffic's volumes.
             auto* box = body->addComponent<engine::Collider>();
             box->size = {2 * mover->carWidth, 8, mover->frontLength + CAR_BACK_LENGTH};
@@ -157,6 +167,7 @@ void registerCarTemplates(const std::filesystem::path& assetDir) {
             engine::GameObject* full = scene.createObject("full_body", body);
             full->setTag("full_body");
             full->addComponent<engine::Renderer>()->mesh = "car_hood" + std::to_string(i);
+            drawFirst(*full);
             for (const char* name : {"stop_left", "stop_right"}) {
                 engine::GameObject* stop = scene.createObject(name, full);
                 const float x = name[5] == 'l' ? 1 - mover->carWidth : mover->carWidth - 1;
@@ -180,7 +191,8 @@ void registerCarTemplates(const std::filesystem::path& assetDir) {
 
             engine::GameObject* wheel = scene.createObject("steer_wheel", body);
             wheel->transform()->localPosition = {mover->cameraX, 9.2f, 3.0f};
-            wheel->addComponent<engine::Renderer>()->mesh = "steer_wheel";
+            wheel->addComponent<engine::Renderer>()->mesh = "steer_wheel" + std::to_string(i);
+            drawFirst(*wheel);
             mover->steerWheel = wheel->transform();
 
             for (const char* needle : {"needle_speed", "needle_rpm"}) {
@@ -188,6 +200,7 @@ void registerCarTemplates(const std::filesystem::path& assetDir) {
                 n->transform()->localPosition = {mover->cameraX + (needle[7] == 's' ? -0.9f : 0.9f), 9.8f,
                                                  4.0f};
                 n->addComponent<engine::Renderer>()->mesh = "needle";
+                drawFirst(*n);
             }
 
             // Skids: a mark behind each rear wheel, grown along the road while it skids (its

@@ -1,6 +1,9 @@
 // The looks cover the game: every mesh and texture that a race's objects name exists, for every
 // level, car and traffic kind, so nothing in the windowed game silently goes undrawn.
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -58,30 +61,94 @@ TEST_F(LooksTest, EveryLevelDrawsWhatItsObjectsName) {
         EXPECT_EQ(environments, 1) << level;
     }
     // Sanity of the walk itself: the cockpit, the traffic and the road were all among them.
-    for (const char* name : {"car_body0", "steer_wheel", "needle", "traffic_bus", "traffic_ambulance",
+    for (const char* name : {"car_body0", "steer_wheel0", "needle", "traffic_bus", "traffic_ambulance",
                              "road_straight_250", "terrain_city", "terrain_mountains", "scenery_forest0"})
         EXPECT_TRUE(seen.count(name)) << name;
 }
 
-TEST_F(LooksTest, EveryCarHasItsOwnCockpitAndHood) {
+TEST_F(LooksTest, EveryCarHasItsOwnCockpitHoodAndSteeringWheel) {
     std::set<std::string> seen;
     for (int car = 0; car < 7; ++car) {
         startRace(car, "SUBURB");
         EXPECT_EQ(missing(seen), std::set<std::string>{}) << "car " << car;
         const std::string n = std::to_string(car);
-        EXPECT_TRUE(seen.count("car_body" + n) && seen.count("car_hood" + n)) << "car " << car;
+        EXPECT_TRUE(seen.count("car_body" + n) && seen.count("car_hood" + n) && seen.count("steer_wheel" + n))
+            << "car " << car;
     }
-    // Recognisably different: no two hoods share their geometry and colours.
-    for (int a = 0; a < 7; ++a)
-        for (int b = a + 1; b < 7; ++b) {
-            const auto* ha = engine::Meshes::instance().find("car_hood" + std::to_string(a));
-            const auto* hb = engine::Meshes::instance().find("car_hood" + std::to_string(b));
-            ASSERT_TRUE(ha && hb);
-            const bool same = ha->vertices.size() == hb->vertices.size() &&
-                              ha->vertices.front().color == hb->vertices.front().color &&
-                              ha->boundsMax == hb->boundsMax;
-            EXPECT_FALSE(same) << "cars " << a << " and " << b;
-        }
+    // Recognisably different: no two hoods, and no two wheels, share their geometry and colours.
+    for (const char* part : {"car_hood", "steer_wheel"})
+        for (int a = 0; a < 7; ++a)
+            for (int b = a + 1; b < 7; ++b) {
+                const auto* ha = engine::Meshes::instance().find(part + std::to_string(a));
+                const auto* hb = engine::Meshes::instance().find(part + std::to_string(b));
+                ASSERT_TRUE(ha && hb);
+                const bool same = ha->vertices.size() == hb->vertices.size() &&
+                                  ha->vertices.front().color == hb->vertices.front().color &&
+                                  ha->boundsMax == hb->boundsMax;
+                EXPECT_FALSE(same) << part << ": cars " << a << " and " << b;
+            }
+}
+
+TEST(SteeringWheelStyle, ReadFromTheCarsFileWithBadValuesClampedOrIgnored) {
+    const auto file = std::filesystem::temp_directory_path() / "nearmiss-wheel-style.json";
+    struct Case {
+        const char* json;
+        int spokes;
+        float diameter, rimThickness;
+        bool flatBottom;
+        float rimRed;
+    };
+    const content::SteeringWheelStyle plain;
+    const Case cases[] = {
+        // No entry, or not a JSON object at all: the plain wheel.
+        {R"({"name": "x"})", plain.spokes, plain.diameter, plain.rimThickness, false, plain.rim.x},
+        {"{ broken", plain.spokes, plain.diameter, plain.rimThickness, false, plain.rim.x},
+        {R"({"steeringWheel": [1, 2]})", plain.spokes, plain.diameter, plain.rimThickness, false,
+         plain.rim.x},
+        // Every field given.
+        {R"({"steeringWheel": {"spokes": 4, "diameter": 2.5, "rimThickness": 0.2, "flatBottom": true,
+             "rim": [0.5, 0.1, 0.1]}})",
+         4, 2.5f, 0.2f, true, 0.5f},
+        // Out of range: clamped; the wrong type: the default kept.
+        {R"({"steeringWheel": {"spokes": 9, "diameter": 0.1, "rimThickness": "thick", "flatBottom": 1,
+             "rim": [2, 0, 0]}})",
+         4, 2.0f, plain.rimThickness, false, 1.0f},
+        {R"({"steeringWheel": {"spokes": 1, "rim": [0.5, 0.1]}})", 2, plain.diameter, plain.rimThickness,
+         false, plain.rim.x},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(file) << c.json;
+        const content::SteeringWheelStyle st = content::readSteeringWheelStyle(file);
+        EXPECT_EQ(st.spokes, c.spokes) << c.json;
+        EXPECT_FLOAT_EQ(st.diameter, c.diameter) << c.json;
+        EXPECT_FLOAT_EQ(st.rimThickness, c.rimThickness) << c.json;
+        EXPECT_EQ(st.flatBottom, c.flatBottom) << c.json;
+        EXPECT_FLOAT_EQ(st.rim.x, c.rimRed) << c.json;
+    }
+    std::filesystem::remove(file);
+}
+
+TEST(SteeringWheelStyle, AFlatBottomCutsTheLowerRimAndTheDiameterSizesTheWheel) {
+    content::SteeringWheelStyle round;
+    round.diameter = 3.0f;
+    content::SteeringWheelStyle flat = round;
+    flat.flatBottom = true;
+    const engine::MeshData r = content::steeringWheelMesh(round), f = content::steeringWheelMesh(flat);
+    auto lowest = [](const engine::MeshData& m) {
+        float y = 1e9f;
+        for (const engine::Vertex& v : m.vertices) y = std::min(y, v.position.y);
+        return y;
+    };
+    auto highest = [](const engine::MeshData& m) {
+        float y = -1e9f;
+        for (const engine::Vertex& v : m.vertices) y = std::max(y, v.position.y);
+        return y;
+    };
+    // Round: as far below the hub as above it; flat: the bottom raised, the top where it was.
+    EXPECT_NEAR(lowest(r), -highest(r), 0.3f);
+    EXPECT_GT(lowest(f), lowest(r) + 0.3f);
+    EXPECT_NEAR(highest(f), highest(r), 1e-4f);
+    EXPECT_NEAR(highest(r), 1.5f + round.rimThickness * 0.5f + 0.04f, 0.05f);
 }
 
 TEST_F(LooksTest, NeedlesPointUpAtRestSoDialAnglesMeanWhatTheTicksSay) {

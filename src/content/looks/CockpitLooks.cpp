@@ -1,6 +1,7 @@
 // The player cars as the driver sees them: "car_body<N>" is the cabin (dashboard, dial pod and
 // faces, pillars, doors, mirrors, console), "car_hood<N>" the painted outside in view (hood and
-// wings, which blink after a revival), "steer_wheel" and "needle" the moving parts, plus the
+// wings, which blink after a revival), "steer_wheel<N>" (each car's own, from the steeringWheel
+// entry of its tuning file) and "needle" the moving parts, plus the
 // headlight pool "light_ground". Body space: x to the driver's right, y up from the road, z
 // forward from the car's origin; the eye sits near (cameraX, cameraY, -3). "car_outside<N>" is the
 // whole car seen from outside in the same paint, for the garage's pictures (content/looks/CarPreviews.h):
@@ -8,7 +9,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <string>
+
+#include <spdlog/spdlog.h>
+#include <nlohmann/json.hpp>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -265,29 +270,116 @@ MeshData hood(int car) {
     return m;
 }
 
-MeshData steeringWheel(int spokes) {
-    // Upright in its local x-y plane, turning about local z (the templates' axle).
+}  // namespace
+
+SteeringWheelStyle readSteeringWheelStyle(const std::filesystem::path& carFile) {
+    SteeringWheelStyle st;
+    const std::string f = carFile.string();
+    std::ifstream in(carFile);
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        spdlog::warn("{}: not a JSON object; the cockpit gets the plain steering wheel", f);
+        return st;
+    }
+    const auto it = j.find("steeringWheel");
+    if (it == j.end()) return st;
+    if (!it->is_object()) {
+        spdlog::warn("{}: steeringWheel is not an object; using the plain wheel", f);
+        return st;
+    }
+    const nlohmann::json& w = *it;
+    auto number = [&](const char* key, float fallback, float lo, float hi) {
+        const auto v = w.find(key);
+        if (v == w.end()) return fallback;
+        if (!v->is_number()) {
+            spdlog::warn("{}: steeringWheel.{} is not a number; using {}", f, key, fallback);
+            return fallback;
+        }
+        const float x = v->get<float>();
+        if (x < lo || x > hi) {
+            const float c = std::clamp(x, lo, hi);
+            spdlog::warn("{}: steeringWheel.{} {} is outside {}..{}; using {}", f, key, x, lo, hi, c);
+            return c;
+        }
+        return x;
+    };
+    auto colour = [&](const char* key, vec4 fallback) {
+        const auto v = w.find(key);
+        if (v == w.end()) return fallback;
+        if (!v->is_array() || v->size() != 3 || !(*v)[0].is_number() || !(*v)[1].is_number() ||
+            !(*v)[2].is_number()) {
+            spdlog::warn("{}: steeringWheel.{} is not [r, g, b]; using the default", f, key);
+            return fallback;
+        }
+        return vec4(std::clamp((*v)[0].get<float>(), 0.0f, 1.0f),
+                    std::clamp((*v)[1].get<float>(), 0.0f, 1.0f),
+                    std::clamp((*v)[2].get<float>(), 0.0f, 1.0f), 1.0f);
+    };
+    st.spokes = static_cast<int>(number("spokes", static_cast<float>(st.spokes), 2, 4));
+    st.diameter = number("diameter", st.diameter, 2.0f, 4.0f);
+    st.rimThickness = number("rimThickness", st.rimThickness, 0.15f, 0.5f);
+    st.rim = colour("rim", st.rim);
+    st.spoke = colour("spoke", st.spoke);
+    st.marker = colour("marker", st.marker);
+    if (const auto v = w.find("flatBottom"); v != w.end()) {
+        if (v->is_boolean())
+            st.flatBottom = v->get<bool>();
+        else
+            spdlog::warn("{}: steeringWheel.flatBottom is not true or false; using false", f);
+    }
+    return st;
+}
+
+MeshData steeringWheelMesh(const SteeringWheelStyle& st) {
+    // Upright in its local x-y plane, turning about local z (the templates' axle); the hub at the
+    // origin's height minus 0.15, as the templates place it.
     MeshData m;
     MeshBuilder b(m);
-    const float r = 1.55f;
+    const float r = st.diameter * 0.5f, half = st.rimThickness * 0.5f;
+    // A flat-bottomed sport wheel cuts the rim with a straight chord this far below the hub.
+    const float flatY = -r * 0.72f;
     const int seg = 44;
-    const vec4 leather{0.07f, 0.07f, 0.075f, 1};
     for (int i = 0; i < seg; ++i) {
         const float a = 2 * kPi * (static_cast<float>(i) + 0.5f) / seg;
+        const vec3 p{-std::sin(a) * r, std::cos(a) * r, 0};
+        if (st.flatBottom && p.y < flatY) continue;  // the chord below replaces these
         const glm::quat q = glm::angleAxis(a, vec3(0, 0, 1));
-        b.rotation(q).color(leather).box({-std::sin(a) * r, std::cos(a) * r, 0}, {0.15f, 0.14f, 0.15f});
+        b.rotation(q).color(st.rim).box(p, {r * kPi / seg * 1.35f, half, half});
     }
     b.rotation(glm::quat(1, 0, 0, 0));
+    if (st.flatBottom) {
+        const float hw = std::sqrt(std::max(r * r - flatY * flatY, 0.0f));
+        b.color(st.rim).box({0, flatY, 0}, {hw, half, half});
+    }
     // A marker at the top, so the turning shows.
-    b.color({0.85f, 0.15f, 0.1f, 1}, 0.3f).box({0, r, -0.05f}, {0.1f, 0.18f, 0.19f});
-    // Hub and spokes (left, right and the lower one).
+    b.color(st.marker, 0.3f).box({0, r, -0.05f}, {0.1f, half + 0.04f, half + 0.05f});
+    // Hub and spokes: two straight across, three adding one down, four as an X.
     b.color({0.12f, 0.12f, 0.13f, 1}).cylinder({0, -0.15f, 0.1f}, 0.4f, 0.22f, 20);
     b.color({0.25f, 0.25f, 0.27f, 1}, 0.1f).disc({0, -0.15f, -0.13f}, 0.18f, 16);
-    b.color(leather * 1.4f).box({-0.95f, -0.15f, 0.05f}, {0.6f, 0.12f, 0.09f});
-    b.color(leather * 1.4f).box({0.95f, -0.15f, 0.05f}, {0.6f, 0.12f, 0.09f});
-    if (spokes == 3) b.color(leather * 1.4f).box({0, -0.9f, 0.05f}, {0.1f, 0.62f, 0.09f});
+    auto spoke = [&](float deg) {
+        // From the hub's edge to the rim, along the direction deg (0: right, 90: up).
+        const float a = glm::radians(deg);
+        const vec3 d{std::cos(a), std::sin(a), 0};
+        const vec3 hub{0, -0.15f, 0.05f};
+        // The lower spoke of a flat-bottomed wheel meets the chord, not the circle.
+        const bool down = deg > 260.0f && deg < 280.0f;
+        const float from = 0.35f, to = (st.flatBottom && down ? -flatY - 0.15f : r) - half * 0.5f;
+        b.rotation(glm::angleAxis(a, vec3(0, 0, 1)))
+            .color(st.spoke)
+            .box(hub + d * ((from + to) * 0.5f), {(to - from) * 0.5f, 0.12f, 0.09f});
+    };
+    if (st.spokes == 4) {
+        for (float deg : {30.0f, 150.0f, 210.0f, 330.0f}) spoke(deg);
+    } else {
+        spoke(0);
+        spoke(180);
+        if (st.spokes == 3) spoke(270);
+    }
+    b.rotation(glm::quat(1, 0, 0, 0));
     return m;
 }
+
+namespace {
 
 MeshData needle() {
     // Points along local +y from the dial's centre; turned about local z by the car.
@@ -435,8 +527,10 @@ void registerCockpitLooks() {
         meshes.add("car_hood" + std::to_string(i), hood(i));
         meshes.add("car_outside" + std::to_string(i), outside(i));
     }
-    // One wheel for every car (the templates all name "steer_wheel"); three spokes.
-    meshes.add("steer_wheel", steeringWheel(3));
+    for (int i = 0; i < 7; ++i)
+        meshes.add("steer_wheel" + std::to_string(i),
+                   steeringWheelMesh(
+                       readSteeringWheelStyle(assetDir() / "cars" / ("car" + std::to_string(i) + ".json"))));
     meshes.add("needle", needle());
     meshes.add("light_ground", lightPool());
 }

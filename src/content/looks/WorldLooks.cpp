@@ -181,7 +181,10 @@ void broadTree(MeshBuilder& b, vec3 at, float h, Rng& rng) {
 }
 
 // The city by night: towers on both sides with rows of lit windows and neon signs facing the road.
-void city(MeshBuilder& b, float len, Rng& rng) {
+// far: the version seen from afar, where the windows on the faces along the road are seen edge-on
+// (a few pixels wide at most): each floor's windows there become one lit band of their mean
+// colour. The generator runs the same sequence either way, so every tower stands where it stands.
+void city(MeshBuilder& b, float len, Rng& rng, bool far) {
     // Windows, signs and shop fronts are seen from the road only: one-sided, wound to face it.
     b.twoSided(false);
     // A wall patch from its lower corner along +z and up, turned towards the road on either side.
@@ -204,13 +207,27 @@ void city(MeshBuilder& b, float len, Rng& rng) {
             // Windows on the face towards the road and on the face towards oncoming drivers.
             const float faceX = x - side * (width * 0.5f + 0.1f);
             const vec4 warm{1.0f, 0.82f, 0.45f, 1}, cool{0.55f, 0.75f, 1.0f, 1};
-            for (float y = 6; y < h - 4; y += 7)
+            for (float y = 6; y < h - 4; y += 7) {
+                vec4 sum{0.0f};
+                float slots = 0, z0 = 0, z1 = 0;
                 for (float wz = z + 3; wz < z + depth - 3; wz += 6) {
+                    if (slots++ == 0) z0 = wz;
+                    z1 = wz + 3.2f;
                     if (!rng.chance(0.55f)) continue;
                     const vec4 c = rng.chance(0.7f) ? warm : cool;
-                    b.color(c * rng(0.6f, 1.0f), 1.0f);
+                    const vec4 lit = c * rng(0.6f, 1.0f);
+                    if (far) {
+                        sum += lit * (3.2f / 6.0f);  // a window's share of its slot
+                        continue;
+                    }
+                    b.color(lit, 1.0f);
                     roadFacing(side, {faceX, y, wz}, 3.2f, 3.6f);
                 }
+                if (far && sum.w > 0) {
+                    b.color({sum.x / slots, sum.y / slots, sum.z / slots, 1}, 1.0f);
+                    roadFacing(side, {faceX, y, z0}, z1 - z0, 3.6f);
+                }
+            }
             const float faceZ = z - 0.1f;
             for (float y = 6; y < h - 4; y += 7)
                 for (float wx = x - width * 0.5f + 3; wx < x + width * 0.5f - 3; wx += 6) {
@@ -322,8 +339,9 @@ void forest(MeshBuilder& b, float len, Rng& rng, int stride) {
             .taperedBox({side * (ROAD_HALF + 8), 1.2f, len * 0.5f}, {4, 1.2f, len * 0.5f}, 2.5f, 0, 0);
 }
 
-// Beyond this distance (scene units) a forest piece draws its sparse version: hundreds of trees
-// in view are the heaviest vertex load of any level, and far trees blur into the fog anyway.
+// Beyond this distance (scene units) a forest or city piece draws its far version: hundreds of
+// trees or thousands of windows in view are the heaviest loads of any level (a software renderer
+// pays for every small triangle), and far ones blur into the fog anyway.
 constexpr float FAR_SCENERY_DISTANCE = 700;
 constexpr std::string_view FAR_SUFFIX = "@far";
 
@@ -334,9 +352,13 @@ MeshData scenery(std::string_view style, float len) {
     if (far) style = style.substr(0, style.size() - FAR_SUFFIX.size());
     MeshBuilder b(m);
     Rng rng(style);
-    if (style.substr(0, 5) == "japan")
-        city(b, len, rng);
-    else if (style.substr(0, 6) == "suburb")
+    if (style.substr(0, 5) == "japan") {
+        city(b, len, rng, far);
+        if (!far) {
+            m.lodMesh = "scenery_" + std::string(style) + std::string(FAR_SUFFIX);
+            m.lodDistance = FAR_SCENERY_DISTANCE;
+        }
+    } else if (style.substr(0, 6) == "suburb")
         suburb(b, len, rng);
     else if (style.substr(0, 6) == "desert")
         desert(b, len, rng);

@@ -35,6 +35,8 @@ namespace engine {
 namespace {
 
 constexpr int MAX_LIGHTS = 4;  // point and spot lights per frame, nearest the camera
+// Draws and triangles queued before the frame so far is handed to the rasterizer (see render()).
+constexpr int FLUSH_DRAWS = 8, FLUSH_TRIANGLES = 8000;
 
 // Shader bodies use only what GLSL ES 3.00 has; the version line is chosen at compile time.
 // Lighting and fog are worked out per vertex: on a software renderer the fragment stage is what
@@ -62,7 +64,9 @@ uniform vec4 uColor;
 uniform vec3 uEmissive;
 uniform vec3 uFogColor;
 // The fragment's colour is vScale * texel + vAdd: lighting, emissive and fog folded in here.
+#ifdef NM_TEXTURED
 out vec2 vUv;
+#endif
 out vec4 vScale;
 out vec3 vAdd;
 void main() {
@@ -70,6 +74,7 @@ void main() {
     vec3 n = normalize(uNormalMat * aNormal);
     // Two-sided: a face lit from behind is lit as if it faced the light (thin walls, quads).
     vec3 light = uAmbient + uSunColor * abs(dot(n, -uSunDir)) * (dot(n, -uSunDir) > 0.0 ? 1.0 : 0.35);
+#ifdef NM_POINT_LIGHTS
     for (int i = 0; i < 4; ++i) {
         if (i >= uLightCount) break;
         vec3 d = uLightPos[i].xyz - w.xyz;
@@ -83,6 +88,7 @@ void main() {
         }
         light += uLightColor[i].rgb * att * (0.35 + 0.65 * abs(dot(n, l)));
     }
+#endif
     light = mix(light, vec3(1.0), aGlow);
     float dist = length(w.xyz - uCamPos);
     float fog = uFog.y > uFog.x ? clamp((dist - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0) : 0.0;
@@ -90,47 +96,77 @@ void main() {
     vec4 base = aColor * uColor;
     vScale = vec4(base.rgb * light * (1.0 - fog), base.a);
     vAdd = uEmissive * (1.0 - fog) + uFogColor * fog;
+#ifdef NM_TEXTURED
     vUv = aUv * uTexST.xy + uTexST.zw;
+#endif
     gl_Position = uViewProj * w;
 }
 )";
 
+// Untextured items (nearly all of the world) skip the texture fetch and its coordinates: the
+// software renderer runs every instruction of this stage for every covered pixel.
 constexpr const char* kLitFs = R"(
-in vec2 vUv;
 in vec4 vScale;
 in vec3 vAdd;
-uniform sampler2D uTex;
-uniform float uUseTex;
 out vec4 fragColor;
+#ifdef NM_TEXTURED
+in vec2 vUv;
+uniform sampler2D uTex;
 void main() {
-    vec4 t = uUseTex > 0.5 ? texture(uTex, vUv) : vec4(1.0);
+    vec4 t = texture(uTex, vUv);
     fragColor = vec4(vScale.rgb * t.rgb + vAdd, vScale.a * t.a);
 }
+#else
+void main() {
+    fragColor = vec4(vScale.rgb + vAdd, vScale.a);
+}
+#endif
 )";
 
-// The sky: one triangle covering the screen, coloured by the height of the view ray.
+// The lit program comes in variants: with or without a texture, with or without the point and
+// spot lights (most of the view lies beyond every light's reach; the light loop is the costliest
+// part of the vertex stage).
+constexpr int LIT_TEXTURED = 1, LIT_POINT_LIGHTS = 2, LIT_VARIANTS = 4;
+
+// The sky: a grid over the screen at the far plane, coloured per vertex by the height of the view
+// ray through it (fine enough that the gradient reads as smooth), so the fragment stage only
+// passes the colour on. Below the horizon the sky is the fog colour, which the clear has put there
+// already: cells wholly below it collapse to a point and cost nothing.
+constexpr int SKY_COLS = 8, SKY_ROWS = 48;
 constexpr const char* kSkyVs = R"(
 uniform mat4 uInvViewProj;
-out vec3 vDir;
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    // The view ray through this corner; interpolated across the triangle it stays exact.
-    vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
-    vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
-    vDir = b.xyz / b.w - a.xyz / a.w;
-    gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-constexpr const char* kSkyFs = R"(
-in vec3 vDir;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uBelow;
+uniform ivec2 uGrid;  // columns, rows
+out vec3 vColor;
+// The height (y) of the unit view ray through a point of the screen (-1..1).
+float rayHeight(vec2 p) {
+    vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
+    return normalize(b.xyz / b.w - a.xyz / a.w).y;
+}
+void main() {
+    // Six vertices a cell, two triangles: (0,0) (1,0) (1,1), (0,0) (1,1) (0,1).
+    int cell = gl_VertexID / 6, corner = gl_VertexID - cell * 6;
+    int cx = (corner == 1 || corner == 2 || corner == 4) ? 1 : 0;
+    int cy = (corner == 2 || corner == 4 || corner == 5) ? 1 : 0;
+    int col = cell - (cell / uGrid.x) * uGrid.x, row = cell / uGrid.x;
+    vec2 cellSize = 2.0 / vec2(uGrid);
+    vec2 origin = vec2(float(col), float(row)) * cellSize - 1.0;
+    vec2 p = origin + vec2(float(cx), float(cy)) * cellSize;
+    float h = rayHeight(p);
+    vColor = h >= 0.0 ? mix(uHorizon, uTop, sqrt(clamp(h * 2.5, 0.0, 1.0))) : uBelow;
+    float top = max(max(rayHeight(origin), rayHeight(origin + vec2(cellSize.x, 0.0))),
+                    max(rayHeight(origin + cellSize), rayHeight(origin + vec2(0.0, cellSize.y))));
+    gl_Position = top < 0.0 ? vec4(0.0, 0.0, 1.0, 1.0) : vec4(p, 1.0, 1.0);
+}
+)";
+constexpr const char* kSkyFs = R"(
+in vec3 vColor;
 out vec4 fragColor;
 void main() {
-    float h = normalize(vDir).y;
-    vec3 c = h >= 0.0 ? mix(uHorizon, uTop, sqrt(clamp(h * 2.5, 0.0, 1.0))) : uBelow;
-    fragColor = vec4(c, 1.0);
+    fragColor = vec4(vColor, 1.0);
 }
 )";
 
@@ -238,7 +274,16 @@ struct ParticleVertex {
 struct GlRenderer::Impl {
     Platform& platform;
     bool gles = false;
-    GLuint lit = 0, sky = 0, particle = 0, skyVao = 0, particleVao = 0, particleVbo = 0, whiteTex = 0;
+    // The lit program's variants (LIT_TEXTURED | LIT_POINT_LIGHTS) and their uniforms.
+    struct LitProgram {
+        GLuint id = 0;
+        GLint uModel = -1, uViewProj = -1, uNormalMat = -1, uColor = -1, uEmissive = -1, uTexST = -1,
+              uAmbient = -1, uSunDir = -1, uSunColor = -1, uLightCount = -1, uLightPos = -1, uLightColor = -1,
+              uLightDir = -1, uCamPos = -1, uFogColor = -1, uFog = -1, uTex = -1;
+    };
+    LitProgram litPrograms[LIT_VARIANTS];
+    bool lit = false;  // every variant built
+    GLuint sky = 0, particle = 0, skyVao = 0, particleVao = 0, particleVbo = 0, whiteTex = 0;
     std::unordered_map<std::string, GpuMesh> meshes;
     std::unordered_map<std::string, GLuint> textures;
     std::unordered_map<const ParticleSystem*, ParticlePool> pools;
@@ -250,6 +295,8 @@ struct GlRenderer::Impl {
         const GpuMesh* mesh;
         glm::mat4 model;
         GLuint texture;
+        glm::vec3 centre{0.0f};  // bounding sphere, world space
+        float radius = 0;
     };
     std::vector<Item> items;
     std::vector<DrawKey> keys;
@@ -266,15 +313,38 @@ struct GlRenderer::Impl {
     std::unique_ptr<UiPass> ui;
     UiPass::TextureLookup uiTextures;
 
-    // Uniform locations of the lit program.
-    GLint uModel = -1, uViewProj = -1, uNormalMat = -1, uColor = -1, uEmissive = -1, uUseTex = -1,
-          uTexST = -1, uAmbient = -1, uSunDir = -1, uSunColor = -1, uLightCount = -1, uLightPos = -1,
-          uLightColor = -1, uLightDir = -1, uCamPos = -1, uFogColor = -1, uFog = -1, uTex = -1;
-
     explicit Impl(Platform& p) : platform(p) {
         const char* ver = reinterpret_cast<const char*>(glGetString(GL_VERSION));
         gles = ver && std::strstr(ver, "OpenGL ES") != nullptr;
-        lit = link(kLitVs, kLitFs, gles);
+        lit = true;
+        for (int v = 0; v < LIT_VARIANTS; ++v) {
+            const std::string defines = std::string(v & LIT_TEXTURED ? "#define NM_TEXTURED\n" : "") +
+                                        (v & LIT_POINT_LIGHTS ? "#define NM_POINT_LIGHTS\n" : "");
+            LitProgram& p = litPrograms[v];
+            p.id = link((defines + kLitVs).c_str(), (defines + kLitFs).c_str(), gles);
+            if (!p.id) {
+                lit = false;
+                continue;
+            }
+            auto u = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+            p.uModel = u("uModel");
+            p.uViewProj = u("uViewProj");
+            p.uNormalMat = u("uNormalMat");
+            p.uColor = u("uColor");
+            p.uEmissive = u("uEmissive");
+            p.uTexST = u("uTexST");
+            p.uAmbient = u("uAmbient");
+            p.uSunDir = u("uSunDir");
+            p.uSunColor = u("uSunColor");
+            p.uLightCount = u("uLightCount");
+            p.uLightPos = u("uLightPos");
+            p.uLightColor = u("uLightColor");
+            p.uLightDir = u("uLightDir");
+            p.uCamPos = u("uCamPos");
+            p.uFogColor = u("uFogColor");
+            p.uFog = u("uFog");
+            p.uTex = u("uTex");
+        }
         sky = link(kSkyVs, kSkyFs, gles);
         particle = link(kParticleVs, kParticleFs, gles);
         if (!lit || !sky || !particle) spdlog::error("render: drawing the sky colour only");
@@ -296,27 +366,6 @@ struct GlRenderer::Impl {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        if (lit) {
-            auto u = [&](const char* n) { return glGetUniformLocation(lit, n); };
-            uModel = u("uModel");
-            uViewProj = u("uViewProj");
-            uNormalMat = u("uNormalMat");
-            uColor = u("uColor");
-            uEmissive = u("uEmissive");
-            uUseTex = u("uUseTex");
-            uTexST = u("uTexST");
-            uAmbient = u("uAmbient");
-            uSunDir = u("uSunDir");
-            uSunColor = u("uSunColor");
-            uLightCount = u("uLightCount");
-            uLightPos = u("uLightPos");
-            uLightColor = u("uLightColor");
-            uLightDir = u("uLightDir");
-            uCamPos = u("uCamPos");
-            uFogColor = u("uFogColor");
-            uFog = u("uFog");
-            uTex = u("uTex");
-        }
         items.reserve(4096);
         keys.reserve(4096);
         lights.reserve(256);
@@ -340,7 +389,8 @@ struct GlRenderer::Impl {
         glDeleteBuffers(1, &particleVbo);
         glDeleteVertexArrays(1, &particleVao);
         glDeleteVertexArrays(1, &skyVao);
-        if (lit) glDeleteProgram(lit);
+        for (const LitProgram& p : litPrograms)
+            if (p.id) glDeleteProgram(p.id);
         if (sky) glDeleteProgram(sky);
         if (particle) glDeleteProgram(particle);
     }
@@ -436,6 +486,8 @@ struct GlRenderer::Impl {
                         ++stats.culled;
                         continue;
                     }
+                    it.centre = centre;
+                    it.radius = m->radius * scale;
                     if (!m->lodName.empty() && glm::length(centre - camPos) > m->lodDistance)
                         if (const GpuMesh* far = mesh(m->lodName)) it.mesh = m = far;
                     const glm::vec3 p(it.model[3]);
@@ -647,22 +699,36 @@ struct GlRenderer::Impl {
         }
         stats.lights = nLights;
 
-        glUseProgram(lit);
-        glUniformMatrix4fv(uViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
         const glm::vec3 ambient = env->ambient + glm::vec3(flash * 0.8f);
-        glUniform3fv(uAmbient, 1, glm::value_ptr(ambient));
-        glUniform3fv(uSunDir, 1, glm::value_ptr(sunDir));
-        glUniform3fv(uSunColor, 1, glm::value_ptr(sunColor));
-        glUniform1i(uLightCount, nLights);
-        if (nLights > 0) {
-            glUniform4fv(uLightPos, nLights, glm::value_ptr(lp[0]));
-            glUniform4fv(uLightColor, nLights, glm::value_ptr(lc[0]));
-            glUniform4fv(uLightDir, nLights, glm::value_ptr(ld[0]));
+        for (const LitProgram& p : litPrograms) {
+            glUseProgram(p.id);
+            glUniformMatrix4fv(p.uViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+            glUniform3fv(p.uAmbient, 1, glm::value_ptr(ambient));
+            glUniform3fv(p.uSunDir, 1, glm::value_ptr(sunDir));
+            glUniform3fv(p.uSunColor, 1, glm::value_ptr(sunColor));
+            glUniform1i(p.uLightCount, nLights);
+            if (nLights > 0 && p.uLightPos >= 0) {
+                glUniform4fv(p.uLightPos, nLights, glm::value_ptr(lp[0]));
+                glUniform4fv(p.uLightColor, nLights, glm::value_ptr(lc[0]));
+                glUniform4fv(p.uLightDir, nLights, glm::value_ptr(ld[0]));
+            }
+            glUniform3fv(p.uCamPos, 1, glm::value_ptr(camPos));
+            glUniform3fv(p.uFogColor, 1, glm::value_ptr(env->fogColor));
+            glUniform2f(p.uFog, env->fogStart, env->fogEnd);
+            if (p.uTex >= 0) glUniform1i(p.uTex, 0);
         }
-        glUniform3fv(uCamPos, 1, glm::value_ptr(camPos));
-        glUniform3fv(uFogColor, 1, glm::value_ptr(env->fogColor));
-        glUniform2f(uFog, env->fogStart, env->fogEnd);
-        glUniform1i(uTex, 0);
+        // Whether an item (its world bounding sphere) lies within reach of a chosen light.
+        auto nearLight = [&](const Item& it) {
+            for (int i = 0; i < nLights; ++i) {
+                const glm::vec4& l = lp[i];
+                const float reach = l.w + it.radius;
+                const glm::vec3 d = glm::vec3(l) - it.centre;
+                if (glm::dot(d, d) < reach * reach) return true;
+            }
+            return false;
+        };
+        const LitProgram* current = nullptr;
+        int pendingDraws = 0, pendingTriangles = 0;  // since the last flush
         glActiveTexture(GL_TEXTURE0);
 
         // The view flips z (the engine's space is left-handed), which turns outward
@@ -686,10 +752,11 @@ struct GlRenderer::Impl {
             glUniform3fv(glGetUniformLocation(sky, "uTop"), 1, glm::value_ptr(top));
             glUniform3fv(glGetUniformLocation(sky, "uHorizon"), 1, glm::value_ptr(hor));
             glUniform3fv(glGetUniformLocation(sky, "uBelow"), 1, glm::value_ptr(env->fogColor));
+            glUniform2i(glGetUniformLocation(sky, "uGrid"), SKY_COLS, SKY_ROWS);
             glBindVertexArray(skyVao);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
+            glDrawArrays(GL_TRIANGLES, 0, 6 * SKY_COLS * SKY_ROWS);
             glDepthMask(GL_TRUE);
-            glUseProgram(lit);
+            current = nullptr;
         };
         bool skyDrawn = false;
         sortForDrawing(keys);
@@ -698,6 +765,7 @@ struct GlRenderer::Impl {
         for (const DrawKey& k : keys) {
             const Item& it = items[k.index];
             if (k.transparent && !skyDrawn) {
+                glFlush();  // the opaque world's last batch starts filling now
                 drawSky();
                 skyDrawn = true;
                 bound = nullptr;
@@ -726,17 +794,34 @@ struct GlRenderer::Impl {
                 }
             }
             const Renderer& r = *it.renderer;
-            glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(it.model));
+            const LitProgram& p =
+                litPrograms[(it.texture ? LIT_TEXTURED : 0) | (nearLight(it) ? LIT_POINT_LIGHTS : 0)];
+            if (&p != current) {
+                glUseProgram(p.id);
+                current = &p;
+            }
+            glUniformMatrix4fv(p.uModel, 1, GL_FALSE, glm::value_ptr(it.model));
             const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
-            glUniformMatrix3fv(uNormalMat, 1, GL_FALSE, glm::value_ptr(nm));
-            glUniform4fv(uColor, 1, glm::value_ptr(r.color));
-            glUniform3fv(uEmissive, 1, glm::value_ptr(r.emissive));
-            glBindTexture(GL_TEXTURE_2D, it.texture ? it.texture : whiteTex);
-            glUniform1f(uUseTex, it.texture ? 1.0f : 0.0f);
-            glUniform4f(uTexST, r.textureScale.x, r.textureScale.y, r.textureOffset.x, r.textureOffset.y);
+            glUniformMatrix3fv(p.uNormalMat, 1, GL_FALSE, glm::value_ptr(nm));
+            glUniform4fv(p.uColor, 1, glm::value_ptr(r.color));
+            glUniform3fv(p.uEmissive, 1, glm::value_ptr(r.emissive));
+            if (it.texture) {
+                glBindTexture(GL_TEXTURE_2D, it.texture);
+                glUniform4f(p.uTexST, r.textureScale.x, r.textureScale.y, r.textureOffset.x,
+                            r.textureOffset.y);
+            }
             glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
             ++stats.drawn;
+            stats.triangles += it.mesh->count / 3;
             if (k.transparent) ++stats.transparent;
+            // Hand the finished draws to the rasterizer now rather than at the swap: a software
+            // renderer then fills pixels on its threads while this one transforms the next draws.
+            // A few draws a batch, the near ones (which hide most) first.
+            pendingTriangles += it.mesh->count / 3;
+            if (++pendingDraws >= FLUSH_DRAWS || pendingTriangles >= FLUSH_TRIANGLES) {
+                glFlush();
+                pendingDraws = pendingTriangles = 0;
+            }
         }
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
@@ -746,6 +831,7 @@ struct GlRenderer::Impl {
         if (offscreen) return;  // the objects only: no particles, UI or screenshot
 
         drawParticles(viewProj, camPos, camRight, camUp, *env);
+        glFlush();  // the 3D view fills while the UI is gathered and drawn
         ui->draw(w, h, uiTextures);
         stats.widgets = ui->widgetsDrawn();
         capture(w, h);

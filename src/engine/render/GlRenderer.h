@@ -31,6 +31,7 @@ class GlRenderer final : public EngineSystem {
     // What the last frame drew, for tests and the benchmark.
     struct Stats {
         int drawn = 0;        // mesh draws
+        int triangles = 0;    // of those draws
         int culled = 0;       // renderers outside the view, not drawn
         int transparent = 0;  // of which blended
         int lights = 0;       // point and spot lights used
