@@ -9,6 +9,7 @@
 #include <string>
 
 #include <benchmark/benchmark.h>
+#include <spdlog/spdlog.h>
 
 #include "content/sound/SoundBank.h"
 #include "content/sound/Sounds.h"
@@ -169,4 +170,11 @@ BENCHMARK(BM_AudioFrameEveryChannelBusy)->Arg(0)->Arg(1)->Unit(benchmark::kMicro
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    spdlog::set_level(spdlog::level::warn);  // the figures, not the store's info lines
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
