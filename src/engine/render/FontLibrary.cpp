@@ -26,53 +26,52 @@ std::uint32_t nextCodePoint(std::string_view s, std::size_t& i) {
 
 }  // namespace
 
-std::string FontLibrary::findFont(const std::string& family) {
-    if (!FcInit()) return {};
-    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
-    if (!pat) return {};
+namespace {
+
+// The file of fontconfig's best match for a pattern, when accept agrees that it is what was asked
+// for (fontconfig always matches something). Takes the pattern.
+template <typename Accept>
+std::string bestFile(FcPattern* pat, Accept accept) {
     FcConfigSubstitute(nullptr, pat, FcMatchPattern);
     FcDefaultSubstitute(pat);
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(nullptr, pat, &result);
     std::string path;
-    if (match) {
-        FcChar8* file = nullptr;
-        FcChar8* found = nullptr;
-        // fontconfig always matches something; only take the family asked for.
-        if (FcPatternGetString(match, FC_FAMILY, 0, &found) == FcResultMatch &&
-            FcStrCmpIgnoreCase(found, reinterpret_cast<const FcChar8*>(family.c_str())) == 0 &&
-            FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
-            path = reinterpret_cast<const char*>(file);
-        FcPatternDestroy(match);
-    }
+    FcChar8* file = nullptr;
+    if (match && accept(match) && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+        path = reinterpret_cast<const char*>(file);
+    if (match) FcPatternDestroy(match);
     FcPatternDestroy(pat);
     return path;
+}
+
+}  // namespace
+
+std::string FontLibrary::findFont(const std::string& family) {
+    if (!FcInit()) return {};
+    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
+    if (!pat) return {};
+    const auto* wanted = reinterpret_cast<const FcChar8*>(family.c_str());
+    return bestFile(pat, [wanted](FcPattern* match) {
+        FcChar8* found = nullptr;
+        return FcPatternGetString(match, FC_FAMILY, 0, &found) == FcResultMatch &&
+               FcStrCmpIgnoreCase(found, wanted) == 0;
+    });
 }
 
 std::string FontLibrary::findFontForLanguage(const std::string& lang) {
     if (!FcInit()) return {};
     FcPattern* pat = FcPatternCreate();
+    const auto* wanted = reinterpret_cast<const FcChar8*>(lang.c_str());
     FcLangSet* want = FcLangSetCreate();
-    FcLangSetAdd(want, reinterpret_cast<const FcChar8*>(lang.c_str()));
+    FcLangSetAdd(want, wanted);
     FcPatternAddLangSet(pat, FC_LANG, want);
     FcLangSetDestroy(want);
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pat, &result);
-    std::string path;
-    if (match) {
+    return bestFile(pat, [wanted](FcPattern* match) {
         FcLangSet* has = nullptr;
-        FcChar8* file = nullptr;
-        // fontconfig always matches something; only take a font that covers the language.
-        if (FcPatternGetLangSet(match, FC_LANG, 0, &has) == FcResultMatch &&
-            FcLangSetHasLang(has, reinterpret_cast<const FcChar8*>(lang.c_str())) == FcLangEqual &&
-            FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
-            path = reinterpret_cast<const char*>(file);
-        FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pat);
-    return path;
+        return FcPatternGetLangSet(match, FC_LANG, 0, &has) == FcResultMatch &&
+               FcLangSetHasLang(has, wanted) == FcLangEqual;
+    });
 }
 
 FontLibrary::FontLibrary() {
