@@ -9,7 +9,9 @@
 #include <string>
 
 #include <benchmark/benchmark.h>
+
 #include <spdlog/spdlog.h>
+#include "BenchMain.h"
 
 #include "content/sound/SoundBank.h"
 #include "content/sound/Sounds.h"
@@ -171,10 +173,5 @@ BENCHMARK(BM_AudioFrameEveryChannelBusy)->Arg(0)->Arg(1)->Unit(benchmark::kMicro
 }  // namespace
 
 int main(int argc, char** argv) {
-    spdlog::set_level(spdlog::level::warn);  // the figures, not the store's info lines
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

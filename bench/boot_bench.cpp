@@ -32,7 +32,9 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+
 #include <nlohmann/json.hpp>
+#include "BenchMain.h"
 
 // Xlib's macros come last.
 #include "X11Session.h"
@@ -235,10 +237,5 @@ BENCHMARK(BM_BootToMenu)
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    display().stop();
-    return 0;
+    return runBenchmarks(argc, argv, [] { display().stop(); });
 }

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+
 #include <spdlog/spdlog.h>
+#include "BenchMain.h"
 
 #include "app/Game.h"
 #include "game/race/GameStateManager.h"
@@ -73,10 +75,5 @@ BENCHMARK(BM_RaceFrame)->Args({0, 0})->Args({3, 6})->Unit(benchmark::kMicrosecon
 }  // namespace
 
 int main(int argc, char** argv) {
-    spdlog::set_level(spdlog::level::warn);  // the figures, not the boot's info lines
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+
 #include <spdlog/spdlog.h>
+#include "BenchMain.h"
 
 #include "app/Game.h"
 #include "engine/core/Engine.h"
@@ -123,11 +125,5 @@ BENCHMARK(BM_RenderRaceFrame)
 }  // namespace
 
 int main(int argc, char** argv) {
-    spdlog::set_level(spdlog::level::warn);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    display().stop();
-    return 0;
+    return runBenchmarks(argc, argv, [] { display().stop(); });
 }
