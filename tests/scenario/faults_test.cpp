@@ -20,10 +20,8 @@ struct Outcome {
     std::string out;
 };
 
-Outcome play(const std::filesystem::path& dataDir, const std::string& extra = "") {
-    const std::string cmd = std::string(NM_NEARMISS_EXE) +
-                            " --headless --autopilot --minutes 0.05 --data-dir '" + dataDir.string() + "' " +
-                            extra + " 2>&1";
+// Runs a shell command line; its exit code and what it printed (both streams).
+Outcome runCommand(const std::string& cmd) {
     Outcome o{0, {}};
     FILE* p = popen(cmd.c_str(), "r");
     std::array<char, 4096> buf{};
@@ -31,6 +29,11 @@ Outcome play(const std::filesystem::path& dataDir, const std::string& extra = ""
     const int status = pclose(p);
     o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return o;
+}
+
+Outcome play(const std::filesystem::path& dataDir, const std::string& extra = "") {
+    return runCommand(std::string(NM_NEARMISS_EXE) + " --headless --autopilot --minutes 0.05 --data-dir '" +
+                      dataDir.string() + "' " + extra + " 2>&1");
 }
 
 TEST(Faults, ADamagedPreferenceFileIsKeptAsideAndTheGameStarts) {
@@ -78,12 +81,7 @@ TEST(Faults, WithoutASoundDeviceTheWindowedGamePlaysSilently) {
         "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 " +
         std::string(NM_NEARMISS_EXE) + " --windowed --size 640x360 --data-dir '" + d.path.string() +
         "' --script '" + (d.path / "menu.txt").string() + "' 2>&1";
-    Outcome o{0, {}};
-    FILE* p = popen(cmd.c_str(), "r");
-    std::array<char, 4096> buf{};
-    while (std::fgets(buf.data(), buf.size(), p)) o.out += buf.data();
-    const int status = pclose(p);
-    o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const Outcome o = runCommand(cmd);
     ASSERT_EQ(o.code, 0) << o.out;
     EXPECT_NE(o.out.find("[warning] audio: no sound device could be opened; the game plays silently"),
               std::string::npos)
