@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Game.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -54,6 +55,7 @@ std::string checkInvariants(app::Game& game) {
     engine::GameObject* s = eng.find("RandomCarSpawner");
     if (!s) return "no spawner";
     auto* spawner = s->getComponent<game::RandomCarSpawner>();
+    if (!spawner->started()) return "";  // a race scene's first frame: the pool is built at its start
     const std::size_t pool = spawner->traffics.size();
     if (spawner->activeTrafficList.size() + spawner->passiveTrafficList.size() != pool)
         return "pool lost a vehicle";
@@ -88,13 +90,27 @@ TEST(Soak, EveryLevelRacesOnWithInvariantsAndAFlatHeap) {
         o.seed = 1000 + static_cast<unsigned>(i);
         app::Game game(o);
         game.boot();
+        // Each tune is made the first time a race plays it and kept: the restarts of a long soak
+        // reach them one by one. Made now, they are part of the baseline, not growth. (The short
+        // form runs too briefly to restart much, and the sanitizer build would pay for them.)
+        if (minutes > 5.0)
+            for (int tune = 1; tune <= 7; ++tune) engine::AudioClips::get("music/" + std::to_string(tune));
         const long long frames = static_cast<long long>(minutes * 60.0 * 60.0);
         const long long warm = std::min<long long>(frames / 4, 60 * 60);
         std::size_t heapAfterWarmUp = 0, heapPeak = 0;
         int restarts = 0;
         double finishedFor = 0;
+        long long loadingFrames = 0;  // frames in the loader of a restart, on its way back
+        const std::string race = game.engine().activeScene().name();
         for (long long f = 0; f < frames; ++f) {
             game.runFrames(1);
+            if (game.engine().activeScene().name() != race) {
+                // A restart goes through the loader scene, which has no car: it must come back.
+                ASSERT_LT(++loadingFrames, 10 * 60)
+                    << levels[i] << " frame " << f << ": stuck in " << game.engine().activeScene().name();
+                continue;
+            }
+            loadingFrames = 0;
             const std::string broken = checkInvariants(game);
             ASSERT_EQ(broken, "") << levels[i] << " frame " << f;
             // A finished run is restarted the way the race's restart button does it.
@@ -110,7 +126,8 @@ TEST(Soak, EveryLevelRacesOnWithInvariantsAndAFlatHeap) {
         }
         // Restarts rebuild the scene, so allow for what one race scene holds; nothing may pile up.
         EXPECT_LT(heapPeak, heapAfterWarmUp + 4 * 1024 * 1024)
-            << levels[i] << " after " << restarts << " restarts";
+            << levels[i] << " after " << restarts << " restarts: " << heapAfterWarmUp
+            << " bytes after the warm-up, " << heapPeak << " at the peak";
     }
     std::filesystem::remove_all(dir);
 }
