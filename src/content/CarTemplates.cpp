@@ -212,7 +212,7 @@ void registerCarTemplates(const std::filesystem::path& assetDir) {
                 // The mark's x axis runs backwards along the road.
                 mark->transform()->localRotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
                 auto* tread = mark->addComponent<engine::Renderer>();
-                tread->mesh = "light_ground";
+                tread->mesh = "skid_mark";
                 tread->color = {0.05f, 0.05f, 0.05f, 0.8f};
                 tread->transparent = true;
                 mark->setActive(false);

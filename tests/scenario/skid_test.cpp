@@ -3,9 +3,14 @@
 
 #include <cmath>
 
+#include <glm/mat4x4.hpp>
+
 #include "RaceFixture.h"
+#include "content/looks/Looks.h"
 #include "engine/core/Time.h"
+#include "engine/render/Meshes.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderComponents.h"
 #include "game/vehicle/SkidManager.h"
 
 namespace {
@@ -80,6 +85,54 @@ TEST_F(SkidRace, ASkidCostsTwentyAboveTwoHundredTwelveAboveOneTwentyAndNothingBe
         const float lost = (before - car()->getSpeed()) / 0.2f;
         EXPECT_NEAR(lost, c.skidLossPerSecond + 1.5f, 0.8f) << "car " << c.car << " at " << c.speed;
     }
+}
+
+// The drawn mark lies flat on the road behind the wheel, from the wheel back to where the skid
+// began: a mark whose shape reached forward was stretched by the skid to the horizon, and with the
+// body's lean it rose into the sky as a dark smear.
+TEST_F(SkidRace, ADrawnMarkRunsFromTheWheelBackToWhereTheSkidBegan) {
+    content::registerLooks();
+    struct Case {
+        const char* how;
+        bool brake;
+    };
+    for (const Case c : {Case{"braking", true}, Case{"full lock", false}}) {
+        startRace(6);
+        reach(240);
+        game::SkidManager* s = skid();
+        const float startZ = car()->transform()->position().z;
+        if (c.brake)
+            holdBrake();
+        else
+            engine::Input::setAcceleration({1, 0, -1});
+        frames(20);
+        engine::GameObject* mark = s->skidLeft;
+        ASSERT_TRUE(mark->activeSelf()) << c.how;
+        const auto* r = mark->getComponent<engine::Renderer>();
+        const engine::MeshData* mesh = engine::Meshes::instance().find(r->mesh);
+        ASSERT_NE(mesh, nullptr) << c.how;
+        const engine::Transform* t = mark->transform();
+        const glm::quat rot = t->rotation();
+        const glm::vec3 pos = t->position(), scale = t->localScale;
+        const float wheelZ = pos.z, carZ = car()->transform()->position().z;
+        float minZ = 1e9f, maxZ = -1e9f, maxY = -1e9f;
+        for (const engine::Vertex& v : mesh->vertices) {
+            const glm::vec3 w = pos + rot * (v.position * scale);
+            minZ = std::min(minZ, w.z);
+            maxZ = std::max(maxZ, w.z);
+            maxY = std::max(maxY, w.y);
+        }
+        EXPECT_LE(maxZ, wheelZ + 0.5f) << c.how << ": nothing of the mark ahead of its wheel";
+        EXPECT_LT(maxZ, carZ) << c.how;
+        EXPECT_LT(maxY, 1.0f) << c.how << ": the mark stays on the road";
+        const float travelled = carZ - startZ;
+        EXPECT_GT(wheelZ - minZ, 0.5f * travelled) << c.how << ": the mark trails the skid";
+        EXPECT_LT(wheelZ - minZ, 1.5f * travelled) << c.how << ": and no further back than it began";
+        lift(2);
+        engine::Input::setAcceleration({0, 0, -1});
+        frames(3);
+    }
+    content::unregisterLooks();
 }
 
 TEST_F(SkidRace, ASkidSoundPlaysAtMostEveryHalfSecond) {

@@ -442,6 +442,24 @@ const OutsideShape kOutside[7] = {
     {-12, 5.0f, 8.8f, 8.0f, 2.0f, -2.0f, -8.0f, 2.9f, false, true, false},     // hyper: low, big wing
 };
 
+MeshData skidMark() {
+    // A tyre's mark on the road, in the mark's own space: it starts at the wheel (x = 0) and runs
+    // along +x only, which the car turns to point backwards down the road. The skid lengthens it by
+    // its x scale, speed x dt x 8.1 a step, while the car covers speed x dt x speedFactor (3.23) of
+    // road: one unit of scale is speedFactor / 8.1 of length, so the mark ends where the skid began
+    // and never reaches ahead of the wheel that draws it.
+    MeshData m;
+    MeshBuilder b(m);
+    constexpr float kLengthPerScale = 3.23f / 8.1f;
+    constexpr float kHalfWidth = 0.7f;
+    b.color({1, 1, 1, 1}).twoSided(false);
+    b.quad({0, 0, kHalfWidth}, {kLengthPerScale, 0, kHalfWidth}, {kLengthPerScale, 0, -kHalfWidth},
+           {0, 0, -kHalfWidth});
+    m.blended = true;
+    m.computeBounds();
+    return m;
+}
+
 MeshData outside(int car) {
     const CockpitStyle& st = kStyles[car];
     const OutsideShape& o = kOutside[car];
@@ -533,6 +551,7 @@ void registerCockpitLooks() {
                        readSteeringWheelStyle(assetDir() / "cars" / ("car" + std::to_string(i) + ".json"))));
     meshes.add("needle", needle());
     meshes.add("light_ground", lightPool());
+    meshes.add("skid_mark", skidMark());
 }
 
 }  // namespace content

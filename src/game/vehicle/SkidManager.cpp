@@ -1,5 +1,7 @@
 #include "game/vehicle/SkidManager.h"
 
+#include <cmath>
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -33,6 +35,7 @@ void SkidManager::start() {
     initPosRight = skidRight->transform()->localPosition;
     initParentLeft = skidLeft->transform()->parent();
     initParentRight = skidRight->transform()->parent();
+    markHeight = skidLeft->transform()->position().y;
     skidLeft->setActive(false);
     skidRight->setActive(false);
 }
@@ -55,8 +58,8 @@ void SkidManager::fixedUpdate() {
             canReset = false;
         }
         skidding = true;
-        if (bothShouldSkid || leftShouldSkid) growMark(skidLeft, dt);
-        if (bothShouldSkid || rightShouldSkid) growMark(skidRight, dt);
+        if (bothShouldSkid || leftShouldSkid) growMark(skidLeft, initRotLeft, dt);
+        if (bothShouldSkid || rightShouldSkid) growMark(skidRight, initRotRight, dt);
         if (carSpeed > 120) carMover->setSpeed(carSpeed - dt * (carSpeed > 200 ? 20.0f : 12.0f));
         if (canSkidSmoke) {
             startRoutine(smokeGate());
@@ -85,9 +88,17 @@ void SkidManager::fixedUpdate() {
     }
 }
 
-void SkidManager::growMark(engine::GameObject* mark, float dt) {
+void SkidManager::growMark(engine::GameObject* mark, const glm::quat& restRotation, float dt) {
     if (!mark->activeSelf()) mark->setActive(true);
-    mark->transform()->localScale.x += carSpeed * dt * 8.1f;
+    engine::Transform* t = mark->transform();
+    t->localScale.x += carSpeed * dt * 8.1f;
+    // The mark follows the car's heading but not the body's lean: a long mark tilted by the dive
+    // of a hard stop or the roll of full lock would lift its far end off the road.
+    const glm::vec3 ahead = carMover->transform()->forward();
+    t->setRotation(glm::angleAxis(std::atan2(ahead.x, ahead.z), glm::vec3(0, 1, 0)) * restRotation);
+    glm::vec3 p = t->position();
+    p.y = markHeight;
+    t->setPosition(p);
 }
 
 void SkidManager::resetMarks() {

@@ -44,13 +44,14 @@ class SkidManager : public engine::Component {
     glm::vec3 initPosLeft{0.0f}, initPosRight{0.0f};
     engine::Transform* initParentLeft = nullptr;
     engine::Transform* initParentRight = nullptr;
+    float markHeight = 0;  // world height of the marks at rest: the road's surface
 
     void start() override;
     void fixedUpdate() override;
     virtual void resetMarks();
 
   private:
-    void growMark(engine::GameObject* mark, float dt);
+    void growMark(engine::GameObject* mark, const glm::quat& restRotation, float dt);
     engine::Routine smokeGate();
     engine::Routine soundGate();
 };
