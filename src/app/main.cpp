@@ -1,7 +1,7 @@
 // nearmiss: the game. With --headless it runs without a window or audio device, for scripts,
 // tests and the autopilot demo.
 
-#include <csignal>  // SIGKILL for the fault tests' chosen commit
+#include <csignal>  // SIGXFSZ ignored; SIGKILL for the fault tests' chosen commit
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -37,6 +37,10 @@ void armKillAtCommit() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file-size limit (ulimit -f) reached by a write would otherwise end the game by SIGXFSZ at
+    // once. Ignored, the write fails with EFBIG like one on a full disk: the preference store keeps
+    // its last good file and says so in the log, and the game plays on.
+    std::signal(SIGXFSZ, SIG_IGN);
     armKillAtCommit();
 
     app::Options options;

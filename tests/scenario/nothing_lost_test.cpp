@@ -184,14 +184,24 @@ TEST(NothingLost, AFullDiskOrAReadOnlyFolderKeepsWhatWasConfirmed) {
         const char* logSays;
     };
     const Fault faults[] = {
+        // A file-size limit fails writes as a full disk does, for root too. The signal that the
+        // limit raises is left as a player's shell leaves it: the game must ignore it itself.
         {"full disk",
          {},
          {},
          [] {
-             // No file may grow: every write fails as on a full disk, for root too.
-             signal(SIGXFSZ, SIG_IGN);
-             rlimit none{0, 0};
+             signal(SIGXFSZ, SIG_DFL);
+             rlimit none{0, 0};  // no file may grow at all
              if (setrlimit(RLIMIT_FSIZE, &none) != 0) _exit(125);
+         },
+         "the last saved file is kept"},
+        {"a few kilobytes left",
+         {},
+         {},
+         [] {
+             signal(SIGXFSZ, SIG_DFL);
+             rlimit few{4096, 4096};  // the first page of a journal does not fit
+             if (setrlimit(RLIMIT_FSIZE, &few) != 0) _exit(125);
          },
          "the last saved file is kept"},
         {"read-only folder", [](const std::filesystem::path& data) { setWritable(data, false); },
