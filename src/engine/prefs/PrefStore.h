@@ -92,13 +92,13 @@ class PrefStore {
     // Ends one level; at the outermost one, writes as save() does and returns its result (true
     // also when nothing was pending). Inner levels return false: nothing was written yet.
     bool endBatch();
-    bool inBatch() const { return batchDepth_ > 0; }
 
     // For fault tests only: called with the commit's number (1 for the first since open()) when a
     // write transaction has put all its changes into the file and is about to commit them. The
     // app installs one that ends the process there, to prove that a kill leaves the file whole.
     using CommitProbe = void (*)(int commitNumber);
     void setCommitProbe(CommitProbe probe) { commitProbe_ = probe; }
+
     // Called once per frame with real seconds since start. Writes pending changes on the store's
     // schedule. Allocates nothing and touches no file while nothing is pending.
     void tick(double realSeconds);
