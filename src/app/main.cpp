@@ -1,6 +1,8 @@
 // nearmiss: the game. With --headless it runs without a window or audio device, for scripts,
 // tests and the autopilot demo.
 
+#include <csignal>  // SIGXFSZ ignored; SIGKILL for the fault tests' chosen commit
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 
@@ -11,8 +13,36 @@
 #include "app/Options.h"
 #include "app/Script.h"
 #include "engine/core/Engine.h"
+#include "engine/prefs/PrefStore.h"
+
+namespace {
+
+// NEARMISS_KILL_AT_COMMIT=N (fault tests only): the process ends by SIGKILL when the preference
+// store's Nth write transaction has put its changes into the file and is about to commit them,
+// so a test can check that a restart finds the state before or after that write, never a mix.
+int killAtCommit = 0;
+
+void killAtChosenCommit(int commitNumber) {
+    if (commitNumber == killAtCommit) std::raise(SIGKILL);
+}
+
+void armKillAtCommit() {
+    const char* text = std::getenv("NEARMISS_KILL_AT_COMMIT");
+    if (text == nullptr || *text == '\0') return;
+    killAtCommit = std::atoi(text);
+    if (killAtCommit <= 0) return;
+    engine::PrefStore::instance().setCommitProbe(&killAtChosenCommit);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    // A file-size limit (ulimit -f) reached by a write would otherwise end the game by SIGXFSZ at
+    // once. Ignored, the write fails with EFBIG like one on a full disk: the preference store keeps
+    // its last good file and says so in the log, and the game plays on.
+    std::signal(SIGXFSZ, SIG_IGN);
+    armKillAtCommit();
+
     app::Options options;
     if (auto code = app::parseOptions(argc, argv, options)) return *code;
 

@@ -10,6 +10,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Platform.h"
+#include "engine/prefs/PrefStore.h"
 #include "engine/ui/UIRoot.h"
 #include "engine/ui/Widgets.h"
 #include "game/ads/LocalAdService.h"
@@ -18,6 +19,8 @@
 #include "game/race/HUDManager.h"
 #include "game/save/SaveGameManager.h"
 #include "game/save/SecureSaveGameManager.h"
+#include "game/save/StorageUnit.h"
+#include "game/save/qnStorage.h"
 #include "game/sound/SoundManager.h"
 
 namespace {
@@ -396,6 +399,30 @@ TEST_F(HudRace, AVideoOnTheGameOverScreenPaysFiveHundredThroughTheRewardDialog) 
     click("500_Button_AfterGame");
     EXPECT_FALSE(obj("500_Button_AfterGame")->getComponent<engine::UIImageButton>()->isEnabled);
     EXPECT_FALSE(ads().videoOnScreen());
+}
+
+// The reward reaches the disk with the video, for a player whose total money lives under the key
+// of older versions too (that key is otherwise written on the store's schedule).
+TEST_F(HudRace, AVideoRewardOnTheGameOverScreenIsOnDiskAtOnceOnBothMoneyKeys) {
+    for (const bool olderPlayer : {false, true}) {
+        SCOPED_TRACE(olderPlayer ? "older player" : "new player");
+        startHud(0, {}, false, "ok", [&] {
+            if (olderPlayer)
+                game::qnStorage::persistent().Set(SaveGameManager::WHATS_NEW_SHOWN_ONCE, true, true);
+        });
+        ASSERT_EQ(SaveGameManager::playedBefore16(), olderPlayer);
+        untilRunning();
+        crash();
+        seconds(1);
+        click("Button_Continue_No");
+        seconds(3);
+        const int money = SaveGameManager::getTotalMoney();
+        ASSERT_TRUE(game::MyVideoAdManager::IsVideoAvailable());
+        click("Vungle_Button_AfterGame");
+        watchToTheEnd();
+        EXPECT_EQ(SaveGameManager::getTotalMoney(), money + 500);
+        EXPECT_FALSE(engine::PrefStore::instance().hasPendingChanges()) << "the reward was written at once";
+    }
 }
 
 TEST_F(HudRace, AContinueAcceptedBeforeTheOfferHasArrivedStillResumesTheGame) {

@@ -1,7 +1,8 @@
 // Nothing lost: a race ends, its coins are paid and confirmed to disk, and the process is killed
-// at once, again and again; or the race is run on a full disk or in a read-only data folder.
+// at once, again and again; or the race is run on a full disk or in a read-only data folder; or a
+// purchase, a reward or a race's pay is cut short by a kill at any of the game's writes.
 // Every restart must find exactly the cash, cars, levels, best score and settings that the last
-// run confirmed.
+// run confirmed, and never half of one change that moves value.
 
 #include <signal.h>        // kill, SIGKILL, SIGXFSZ
 #include <sys/resource.h>  // setrlimit: a full disk for one process
@@ -9,6 +10,7 @@
 #include <unistd.h>        // fork, exec, pipe
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -17,6 +19,11 @@
 #include <nlohmann/json.hpp>
 
 #include "RaceFixture.h"
+#include "engine/prefs/PrefStore.h"
+#include "game/save/SaveGameManager.h"
+#include "game/save/SaveHelper.h"
+#include "game/save/SecureSaveGameManager.h"
+#include "game/save/qnStorage.h"
 
 namespace {
 
@@ -95,6 +102,7 @@ namespace {
 
 struct GameRun {
     int code = -1;
+    bool killed = false;  // ended by SIGKILL
     std::vector<nlohmann::json> dumps;
     std::string log;  // standard error
 };
@@ -131,6 +139,7 @@ GameRun runGame(const std::filesystem::path& data, const std::filesystem::path& 
     int status = 0;
     waitpid(pid, &status, 0);
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     std::size_t start = 0;
     for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1) {
         const std::string line = text.substr(start, nl - start);
@@ -175,14 +184,24 @@ TEST(NothingLost, AFullDiskOrAReadOnlyFolderKeepsWhatWasConfirmed) {
         const char* logSays;
     };
     const Fault faults[] = {
+        // A file-size limit fails writes as a full disk does, for root too. The signal that the
+        // limit raises is left as a player's shell leaves it: the game must ignore it itself.
         {"full disk",
          {},
          {},
          [] {
-             // No file may grow: every write fails as on a full disk, for root too.
-             signal(SIGXFSZ, SIG_IGN);
-             rlimit none{0, 0};
+             signal(SIGXFSZ, SIG_DFL);
+             rlimit none{0, 0};  // no file may grow at all
              if (setrlimit(RLIMIT_FSIZE, &none) != 0) _exit(125);
+         },
+         "the last saved file is kept"},
+        {"a few kilobytes left",
+         {},
+         {},
+         [] {
+             signal(SIGXFSZ, SIG_DFL);
+             rlimit few{4096, 4096};  // the first page of a journal does not fit
+             if (setrlimit(RLIMIT_FSIZE, &few) != 0) _exit(125);
          },
          "the last saved file is kept"},
         {"read-only folder", [](const std::filesystem::path& data) { setWritable(data, false); },
@@ -230,6 +249,173 @@ TEST(NothingLost, AFullDiskOrAReadOnlyFolderKeepsWhatWasConfirmed) {
         ASSERT_EQ(again.dumps.size(), 1u) << again.log;
         EXPECT_EQ(progress(again.dumps[0]), kept) << "the restart finds what was confirmed before the fault";
     }
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using SGM = game::SaveGameManager;
+using SSGM = game::SecureSaveGameManager;
+
+// Opens the data folder's store in this process, as the game's boot does, for `use`.
+void withStore(const fs::path& data, const std::function<void()>& use) {
+    engine::PrefStore& store = engine::PrefStore::instance();
+    ASSERT_TRUE(store.open(data));
+    game::qnStorage::Reset();
+    use();
+    store.close();
+    game::qnStorage::Reset();
+}
+
+// The saved values that purchases, rewards and the race's pay move, as a restart reads them.
+json wallet(const fs::path& data) {
+    json w;
+    withStore(data, [&] {
+        w = {{"coins", SSGM::getTotalCoins()},       {"totalMoney", SGM::getTotalMoney()},
+             {"timesPlayed", SGM::getTimesPlayed()}, {"bestScore", SGM::getBestSprintScoreNormal()},
+             {"car1", SSGM::getHasCar(1)},           {"suburb", SSGM::getHasLevel1()},
+             {"forest", SSGM::getHasLevel3()}};
+    });
+    return w;
+}
+
+// The game's store is killed (SIGKILL) at its Nth commit while this lives.
+class KillAtCommit {
+  public:
+    explicit KillAtCommit(int n) { setenv("NEARMISS_KILL_AT_COMMIT", std::to_string(n).c_str(), 1); }
+    ~KillAtCommit() { unsetenv("NEARMISS_KILL_AT_COMMIT"); }
+    KillAtCommit(const KillAtCommit&) = delete;
+    KillAtCommit& operator=(const KillAtCommit&) = delete;
+};
+
+// Plays the script from the saved state in `seed` again and again, the game killed at its first,
+// second, third ... commit, until a run ends by itself. After every kill a restart must find the
+// state before the change or the state after it, never a mix; the run that ends by itself, the
+// state after it.
+void expectBeforeOrAfterAtEveryKill(const fs::path& seed, const fs::path& script,
+                                    const std::vector<std::string>& extra, const json& before,
+                                    const json& after) {
+    ASSERT_NE(before, after) << "the change moves nothing";
+    for (int n = 1; n <= 40; ++n) {
+        SCOPED_TRACE("killed at commit " + std::to_string(n));
+        TempDir run;
+        fs::copy(seed, run.path / "data", fs::copy_options::recursive);
+        GameRun r;
+        {
+            KillAtCommit kill(n);
+            r = runGame(run.path / "data", script, extra);
+        }
+        const json found = wallet(run.path / "data");
+        EXPECT_TRUE(found == before || found == after)
+            << "found  " << found.dump() << "\nbefore " << before.dump() << "\nafter  " << after.dump();
+        if (!r.killed) {
+            EXPECT_EQ(r.code, 0) << r.log;
+            EXPECT_EQ(found, after) << "the run ended by itself";
+            EXPECT_GT(n, 1) << "no run was killed: the game committed nothing";
+            return;
+        }
+    }
+    ADD_FAILURE() << "every run up to the 40th commit was killed";
+}
+
+// Saves the state a test starts from into data, through the game's own facades.
+void seed(const fs::path& data, const std::function<void()>& write) {
+    withStore(data, [&] {
+        SSGM::saveAgreement(true);  // the terms were accepted on an earlier start
+        write();
+        game::SaveHelper::WriteToDisc();
+    });
+}
+
+// Garage purchases and the menu's rewards: the thing bought or won and the cash reach the disk
+// together. Each script waits for the menu, then makes the one change.
+TEST(NothingLost, AGaragePurchaseOrRewardIsWholeAfterAKillAtAnyWrite) {
+    struct Change {
+        const char* name;
+        std::function<void()> seeded;
+        const char* script;
+        std::vector<std::string> extra;
+        std::function<void(json&)> before, after;
+    };
+    const Change changes[] = {
+        {"car 1 for 7500",
+         [] { SSGM::saveTotalCoins(8000, true); },
+         "call MManager buyCarPressed 1\n",
+         {},
+         [](json& w) { w["coins"] = 8000; },
+         [](json& w) {
+             w["coins"] = 500;
+             w["car1"] = true;
+         }},
+        {"FOREST for 25000",
+         [] { SSGM::saveTotalCoins(25000, true); },
+         "call MManager buyLevel3Pressed\n",
+         {},
+         [](json& w) { w["coins"] = 25000; },
+         [](json& w) {
+             w["coins"] = 0;
+             w["forest"] = true;
+         }},
+        {"SUBURB for a video",
+         [] { SSGM::saveInstalledAfter160(true); },
+         "call MManager buyLevel1Pressed\nframes 2\nad finish\nwait 1\n",
+         {"--set", "ads.video=ok"},
+         {},
+         [](json& w) { w["suburb"] = true; }},
+        {"500 cash for a video",
+         {},
+         "call MManager watchVideoPressed\nframes 2\nad finish\nwait 1\n",
+         {"--set", "ads.video=ok"},
+         {},
+         [](json& w) { w["coins"] = 1000; }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        TempDir d;
+        seed(d.path / "seed", [&] {
+            if (c.seeded) c.seeded();
+        });
+        std::ofstream(d.path / "menu.txt") << "wait 5\n" << c.script << "frames 5\ndump\n";
+        json before = wallet(d.path / "seed");
+        json after = before;
+        if (c.before) c.before(before);
+        ASSERT_EQ(wallet(d.path / "seed"), before) << "the seed holds the state before";
+        c.after(after);
+        expectBeforeOrAfterAtEveryKill(d.path / "seed", d.path / "menu.txt", c.extra, before, after);
+    }
+}
+
+// The end of a race pays the coins and the total money, counts the play and keeps the best score:
+// all of it reaches the disk together.
+TEST(NothingLost, ARacesPayIsWholeAfterAKillAtAnyWrite) {
+    TempDir d;
+    seed(d.path / "seed", [] { SGM::saveBestSprintScoreNormal(1.0f); });
+    std::ofstream(d.path / "race.txt") << "touch 1 1000 50\nwait 4\ncall HUDManager playWow 12.5\n"
+                                          "tilt 0.05\nframes 50\ntilt 0\nwait 90\ndump\n";
+    const std::vector<std::string> race{"--level", "DESERT", "--car", "4"};
+    const json before = wallet(d.path / "seed");
+
+    // The run as it ends without a kill tells the score it pays.
+    TempDir whole;
+    fs::copy(d.path / "seed", whole.path / "data", fs::copy_options::recursive);
+    const GameRun r = runGame(whole.path / "data", d.path / "race.txt", race);
+    ASSERT_EQ(r.code, 0) << r.log;
+    ASSERT_EQ(r.dumps.size(), 1u);
+    ASSERT_EQ(r.dumps[0]["gameState"], "FINISHED");
+    const json after = wallet(whole.path / "data");
+    const int score = after["coins"].get<int>() - before["coins"].get<int>();
+    ASSERT_GT(score, 1) << after.dump();
+    json expected = before;
+    expected["coins"] = before["coins"].get<int>() + score;
+    expected["totalMoney"] = before["totalMoney"].get<int>() + score;
+    expected["timesPlayed"] = before["timesPlayed"].get<int>() + 1;
+    expected["bestScore"] = static_cast<float>(score);
+    ASSERT_EQ(after, expected);
+
+    expectBeforeOrAfterAtEveryKill(d.path / "seed", d.path / "race.txt", race, before, after);
 }
 
 }  // namespace

@@ -86,6 +86,7 @@ PrefStore::~PrefStore() {
 bool PrefStore::open(const fs::path& dataDir) {
     close();
     dataDir_ = dataDir;
+    commitsBegun_ = 0;
 
     std::error_code ec;
     fs::create_directories(dataDir, ec);
@@ -290,6 +291,12 @@ bool PrefStore::moveAside(const fs::path& file) {
 }
 
 void PrefStore::close() {
+    if (batchDepth_ > 0) {
+        // Only a batch whose code never finished gets here; what it changed is all memory holds.
+        spdlog::warn("prefs: closed inside a batch; writing what it holds");
+        batchDepth_ = 0;
+        batchWriteAsked_ = false;
+    }
     if (db_ != nullptr && dirty_ && !save()) {
         spdlog::warn("prefs: closing {} with changes that could not be written", filePath_.string());
     }
@@ -350,6 +357,10 @@ void PrefStore::noteChange() {
 }
 
 bool PrefStore::save() {
+    if (batchDepth_ > 0) {
+        batchWriteAsked_ = true;  // the batch's end writes this with the rest of the batch
+        return false;
+    }
     if (db_ == nullptr) {
         if (openFailed_) {
             spdlog::warn("prefs: no usable file in {}; changes are kept in memory only", dataDir_.string());
@@ -403,6 +414,8 @@ bool PrefStore::writePending(int& rc) {
             if ((rc = writeKey(key)) != SQLITE_DONE) return fail("write");
         }
     }
+    ++commitsBegun_;
+    if (commitProbe_ != nullptr) commitProbe_(commitsBegun_);
     if ((rc = runStatement(commit_)) != SQLITE_DONE) return fail("commit");
 
     changedKeys_.clear();
@@ -428,9 +441,27 @@ bool PrefStore::recoverFromDamage() {
     return true;
 }
 
+void PrefStore::beginBatch() {
+    ++batchDepth_;
+}
+
+bool PrefStore::endBatch() {
+    if (batchDepth_ == 0) {
+        spdlog::warn("prefs: a batch ended that was never begun");
+        return false;
+    }
+    if (--batchDepth_ > 0) return false;
+    const bool asked = batchWriteAsked_;
+    batchWriteAsked_ = false;
+    // Asked for or not, the batch's changes are written now: they belong together, and a write
+    // left to the schedule could be lost with the process while the rest of them are safe.
+    if (!dirty_ && !asked) return true;
+    return save();
+}
+
 void PrefStore::tick(double realSeconds) {
     now_ = realSeconds;
-    if (!dirty_ || realSeconds < retryAt_) return;
+    if (!dirty_ || realSeconds < retryAt_ || batchDepth_ > 0) return;
     if (realSeconds - lastChangeAt_ >= SAVE_DELAY_SECONDS ||
         realSeconds - firstChangeAt_ >= SAVE_MAX_DELAY_SECONDS) {
         save();
@@ -438,7 +469,7 @@ void PrefStore::tick(double realSeconds) {
 }
 
 void PrefStore::onApplicationPause(bool paused) {
-    if (paused && dirty_) save();
+    if (paused && dirty_) save();  // inside a batch, its end writes
 }
 
 }  // namespace engine

@@ -10,6 +10,9 @@
 //   first unsaved one; onApplicationPause(true); close()) and at once on save().
 // - save() writes every pending change in one durable transaction: a process killed at any moment
 //   leaves the file holding either all of the last committed values or all of the new ones.
+// - Changes that belong together (a purchase: the car and its price) are made inside a Batch.
+//   While one is open nothing reaches the file: save() and the schedule only note that a write is
+//   due, and the end of the outermost batch writes every pending change in one durable transaction.
 // - A file that is damaged or cannot be opened is renamed aside (prefs.sqlite3.damaged-<time>,
 //   never deleted), logged, and replaced by a fresh store: the game starts with defaults.
 // - A data folder that cannot be created runs the store in memory only; a file that cannot be
@@ -68,7 +71,34 @@ class PrefStore {
 
     // Writes every pending change now, in one durable transaction. True when the file holds the
     // current values; false (logged) when it could not be written, the last good file kept.
+    // Inside a batch it writes nothing yet and returns false: the batch's end writes.
     bool save();
+
+    // A scope whose changes reach the file together: nothing is written while it lives, and its
+    // end (that of the outermost one, when they nest) writes every pending change, asked for or
+    // not, in one durable transaction. A process killed at any moment leaves the file with all of
+    // the batch's changes or none of them.
+    class Batch {
+      public:
+        explicit Batch(PrefStore& store = PrefStore::instance()) : store_(store) { store_.beginBatch(); }
+        ~Batch() { store_.endBatch(); }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+      private:
+        PrefStore& store_;
+    };
+    void beginBatch();
+    // Ends one level; at the outermost one, writes as save() does and returns its result (true
+    // also when nothing was pending). Inner levels return false: nothing was written yet.
+    bool endBatch();
+
+    // For fault tests only: called with the commit's number (1 for the first since open()) when a
+    // write transaction has put all its changes into the file and is about to commit them. The
+    // app installs one that ends the process there, to prove that a kill leaves the file whole.
+    using CommitProbe = void (*)(int commitNumber);
+    void setCommitProbe(CommitProbe probe) { commitProbe_ = probe; }
+
     // Called once per frame with real seconds since start. Writes pending changes on the store's
     // schedule. Allocates nothing and touches no file while nothing is pending.
     void tick(double realSeconds);
@@ -101,6 +131,11 @@ class PrefStore {
     double firstChangeAt_ = 0.0;
     double lastChangeAt_ = 0.0;
     double retryAt_ = 0.0;
+
+    int batchDepth_ = 0;
+    bool batchWriteAsked_ = false;  // save() was called inside the open batch
+    int commitsBegun_ = 0;
+    CommitProbe commitProbe_ = nullptr;
 
     std::filesystem::path dataDir_;
     std::filesystem::path filePath_;

@@ -21,6 +21,7 @@
 #include "game/race/GameStateManager.h"
 #include "game/race/Globals.h"
 #include "game/save/SaveGameManager.h"
+#include "game/save/SaveHelper.h"  // a purchase or a reward reaches the disk in one write
 #include "game/save/SecureSaveGameManager.h"
 #include "game/sound/SoundManager.h"
 
@@ -265,6 +266,8 @@ void MManager::buyCarPressed(int carIndex) {
     if (carIndex == Globals::PREMIUM_CAR_INDEX || Globals::hasCar[i]) return;
     const int price = Globals::carCosts[i];
     if (Globals::totalCoins < price) return;
+    // The car and its price reach the disk together: a kill can never leave one without the other.
+    SaveHelper::Batch batch;
     Globals::hasCar[i] = true;
     SSGM::saveHasCar(carIndex, true, true);
     show(buyCarButtons[i], false);
@@ -324,6 +327,7 @@ void MManager::buyLevel1Pressed() {
 
 void MManager::buyLevel3Pressed() {
     if (Globals::hasLevel3 || Globals::totalCoins < FOREST_PRICE) return;
+    SaveHelper::Batch batch;  // the level and its price in one write
     Globals::hasLevel3 = true;
     SSGM::saveHasLevel3(true, true);
     show(buyLevel3Button, false);
@@ -374,6 +378,7 @@ void MManager::DidCompleteRewardedVideoEvent() {
 
 engine::Routine MManager::WaitAndRewardUser() {
     co_await engine::waitSeconds(0.2);
+    SaveHelper::Batch batch;  // the reward in one durable write, on every path
     if (watchedForLevel1) {
         SSGM::saveHasLevel1(true, true);
         Globals::hasLevel1 = true;

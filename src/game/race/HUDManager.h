@@ -206,6 +206,8 @@ class HUDManager : public engine::Component {
     virtual void resumeFromPause();
     virtual void playGameOverScreen();
     virtual void setNewScore();
+    // Saves finalizedScore as the best score when it beats the saved one.
+    virtual void saveBestScore();
     virtual void afterDailyContinueAnim();
     virtual void dailyContinueAccepted();
     virtual void displayRewardDialog(int reward);

@@ -20,6 +20,7 @@
 #include "game/race/HUDManager.h"
 #include "game/race/LocalizeAtlas.h"
 #include "game/save/SaveGameManager.h"
+#include "game/save/SaveHelper.h"  // the pay of a run reaches the disk in one write
 #include "game/save/SecureSaveGameManager.h"
 #include "game/sound/SoundManager.h"
 
@@ -100,7 +101,11 @@ void HUDManager::DidCompleteRewardedVideoEvent() {
         return;
     }
     displayRewardDialog(VIDEO_REWARD);
-    SaveGameManager::increaseTotalMoney(VIDEO_REWARD);
+    {
+        // Durable on every migration path (the older players' key is not written at once).
+        SaveHelper::Batch batch;
+        SaveGameManager::increaseTotalMoney(VIDEO_REWARD);
+    }
     scratch_.clear();
     fmt::format_to(std::back_inserter(scratch_), "{}", SaveGameManager::getTotalMoney());
     labelTopRightMoney->setText(scratch_);
@@ -118,6 +123,10 @@ void HUDManager::dailyContinueAccepted() {
 }
 
 void HUDManager::playGameOverScreen() {
+    // The count, the coins, the total money and the best score reach the disk in one write: a
+    // kill leaves the run wholly paid or not at all. The best score is kept here rather than when
+    // the panel has arrived, so leaving the screen at once no longer loses it.
+    SaveHelper::Batch batch;
     SaveGameManager::incrementTimesPlayed();
     show(panelGameOver, true);
     show(watchAndShareButton, false);
@@ -130,6 +139,7 @@ void HUDManager::playGameOverScreen() {
     Globals::totalCoins += finalizedScore;
     SecureSaveGameManager::saveTotalCoins(Globals::totalCoins, true);
     SaveGameManager::increaseTotalMoney(finalizedScore);
+    saveBestScore();
     soundManager->fadeOutAllSounds(0.35f);
     moveVertical(panelGameOver, 20.0f, 0.35f, 0.0f, true, "setNewScore");
     show(panelHUD, false);
@@ -140,9 +150,12 @@ void HUDManager::setNewScore() {
         MyGameCenterManagerGlobal::postScore(finalizedScore);
         MyGameCenterManagerGlobal::scoreAchievements(finalizedScore);
     }
-    const float best = SaveGameManager::getBestSprintScoreNormal();
     pause(false);
-    if (best < static_cast<float>(finalizedScore))
+    saveBestScore();  // written with the pay already; a best score equal to the run's is not rewritten
+}
+
+void HUDManager::saveBestScore() {
+    if (SaveGameManager::getBestSprintScoreNormal() < static_cast<float>(finalizedScore))
         SaveGameManager::saveBestSprintScoreNormal(static_cast<float>(finalizedScore));
 }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/prefs/PrefStore.h"  // the batch that groups writes
+
 namespace game {
 
 class SaveHelper {
@@ -28,8 +30,13 @@ class SaveHelper {
 
     // Both copies exist and agree.
     static bool HasKey(std::string_view key);
-    // Asks the preference store to write itself to disk now.
+    // Asks the preference store to write itself to disk now; inside a Batch, at the batch's end.
     static void WriteToDisc();
+    // Every change that moves value (a purchase, a reward, a race's pay) is made inside one:
+    //   { SaveHelper::Batch batch; saveHasCar(...); saveTotalCoins(...); }
+    // Its values reach the disk together, in one durable write when it ends, so a process killed
+    // at any moment leaves the state before it or the state after it, never a mix.
+    using Batch = engine::PrefStore::Batch;
     // Deletes every entry of the preference store, storage units included.
     static void DeleteAllKeys();
 

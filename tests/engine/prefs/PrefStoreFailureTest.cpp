@@ -196,7 +196,8 @@ TEST(PrefStoreFailure, AnUnusableFolderRunsInMemoryAndSaysSo) {
 }
 
 // Lowers the file size limit of this process for a while. Writes past it fail with EFBIG for
-// root too, as they would on a full disk; SIGXFSZ is ignored so that they fail instead of killing.
+// root too, as they would on a full disk; SIGXFSZ is ignored, as the game ignores it from its start,
+// so that they fail instead of killing.
 class FileSizeLimit {
   public:
     explicit FileSizeLimit(rlim_t bytes) {
@@ -282,6 +283,60 @@ TEST(PrefStoreFailure, AFileHeldByAnotherProcessKeepsItsLastGoodValues) {
     EXPECT_EQ(nmtest::readPrefFile(fileIn(dir))->at("a"), "1");
     EXPECT_TRUE(store.save());
     EXPECT_EQ(nmtest::readPrefFile(fileIn(dir))->at("a"), "2");
+}
+
+// A purchase made by a process that is killed (SIGKILL) at its store's Nth commit. The cash is
+// saved first, then the car and its price in one batch, each with a save of its own inside it.
+[[noreturn]] void runPurchase(const fs::path& dataDir, int killAtCommit) {
+    static int killAt = 0;
+    killAt = killAtCommit;
+    PrefStore store;
+    store.setCommitProbe([](int commit) {
+        if (commit == killAt) raise(SIGKILL);
+    });
+    if (!store.open(dataDir)) _exit(2);
+    store.setString("coins", "8000");
+    store.save();
+    {
+        PrefStore::Batch purchase(store);
+        store.setString("car1", "True");
+        store.save();
+        store.setString("coins", "500");
+        store.save();
+    }
+    store.close();
+    _exit(0);
+}
+
+TEST(PrefStoreFailure, AKillAtAnyCommitFindsABatchWholeOrNotAtAll) {
+    using Entries = std::map<std::string, std::string>;
+    struct Case {
+        int killAt;
+        bool killed;
+        Entries found;
+    };
+    const Case cases[] = {
+        {1, true, {}},
+        {2, true, {{"coins", "8000"}}},  // never the car without its price
+        {3, false, {{"car1", "True"}, {"coins", "500"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("killed at commit " + std::to_string(c.killAt));
+        nmtest::TempDir dir("prefs");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) runPurchase(dir.path(), c.killAt);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_EQ(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, c.killed) << "status " << status;
+        EXPECT_EQ(nmtest::checkPrefFile(fileIn(dir)), "ok");
+        PrefStore store;  // a restart, which rolls back what the kill left half-done
+        ASSERT_TRUE(store.open(dir.path()));
+        for (const char* key : {"coins", "car1"}) {
+            const auto it = c.found.find(key);
+            EXPECT_EQ(store.getString(key, "(none)"), it == c.found.end() ? "(none)" : it->second) << key;
+        }
+    }
 }
 
 // A writer process that saves, again and again, a counter and twenty entries that all hold the

@@ -156,6 +156,40 @@ TEST(PrefStore, PauseWritesPendingChanges) {
     EXPECT_EQ(nmtest::readPrefFile(fileIn(dir))->at("a"), "1");
 }
 
+TEST(PrefStore, ABatchWritesNothingUntilItsOutermostEndThenEverythingAtOnce) {
+    nmtest::TempDir dir("prefs");
+    PrefStore store;
+    ASSERT_TRUE(store.open(dir.path()));
+    store.setString("coins", "8000");
+    ASSERT_TRUE(store.save());
+    const std::map<std::string, std::string> before{{"coins", "8000"}};
+    {
+        PrefStore::Batch purchase(store);
+        store.setString("car1", "True");
+        EXPECT_FALSE(store.save()) << "inside a batch nothing is written yet";
+        store.tick(100.0);  // the schedule is due, and waits for the batch
+        store.onApplicationPause(true);
+        {
+            PrefStore::Batch inner(store);
+            store.setString("coins", "500");
+            store.save();
+        }
+        EXPECT_EQ(nmtest::readPrefFile(fileIn(dir)), before) << "an inner batch's end writes nothing";
+        EXPECT_TRUE(store.hasPendingChanges());
+    }
+    EXPECT_FALSE(store.hasPendingChanges());
+    EXPECT_EQ(nmtest::readPrefFile(fileIn(dir)),
+              (std::map<std::string, std::string>{{"car1", "True"}, {"coins", "500"}}));
+
+    // A batch's changes reach the file at its end even when no save was asked for inside it.
+    {
+        PrefStore::Batch count(store);
+        store.setString("timesPlayed", "1");
+    }
+    EXPECT_EQ(nmtest::readPrefFile(fileIn(dir))->at("timesPlayed"), "1");
+    EXPECT_TRUE(store.save()) << "with no batch open, save writes again";
+}
+
 TEST(PrefStore, OpenCreatesMissingFolders) {
     nmtest::TempDir dir("prefs");
     PrefStore store;
