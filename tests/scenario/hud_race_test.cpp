@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "RaceFixture.h"
@@ -18,6 +19,8 @@
 #include "game/race/HUDManager.h"
 #include "game/save/SaveGameManager.h"
 #include "game/save/SecureSaveGameManager.h"
+#include "game/save/StorageUnit.h"
+#include "game/save/qnStorage.h"
 #include "game/sound/SoundManager.h"
 
 namespace {
@@ -276,6 +279,26 @@ TEST_F(HudRace, ACrashWithoutVideoEndsInGameOverThatPaysRoundHalfEvenCoins) {
         EXPECT_FLOAT_EQ(SaveGameManager::getBestSprintScoreNormal(), c.bestAfter) << c.score;
         EXPECT_TRUE(frozen()) << "the world freezes behind the game-over screen";
     }
+}
+
+// Cash, total money and the race count near the top of the int range: the pay stops at the top
+// instead of wrapping to a negative cash that would be saved.
+TEST_F(HudRace, TheRaceEndPayStopsAtTheTopOfTheCounters) {
+    constexpr int top = std::numeric_limits<int>::max();
+    startHud(4);
+    untilRunning();
+    game::Globals::totalCoins = top - 47;
+    game::SecureSaveGameManager::saveTotalCoins(top - 47, true);
+    SaveGameManager::saveTotalMoney(top - 10, true);
+    game::qnStorage::persistent().Set(SaveGameManager::TIMES_PLAYED, top, true);
+    HUDManager::curScore = 60;
+    crash();
+    seconds(1.5);
+    ASSERT_TRUE(shown("Panel_GameOver"));
+    EXPECT_EQ(game::Globals::totalCoins, top);
+    EXPECT_EQ(game::SecureSaveGameManager::getTotalCoins(), top);
+    EXPECT_EQ(SaveGameManager::getTotalMoney(), top);
+    EXPECT_EQ(SaveGameManager::getTimesPlayed(), top);
 }
 
 TEST_F(HudRace, BackRightAfterACrashLeavesBeforeAnyCoinsArePaid) {

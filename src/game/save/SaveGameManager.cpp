@@ -1,7 +1,6 @@
 #include "game/save/SaveGameManager.h"
 
-#include <limits>
-
+#include "game/save/Counters.h"               // sums that do not wrap
 #include "game/save/SecureSaveGameManager.h"  // the new keys of the migration pairs
 #include "game/save/StorageUnit.h"            // the unit the old keys live in
 #include "game/save/qnStorage.h"              // which unit that is
@@ -12,14 +11,6 @@ namespace {
 
 StorageUnit& unit() {
     return qnStorage::persistent();
-}
-
-// a + b held within the int range: saved counters saturate instead of wrapping.
-int saturatingAdd(int a, int b) {
-    long long sum = static_cast<long long>(a) + b;
-    if (sum > std::numeric_limits<int>::max()) sum = std::numeric_limits<int>::max();
-    if (sum < std::numeric_limits<int>::min()) sum = std::numeric_limits<int>::min();
-    return static_cast<int>(sum);
 }
 
 }  // namespace
