@@ -251,7 +251,9 @@ TEST_F(HudRace, ACrashWithoutVideoEndsInGameOverThatPaysRoundHalfEvenCoins) {
         float bestAfter;
     };
     for (const Case c :
-         {Case{2.5f, 2, 1, 2}, Case{3.5f, 4, 10, 10}, Case{0, 0, 0, 0}, Case{90, 90, 90, 90}}) {
+         {Case{2.5f, 2, 1, 2}, Case{3.5f, 4, 10, 10}, Case{0, 0, 0, 0}, Case{90, 90, 90, 90},
+          // A damaged best score that no score compares greater than is beaten by the first run.
+          Case{7, 7, std::numeric_limits<float>::quiet_NaN(), 7}}) {
         startHud(4);
         SaveGameManager::saveBestSprintScoreNormal(c.bestBefore);
         untilRunning();
