@@ -11,6 +11,9 @@
 #include <nlohmann/json.hpp>
 
 #include "RaceFixture.h"
+#include "engine/prefs/PrefStore.h"
+#include "game/save/SaveGameManager.h"
+#include "game/save/qnStorage.h"
 
 namespace {
 
@@ -19,11 +22,13 @@ struct RunResult {
     std::string out;
 };
 
-// env: assignments put before the command, e.g. "NEARMISS_ASSETS=/tmp/x".
-RunResult runNearmiss(const std::string& args, const std::string& script = "", const std::string& env = "") {
+// The game headless on the data folder `data`; env: assignments put before the command, e.g.
+// "NEARMISS_ASSETS=/tmp/x".
+RunResult runNearmissOn(const std::filesystem::path& data, const std::string& args,
+                        const std::string& script = "", const std::string& env = "") {
     TempDir d;
-    std::string cmd = env + " " + std::string(NM_NEARMISS_EXE) + " --headless --data-dir " +
-                      (d.path / "data").string() + " " + args;
+    std::string cmd =
+        env + " " + std::string(NM_NEARMISS_EXE) + " --headless --data-dir '" + data.string() + "' " + args;
     if (!script.empty()) {
         std::ofstream(d.path / "s.txt") << script;
         cmd += " --script " + (d.path / "s.txt").string();
@@ -36,6 +41,12 @@ RunResult runNearmiss(const std::string& args, const std::string& script = "", c
     const int status = pclose(p);
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
+}
+
+// The same on a fresh data folder.
+RunResult runNearmiss(const std::string& args, const std::string& script = "", const std::string& env = "") {
+    TempDir d;
+    return runNearmissOn(d.path / "data", args, script, env);
 }
 
 const char* kRaceScript = R"(# a short race with steering and pedals
@@ -143,6 +154,44 @@ TEST(Cli, AutopilotPrintsItsSummary) {
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("\"autopilot\":true"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\"frames\":1800"), std::string::npos) << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+// Saved texts that are not UTF-8 (a hand-edited language, steering and acceleration mode): the
+// menu treats the language as one it does not know, and every dump still prints, with U+FFFD for
+// each bad byte.
+TEST(Cli, SavedTextsThatAreNotUtf8StillDump) {
+    TempDir d;
+    const std::string bad = "Kling\xff\xfeon\xc3";
+    {
+        engine::PrefStore& store = engine::PrefStore::instance();
+        ASSERT_TRUE(store.open(d.path));
+        game::qnStorage::Reset();
+        game::SaveGameManager::saveLanguage(bad);
+        game::SaveGameManager::saveSteeringMode(bad);
+        game::SaveGameManager::saveAccelerationMode(bad);
+        store.close();
+        game::qnStorage::Reset();
+    }
+    const std::string replaced = "Kling\xef\xbf\xbd\xef\xbf\xbdon\xef\xbf\xbd";
+    for (const char* args : {"", "--level JAPAN --car 0"}) {
+        SCOPED_TRACE(args);
+        const RunResult r = runNearmissOn(d.path, args, "wait 5\ndump\n");
+        ASSERT_EQ(r.code, 0) << r.out;
+        const auto at = r.out.find("{\"frame\"");
+        ASSERT_NE(at, std::string::npos) << r.out;
+        const auto dump = nlohmann::json::parse(r.out.substr(at, r.out.find('\n', at) - at));
+        EXPECT_EQ(dump["saved"]["language"], replaced);
+        EXPECT_EQ(dump["saved"]["steering"], replaced);
+        EXPECT_EQ(dump["saved"]["acceleration"], replaced);
+        if (*args == '\0') {
+            EXPECT_EQ(dump["scene"], "menu");
+            EXPECT_EQ(dump["language"], replaced) << "made current, as any language the table does not know";
+        }
+    }
 }
 
 }  // namespace
