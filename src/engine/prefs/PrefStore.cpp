@@ -497,4 +497,9 @@ void PrefStore::onApplicationPause(bool paused) {
     if (paused && dirty_) save();
 }
 
+void PrefStore::discardPendingChanges() {
+    changedKeys_.clear();
+    clearFile_ = rewriteAll_ = dirty_ = false;
+}
+
 }  // namespace engine

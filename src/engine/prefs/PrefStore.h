@@ -79,6 +79,9 @@ class PrefStore {
     void tick(double realSeconds);
     // Suspending the application writes pending changes, as the system may end it there.
     void onApplicationPause(bool paused);
+    // Forgets the changes not yet written, so that neither tick() nor close() writes them: for a
+    // command line that has reported a failed save() and must not succeed behind its message.
+    void discardPendingChanges();
 
   private:
     enum class OpenResult { OK, DAMAGED, UNAVAILABLE };
