@@ -361,3 +361,20 @@ TEST(SaveCommand, BothRefuseWhileAGameRunsOnTheFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SaveCommand, ShowPrintsSavedTextsThatAreNotUtf8) {
+    TempDir d;
+    {
+        engine::PrefStore& store = engine::PrefStore::instance();
+        ASSERT_TRUE(store.open(d.path));
+        game::qnStorage::Reset();
+        game::SaveGameManager::saveLanguage("de\xff");
+        store.close();
+        game::qnStorage::Reset();
+    }
+    EXPECT_EQ(showSaved(d.path)["language"], "de\xef\xbf\xbd");
+}
+
+}  // namespace
