@@ -45,16 +45,6 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
         const int code = cli.exit(e);
         return code == 0 ? 0 : 2;
     }
-    if (save->parsed()) {
-        o.saveCommand = saveShow->parsed() ? Options::SaveCommand::SHOW : Options::SaveCommand::RESET;
-        for (const CLI::Option* option : cli.get_options()) {
-            if (option->count() == 0 || option->get_name() == "--data-dir") continue;
-            std::cerr << "nearmiss: save " << (saveShow->parsed() ? "show" : "reset")
-                      << " takes only --data-dir, not " << option->get_name() << "\n";
-            return 2;
-        }
-        return std::nullopt;
-    }
     if (!size.empty()) {
         int w = 0, h = 0;
         char x = 0;
@@ -99,6 +89,15 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     if (o.minutes && (*o.minutes <= 0 || *o.minutes > 24 * 60)) {
         std::cerr << "nearmiss: --minutes must be between 0 and 1440\n";
         return 2;
+    }
+    if (save->parsed()) {
+        o.saveCommand = saveShow->parsed() ? Options::SaveCommand::SHOW : Options::SaveCommand::RESET;
+        for (const CLI::Option* option : cli.get_options()) {
+            if (option->count() == 0 || option->get_name() == "--data-dir") continue;
+            std::cerr << "nearmiss: save " << (saveShow->parsed() ? "show" : "reset")
+                      << " takes only --data-dir, not " << option->get_name() << "\n";
+            return 2;
+        }
     }
     return std::nullopt;
 }
