@@ -9,6 +9,7 @@
 #include "app/Game.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonText.h"  // dumps survive texts that are not UTF-8
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -198,7 +199,7 @@ std::string Game::dumpJson() const {
     j["keepScreenOn"] = platform_->keepScreenOn();
     j["drivingControls"] = platform_->drivingControls();
     j["buttons"] = reachableButtons();
-    return j.dump();
+    return engine::jsonText(j);
 }
 
 std::string Game::summaryJson() const {
@@ -225,7 +226,7 @@ std::string Game::summaryJson() const {
     if (engine_->find("HUDManager")) j["score"] = tidy(game::HUDManager::curScore);
     j["crashes"] = GSM::timesCrashed;
     j["nearMisses"] = game::CarCollisionDetector::nearMisses;
-    return j.dump();
+    return engine::jsonText(j);
 }
 
 }  // namespace app

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <thread>  // sleep_for: waiting out a save command
 
 #include <SDL2/SDL_filesystem.h>  // SDL_GetPrefPath: the per-user data folder
 #include <spdlog/spdlog.h>
@@ -14,9 +15,9 @@
 #include "content/TrafficTemplates.h"
 #include "content/looks/CarPreviews.h"
 #include "content/looks/Looks.h"
-#include "content/ui/UiArt.h"
 #include "content/menu/MenuScene.h"
 #include "content/sound/Sounds.h"
+#include "content/ui/UiArt.h"
 #include "content/world/Road.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/AppInfo.h"
@@ -29,6 +30,7 @@
 #include "engine/input/Input.h"
 #include "engine/net/WebClient.h"  // NetPump: finished downloads reach the main thread
 #include "engine/physics/Collider.h"
+#include "engine/platform/FolderLock.h"
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/platform/SdlPlatform.h"
 #include "engine/prefs/PrefStore.h"
@@ -85,6 +87,10 @@ std::filesystem::path defaultDataDir() {
     return "nearmiss-data";
 }
 
+std::filesystem::path userSettingsFile(const Options& options, const std::filesystem::path& dataDir) {
+    return options.dataDir ? dataDir / "settings.json" : userConfigFile();
+}
+
 Game::Game(Options options) : options_(std::move(options)) {}
 
 Game::~Game() {
@@ -103,8 +109,7 @@ void Game::boot() {
     if (!settings.mergeFile(assets / "settings.json"))
         throw engine::FatalError("settings defaults " + (assets / "settings.json").string() + " are missing");
     dataDir_ = options_.dataDir ? std::filesystem::path(*options_.dataDir) : defaultDataDir();
-    const std::filesystem::path userSettings =
-        options_.dataDir ? dataDir_ / "settings.json" : userConfigFile();
+    const std::filesystem::path userSettings = userSettingsFile(options_, dataDir_);
     if (!userSettings.empty() && std::filesystem::exists(userSettings)) settings.mergeFile(userSettings);
     for (const auto& [k, v] : options_.settings) settings.set(k, v);
 
@@ -116,6 +121,7 @@ void Game::boot() {
         info.logFile = logs / "nearmiss.log";
     info.screenshotFolder = dataDir_;  // with the rest of the player's files
 
+    lockDataFolder();
     engine::PrefStore::instance().open(dataDir_);
     game::qnStorage::Reset();  // the storage units read the store that is open now
     engine::Random::seed(options_.seed);
@@ -205,6 +211,30 @@ void Game::boot() {
         engine::GameObject* shot = engine_->activeScene().createObject("TakeScreenshot");
         shot->addComponent<engine::TakeScreenshot>();
         engine_->dontDestroyOnLoad(shot);
+    }
+}
+
+void Game::lockDataFolder() {
+    // A save command holds the lock only for the moment it takes to read or reset the store.
+    constexpr int ATTEMPTS = 60;
+    constexpr auto PAUSE = std::chrono::milliseconds(50);
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir_, ec);  // the store would make it next anyway
+    folderLock_ = std::make_unique<engine::FolderLock>();
+    for (int attempt = 1;; ++attempt) {
+        const engine::FolderLock::Result result = folderLock_->lock(dataDir_, false);
+        if (result == engine::FolderLock::Result::LOCKED) return;
+        if (result == engine::FolderLock::Result::UNAVAILABLE) {
+            spdlog::warn("data folder: no lock ({}); the save command lines cannot tell that this game runs",
+                         folderLock_->error());
+            return;
+        }
+        if (attempt == ATTEMPTS) {
+            spdlog::warn("data folder: {} stays locked by a save command; playing on without the lock",
+                         dataDir_.string());
+            return;
+        }
+        std::this_thread::sleep_for(PAUSE);
     }
 }
 

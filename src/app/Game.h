@@ -17,6 +17,7 @@ namespace engine {
 class Engine;
 class Platform;
 class EngineSystem;
+class FolderLock;
 }  // namespace engine
 
 namespace app {
@@ -66,6 +67,9 @@ class Game {
     // Logs, once, how long the boot took to reach a menu that takes input (windowed: the player's
     // wait; headless: the boot's work with its waits simulated).
     void noteMenuReady();
+    // Holds the data folder's lock for this run (shared with other games), so that the save
+    // command lines refuse to work under it.
+    void lockDataFolder();
 
     Options options_;
     std::filesystem::path dataDir_;
@@ -76,9 +80,13 @@ class Game {
     long long frames_ = 0;
     std::chrono::steady_clock::time_point created_ = std::chrono::steady_clock::now();
     bool menuReadyNoted_ = false;
+    std::unique_ptr<engine::FolderLock> folderLock_;  // released after the store is closed
 };
 
 // Where the game writes when no --data-dir is given.
 std::filesystem::path defaultDataDir();
+// The player's settings overrides for these options (settings.json in --data-dir, else in the XDG
+// config folder); empty when there is no such place.
+std::filesystem::path userSettingsFile(const Options& options, const std::filesystem::path& dataDir);
 
 }  // namespace app

@@ -31,6 +31,14 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     cli.add_flag("--autopilot", o.autopilot, "let the built-in driver play");
     cli.add_option("--minutes", o.minutes,
                    "with --autopilot and no script: play this long, then print a summary");
+    // The saved data, read or reset by hand; these take --data-dir and nothing else.
+    CLI::App* save = cli.add_subcommand("save", "show or reset the saved data instead of playing");
+    save->require_subcommand(1);
+    CLI::App* saveShow = save->add_subcommand("show", "print every saved value as one JSON object");
+    CLI::App* saveReset = save->add_subcommand("reset", "start over, as a fresh installation");
+    saveReset->add_flag("--yes", o.saveResetConfirmed, "really delete the saved data");
+    for (CLI::App* sub : {saveShow, saveReset})
+        sub->add_option("--data-dir", o.dataDir, "the data folder (default: the per-user data folder)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -81,6 +89,15 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     if (o.minutes && (*o.minutes <= 0 || *o.minutes > 24 * 60)) {
         std::cerr << "nearmiss: --minutes must be between 0 and 1440\n";
         return 2;
+    }
+    if (save->parsed()) {
+        o.saveCommand = saveShow->parsed() ? Options::SaveCommand::SHOW : Options::SaveCommand::RESET;
+        for (const CLI::Option* option : cli.get_options()) {
+            if (option->count() == 0 || option->get_name() == "--data-dir") continue;
+            std::cerr << "nearmiss: save " << (saveShow->parsed() ? "show" : "reset")
+                      << " takes only --data-dir, not " << option->get_name() << "\n";
+            return 2;
+        }
     }
     return std::nullopt;
 }

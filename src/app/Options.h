@@ -9,6 +9,12 @@
 namespace app {
 
 struct Options {
+    // `nearmiss save show` / `nearmiss save reset [--yes]`: read or reset the saved data instead of
+    // playing (with --data-dir only).
+    enum class SaveCommand { NONE, SHOW, RESET };
+    SaveCommand saveCommand = SaveCommand::NONE;
+    bool saveResetConfirmed = false;  // save reset --yes
+
     bool headless = false;
     bool fullscreen = false;  // --fullscreen; --windowed forces a window over the settings
     bool windowed = false;

@@ -11,6 +11,7 @@
 #include "app/Game.h"
 #include "app/Logging.h"
 #include "app/Options.h"
+#include "app/SaveCommand.h"
 #include "app/Script.h"
 #include "engine/core/Engine.h"
 #include "engine/prefs/PrefStore.h"
@@ -45,6 +46,8 @@ int main(int argc, char** argv) {
 
     app::Options options;
     if (auto code = app::parseOptions(argc, argv, options)) return *code;
+    if (options.saveCommand != app::Options::SaveCommand::NONE)
+        return app::runSaveCommand(options, std::cout, std::cerr);
 
     // Logs go to standard error and the log file; standard output carries dumps and summaries only.
     app::setUpLogging(options);

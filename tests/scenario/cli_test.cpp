@@ -1,16 +1,25 @@
-// The headless runner as a user runs it: the script contract, exit codes and determinism.
+// The headless runner as a user runs it: the script contract, exit codes and determinism; and the
+// save command lines.
 
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
+#include <signal.h>    // kill: the game that holds the folder
 #include <sys/wait.h>  // WEXITSTATUS: the runner's exit code
+#include <unistd.h>    // fork, exec
 
 #include <nlohmann/json.hpp>
 
 #include "RaceFixture.h"
+#include "engine/platform/FolderLock.h"
+#include "engine/prefs/PrefStore.h"
+#include "game/save/SaveGameManager.h"
+#include "game/save/SecureSaveGameManager.h"
+#include "game/save/qnStorage.h"
 
 namespace {
 
@@ -19,11 +28,13 @@ struct RunResult {
     std::string out;
 };
 
-// env: assignments put before the command, e.g. "NEARMISS_ASSETS=/tmp/x".
-RunResult runNearmiss(const std::string& args, const std::string& script = "", const std::string& env = "") {
+// The game headless on the data folder `data`; env: assignments put before the command, e.g.
+// "NEARMISS_ASSETS=/tmp/x".
+RunResult runNearmissOn(const std::filesystem::path& data, const std::string& args,
+                        const std::string& script = "", const std::string& env = "") {
     TempDir d;
-    std::string cmd = env + " " + std::string(NM_NEARMISS_EXE) + " --headless --data-dir " +
-                      (d.path / "data").string() + " " + args;
+    std::string cmd =
+        env + " " + std::string(NM_NEARMISS_EXE) + " --headless --data-dir '" + data.string() + "' " + args;
     if (!script.empty()) {
         std::ofstream(d.path / "s.txt") << script;
         cmd += " --script " + (d.path / "s.txt").string();
@@ -36,6 +47,12 @@ RunResult runNearmiss(const std::string& args, const std::string& script = "", c
     const int status = pclose(p);
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
+}
+
+// The same on a fresh data folder.
+RunResult runNearmiss(const std::string& args, const std::string& script = "", const std::string& env = "") {
+    TempDir d;
+    return runNearmissOn(d.path / "data", args, script, env);
 }
 
 const char* kRaceScript = R"(# a short race with steering and pedals
@@ -143,6 +160,221 @@ TEST(Cli, AutopilotPrintsItsSummary) {
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("\"autopilot\":true"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\"frames\":1800"), std::string::npos) << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+// Saved texts that are not UTF-8 (a hand-edited language, steering and acceleration mode): the
+// menu treats the language as one it does not know, and every dump still prints, with U+FFFD for
+// each bad byte.
+TEST(Cli, SavedTextsThatAreNotUtf8StillDump) {
+    TempDir d;
+    const std::string bad = "Kling\xff\xfeon\xc3";
+    {
+        engine::PrefStore& store = engine::PrefStore::instance();
+        ASSERT_TRUE(store.open(d.path));
+        game::qnStorage::Reset();
+        game::SaveGameManager::saveLanguage(bad);
+        game::SaveGameManager::saveSteeringMode(bad);
+        game::SaveGameManager::saveAccelerationMode(bad);
+        store.close();
+        game::qnStorage::Reset();
+    }
+    const std::string replaced = "Kling\xef\xbf\xbd\xef\xbf\xbdon\xef\xbf\xbd";
+    for (const char* args : {"", "--level JAPAN --car 0"}) {
+        SCOPED_TRACE(args);
+        const RunResult r = runNearmissOn(d.path, args, "wait 5\ndump\n");
+        ASSERT_EQ(r.code, 0) << r.out;
+        const auto at = r.out.find("{\"frame\"");
+        ASSERT_NE(at, std::string::npos) << r.out;
+        const auto dump = nlohmann::json::parse(r.out.substr(at, r.out.find('\n', at) - at));
+        EXPECT_EQ(dump["saved"]["language"], replaced);
+        EXPECT_EQ(dump["saved"]["steering"], replaced);
+        EXPECT_EQ(dump["saved"]["acceleration"], replaced);
+        if (*args == '\0') {
+            EXPECT_EQ(dump["scene"], "menu");
+            EXPECT_EQ(dump["language"], replaced) << "made current, as any language the table does not know";
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+struct SaveRun {
+    int code;
+    std::string out;  // standard output: the JSON or the confirmation
+    std::string err;  // standard error: refusals and the log
+};
+
+// `nearmiss save ARGS --data-dir DATA`.
+SaveRun runSave(const std::filesystem::path& data, const std::string& args) {
+    TempDir d;
+    const std::filesystem::path errFile = d.path / "err.txt";
+    const std::string cmd = std::string(NM_NEARMISS_EXE) + " save " + args + " --data-dir '" + data.string() +
+                            "' 2>'" + errFile.string() + "'";
+    SaveRun r{0, {}, {}};
+    FILE* p = popen(cmd.c_str(), "r");
+    std::array<char, 4096> buf{};
+    while (std::fgets(buf.data(), buf.size(), p)) r.out += buf.data();
+    const int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(errFile);
+    r.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return r;
+}
+
+nlohmann::json showSaved(const std::filesystem::path& data) {
+    const SaveRun r = runSave(data, "show");
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    return nlohmann::json::parse(r.out, nullptr, false);
+}
+
+// Values written through the facades in this process, as a few races and the garage would leave them.
+void writeProgress(const std::filesystem::path& data) {
+    using game::SaveGameManager;
+    using game::SecureSaveGameManager;
+    engine::PrefStore& store = engine::PrefStore::instance();
+    ASSERT_TRUE(store.open(data));
+    game::qnStorage::Reset();
+    SecureSaveGameManager::saveTotalCoins(1234, true);
+    SaveGameManager::saveTotalMoney(5678, true);
+    SecureSaveGameManager::saveHasCar(3, true, true);
+    SecureSaveGameManager::saveHasLevel3(true, true);
+    SaveGameManager::saveBestSprintScoreNormal(77.5f);
+    SaveGameManager::saveSoundVolume(0.3f);
+    SaveGameManager::saveSteeringMode("WHEEL");
+    SaveGameManager::saveAccelerationMode("AUTO");
+    SaveGameManager::saveSpeedLevelForCar(2, 3);
+    SaveGameManager::incrementTimesPlayed();
+    SaveGameManager::incrementTimesPlayed();
+    store.close();
+    game::qnStorage::Reset();
+}
+
+TEST(SaveCommand, ShowPrintsWhatTheFacadesReadOnAFreshAndOnAUsedFolder) {
+    TempDir d;
+    const auto data = d.path / "data";
+    const nlohmann::json fresh = showSaved(data);
+    EXPECT_EQ(fresh["totalCoins"], 500);
+    EXPECT_EQ(fresh["totalMoney"], 0);
+    EXPECT_EQ(fresh["hasCar"], nlohmann::json::array({false, false, false, false, false, false, false}));
+    EXPECT_EQ(fresh["willAuthGoogle"], true);
+    EXPECT_EQ(fresh["language"], "");
+    EXPECT_EQ(fresh["soundVolume"], 0.0);
+    EXPECT_FALSE(std::filesystem::exists(data)) << "showing nothing makes no folder";
+
+    // A first start in the menu: the terms accepted, the language chosen, the first-run volumes.
+    const RunResult menu =
+        runNearmissOn(data, "", "wait 5\nclick Button_Agree_Start\ncall MManager switchLanguageTo de\n");
+    ASSERT_EQ(menu.code, 0) << menu.out;
+    writeProgress(data);
+    const nlohmann::json used = showSaved(data);
+    EXPECT_EQ(used["agreement"], true);
+    EXPECT_EQ(used["installedAfter160"], true);
+    EXPECT_EQ(used["language"], "de");
+    EXPECT_EQ(used["playedOnce"], true);
+    EXPECT_EQ(used["musicVolume"], 0.75);
+    EXPECT_EQ(used["soundVolume"], 0.3) << "floats print as they were saved";
+    EXPECT_EQ(used["totalCoins"], 1234);
+    EXPECT_EQ(used["totalMoney"], 5678);
+    EXPECT_EQ(used["hasCar"][3], true);
+    EXPECT_EQ(used["hasLevel3"], true);
+    EXPECT_EQ(used["bestScore"], 77.5);
+    EXPECT_EQ(used["steering"], "WHEEL");
+    EXPECT_EQ(used["acceleration"], "AUTO");
+    EXPECT_EQ(used["cars"][2]["speedLevel"], 3);
+    EXPECT_EQ(used["timesPlayed"], 2);
+}
+
+TEST(SaveCommand, ResetAsksForYesThenLeavesAFreshInstallation) {
+    TempDir d;
+    const auto data = d.path / "data";
+    const nlohmann::json fresh = showSaved(data);
+    writeProgress(data);
+    const nlohmann::json used = showSaved(data);
+    ASSERT_NE(used, fresh);
+
+    const SaveRun asked = runSave(data, "reset");
+    EXPECT_EQ(asked.code, 2);
+    EXPECT_NE(asked.err.find("--yes"), std::string::npos) << asked.err;
+    EXPECT_EQ(showSaved(data), used) << "without --yes nothing changes";
+
+    const SaveRun reset = runSave(data, "reset --yes");
+    EXPECT_EQ(reset.code, 0) << reset.err;
+    EXPECT_NE(reset.out.find("fresh installation"), std::string::npos) << reset.out;
+    EXPECT_EQ(showSaved(data), fresh);
+
+    // The game agrees: a first start, with the terms to accept again.
+    const RunResult next = runNearmissOn(data, "", "wait 5\ndump\n");
+    ASSERT_EQ(next.code, 0) << next.out;
+    const auto at = next.out.find("{\"frame\"");
+    ASSERT_NE(at, std::string::npos) << next.out;
+    const auto dump = nlohmann::json::parse(next.out.substr(at, next.out.find('\n', at) - at));
+    EXPECT_EQ(dump["globals"]["totalCoins"], 500);
+    EXPECT_EQ(dump["menu"]["panels"]["Panel_Agreement"], true) << next.out;
+}
+
+// While a game runs on the folder both commands refuse and change nothing; once the game is killed
+// the kernel has released its lock and they work again.
+TEST(SaveCommand, BothRefuseWhileAGameRunsOnTheFolder) {
+    TempDir d;
+    const auto data = d.path / "data";
+    writeProgress(data);
+    const nlohmann::json before = showSaved(data);
+
+    const pid_t game = fork();
+    if (game == 0) {
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        execl(NM_NEARMISS_EXE, NM_NEARMISS_EXE, "--headless", "--autopilot", "--minutes", "1440",
+              "--data-dir", data.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(game, 0);
+    // Until the game holds its lock (bounded, so a game that never starts fails the test).
+    bool running = false;
+    for (int i = 0; i < 600 && !running; ++i) {
+        engine::FolderLock probe;
+        running = probe.lock(data, true) == engine::FolderLock::Result::BUSY;
+        if (!running) {
+            probe.release();
+            usleep(50 * 1000);
+        }
+    }
+    ASSERT_TRUE(running) << "the game never locked its data folder";
+
+    for (const char* args : {"show", "reset --yes"}) {
+        SCOPED_TRACE(args);
+        const SaveRun r = runSave(data, args);
+        EXPECT_EQ(r.code, 5);
+        EXPECT_NE(r.err.find("a game is running on"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << "nothing printed as if it had worked";
+    }
+    kill(game, SIGKILL);
+    int status = 0;
+    waitpid(game, &status, 0);
+    EXPECT_EQ(showSaved(data), before) << "the refused reset changed nothing; the lock went with the game";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SaveCommand, ShowPrintsSavedTextsThatAreNotUtf8) {
+    TempDir d;
+    {
+        engine::PrefStore& store = engine::PrefStore::instance();
+        ASSERT_TRUE(store.open(d.path));
+        game::qnStorage::Reset();
+        game::SaveGameManager::saveLanguage("de\xff");
+        store.close();
+        game::qnStorage::Reset();
+    }
+    EXPECT_EQ(showSaved(d.path)["language"], "de\xef\xbf\xbd");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "RaceFixture.h"
@@ -251,7 +252,9 @@ TEST_F(HudRace, ACrashWithoutVideoEndsInGameOverThatPaysRoundHalfEvenCoins) {
         float bestAfter;
     };
     for (const Case c :
-         {Case{2.5f, 2, 1, 2}, Case{3.5f, 4, 10, 10}, Case{0, 0, 0, 0}, Case{90, 90, 90, 90}}) {
+         {Case{2.5f, 2, 1, 2}, Case{3.5f, 4, 10, 10}, Case{0, 0, 0, 0}, Case{90, 90, 90, 90},
+          // A damaged best score that no score compares greater than is beaten by the first run.
+          Case{7, 7, std::numeric_limits<float>::quiet_NaN(), 7}}) {
         startHud(4);
         SaveGameManager::saveBestSprintScoreNormal(c.bestBefore);
         untilRunning();
@@ -279,6 +282,26 @@ TEST_F(HudRace, ACrashWithoutVideoEndsInGameOverThatPaysRoundHalfEvenCoins) {
         EXPECT_FLOAT_EQ(SaveGameManager::getBestSprintScoreNormal(), c.bestAfter) << c.score;
         EXPECT_TRUE(frozen()) << "the world freezes behind the game-over screen";
     }
+}
+
+// Cash, total money and the race count near the top of the int range: the pay stops at the top
+// instead of wrapping to a negative cash that would be saved.
+TEST_F(HudRace, TheRaceEndPayStopsAtTheTopOfTheCounters) {
+    constexpr int top = std::numeric_limits<int>::max();
+    startHud(4);
+    untilRunning();
+    game::Globals::totalCoins = top - 47;
+    game::SecureSaveGameManager::saveTotalCoins(top - 47, true);
+    SaveGameManager::saveTotalMoney(top - 10, true);
+    game::qnStorage::persistent().Set(SaveGameManager::TIMES_PLAYED, top, true);
+    HUDManager::curScore = 60;
+    crash();
+    seconds(1.5);
+    ASSERT_TRUE(shown("Panel_GameOver"));
+    EXPECT_EQ(game::Globals::totalCoins, top);
+    EXPECT_EQ(game::SecureSaveGameManager::getTotalCoins(), top);
+    EXPECT_EQ(SaveGameManager::getTotalMoney(), top);
+    EXPECT_EQ(SaveGameManager::getTimesPlayed(), top);
 }
 
 TEST_F(HudRace, BackRightAfterACrashLeavesBeforeAnyCoinsArePaid) {

@@ -2,6 +2,7 @@
 // purchases and unlocks, the rewarded videos of the menu, and the loader between menu and race.
 
 #include <array>
+#include <limits>
 
 #include "content/ContentPaths.h"
 #include "engine/core/GameObject.h"
@@ -140,6 +141,16 @@ TEST_F(MenuGarage, TheFreeCashVideoPaysOnlyWhenWatchedToTheEnd) {
     EXPECT_EQ(menu()->totalCoinsLabelMenu->text, "1000");
     run("click Button_Congrats_OK\n");
     EXPECT_EQ(currentMenu(), MManager::PANEL_FREE_COINS);
+}
+
+TEST_F(MenuGarage, FreeCashAtTheTopOfTheRangeStaysThere) {
+    bootToMenu();
+    acceptTerms();
+    setCash(std::numeric_limits<int>::max() - 100);
+    run("click Button_FreeCoins\nwait 0.6\nclick Button_Watch_Video\nwait 0.5\nad finish\nwait 0.3\n");
+    EXPECT_EQ(Globals::totalCoins, std::numeric_limits<int>::max());
+    EXPECT_EQ(SSGM::getTotalCoins(), std::numeric_limits<int>::max());
+    EXPECT_EQ(menu()->totalCoinsLabelMenu->text, "2147483647");
 }
 
 TEST_F(MenuGarage, WithoutAVideoTheNoVideoNoticeComesBackToFreeCash) {

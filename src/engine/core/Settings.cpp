@@ -7,6 +7,8 @@
 #include <spdlog/spdlog.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonText.h"  // values that are not strings keep their JSON text
+
 namespace engine {
 
 Settings& Settings::instance() {
@@ -22,7 +24,8 @@ bool Settings::mergeText(const std::string& jsonText, const std::string& origin)
     }
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         if (it.key().rfind("//", 0) == 0) continue;  // comment entries document the file
-        values_[it.key()] = it.value().is_string() ? it.value().get<std::string>() : it.value().dump();
+        values_[it.key()] =
+            it.value().is_string() ? it.value().get<std::string>() : engine::jsonText(it.value());
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "engine/prefs/PrefStore.h"
 
 #include <ctime>
+#include <optional>
 #include <system_error>
 
 #include <spdlog/spdlog.h>  // every failure of the store is a log line, never an error to the caller
@@ -219,25 +220,80 @@ PrefStore::OpenResult PrefStore::prepareStatements() {
     return OpenResult::OK;
 }
 
+namespace {
+
+// The stored size in bytes of one column of one row, read from the row's header: a blob handle
+// reads no content. Values that are neither text nor blob (numbers, NULL from hand edits) have a
+// small size by their type and give 0.
+long long storedBytes(sqlite3* db, const char* column, sqlite3_int64 rowid) {
+    sqlite3_blob* blob = nullptr;
+    long long bytes = 0;
+    if (sqlite3_blob_open(db, "main", "prefs", column, rowid, 0, &blob) == SQLITE_OK)
+        bytes = sqlite3_blob_bytes(blob);
+    sqlite3_blob_close(blob);
+    return bytes;
+}
+
+}  // namespace
+
 PrefStore::OpenResult PrefStore::loadEntries() {
-    sqlite3_stmt* select = nullptr;
-    int rc = sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs", -1, &select, nullptr);
+    // Rows are visited by rowid and measured before they are read, so an entry of absurd length is
+    // refused without being loaded.
+    sqlite3_stmt* rows = nullptr;
+    sqlite3_stmt* read = nullptr;
+    sqlite3_stmt* readKey = nullptr;  // names a refused entry in the log without reading its value
+    int rc = sqlite3_prepare_v2(db_, "SELECT rowid FROM prefs", -1, &rows, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs WHERE rowid = ?1", -1, &read, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_prepare_v2(db_, "SELECT key FROM prefs WHERE rowid = ?1", -1, &readKey, nullptr);
+    auto finalize = [&] {
+        for (sqlite3_stmt* statement : {rows, read, readKey}) sqlite3_finalize(statement);
+    };
     if (rc != SQLITE_OK) {
         spdlog::warn("prefs: cannot read the entries of {}: {}", filePath_.string(), sqlite3_errmsg(db_));
-        sqlite3_finalize(select);
+        finalize();
         // A table without these columns is another program's file: kept aside like a damaged one.
         return isDamageCode(rc) || (rc & 0xff) == SQLITE_ERROR ? OpenResult::DAMAGED
                                                                : OpenResult::UNAVAILABLE;
     }
-    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
-        const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
-        const int keyBytes = sqlite3_column_bytes(select, 0);
-        const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
-        const int valueBytes = sqlite3_column_bytes(select, 1);
-        if (key == nullptr || value == nullptr) continue;  // NULLs only come from hand edits
-        values_.insert_or_assign(std::string(key, keyBytes), std::string(value, valueBytes));
+    auto text = [](sqlite3_stmt* statement, int column) -> std::optional<std::string> {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        if (bytes == nullptr) return std::nullopt;  // NULLs only come from hand edits
+        return std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+    };
+    while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
+        const sqlite3_int64 rowid = sqlite3_column_int64(rows, 0);
+        const long long keyBytes = storedBytes(db_, "key", rowid);
+        const long long valueBytes = storedBytes(db_, "value", rowid);
+        if (keyBytes > MAX_ENTRY_BYTES) {
+            spdlog::warn(
+                "prefs: an entry of {} has a key of {} bytes, more than the {} a saved entry may have; "
+                "it is ignored",
+                filePath_.string(), keyBytes, MAX_ENTRY_BYTES);
+            continue;
+        }
+        sqlite3_stmt* statement = valueBytes > MAX_ENTRY_BYTES ? readKey : read;
+        sqlite3_bind_int64(statement, 1, rowid);
+        const int found = sqlite3_step(statement);
+        if (found == SQLITE_ROW) {
+            std::optional<std::string> key = text(statement, 0);
+            if (statement == readKey) {
+                spdlog::warn(
+                    "prefs: the entry {} holds {} bytes, more than the {} a saved value may have; it is "
+                    "ignored and the game uses its default",
+                    key.value_or("(no key)"), valueBytes, MAX_ENTRY_BYTES);
+            } else if (std::optional<std::string> value = text(statement, 1); key && value) {
+                values_.insert_or_assign(std::move(*key), std::move(*value));
+            }
+        }
+        sqlite3_reset(statement);
+        if (found != SQLITE_ROW && found != SQLITE_DONE) {
+            rc = found;
+            break;
+        }
     }
-    sqlite3_finalize(select);
+    finalize();
     if (rc != SQLITE_DONE) {
         spdlog::warn("prefs: reading {} failed: {}", filePath_.string(), sqlite3_errstr(rc));
         return isDamageCode(rc) ? OpenResult::DAMAGED : OpenResult::UNAVAILABLE;
@@ -470,6 +526,11 @@ void PrefStore::tick(double realSeconds) {
 
 void PrefStore::onApplicationPause(bool paused) {
     if (paused && dirty_) save();  // inside a batch, its end writes
+}
+
+void PrefStore::discardPendingChanges() {
+    changedKeys_.clear();
+    clearFile_ = rewriteAll_ = dirty_ = false;
 }
 
 }  // namespace engine

@@ -15,6 +15,7 @@
 //   due, and the end of the outermost batch writes every pending change in one durable transaction.
 // - A file that is damaged or cannot be opened is renamed aside (prefs.sqlite3.damaged-<time>,
 //   never deleted), logged, and replaced by a fresh store: the game starts with defaults.
+// - An entry longer than MAX_ENTRY_BYTES is refused on open (logged) without being read whole.
 // - A data folder that cannot be created runs the store in memory only; a file that cannot be
 //   written (full disk, read-only file, locked by another process) keeps its last good contents,
 //   the failure is logged and the changes stay pending for the next attempt.
@@ -40,6 +41,10 @@ class PrefStore {
     static constexpr double SAVE_MAX_DELAY_SECONDS = 5.0;
     // After a failed write tick() waits this long before it tries again (keeps the log readable).
     static constexpr double RETRY_SECONDS = 30.0;
+    // An entry whose key or value is longer than this (in bytes) is refused when the file is read:
+    // no saved value comes near it, and a hand-edited giant would cost the boot seconds and its
+    // size in memory several times over. Its key reads as absent, so the game uses its default.
+    static constexpr long long MAX_ENTRY_BYTES = 64 * 1024;
 
     // The process's store. Other instances exist only in tests.
     static PrefStore& instance();
@@ -104,6 +109,9 @@ class PrefStore {
     void tick(double realSeconds);
     // Suspending the application writes pending changes, as the system may end it there.
     void onApplicationPause(bool paused);
+    // Forgets the changes not yet written, so that neither tick() nor close() writes them: for a
+    // command line that has reported a failed save() and must not succeed behind its message.
+    void discardPendingChanges();
 
   private:
     enum class OpenResult { OK, DAMAGED, UNAVAILABLE };

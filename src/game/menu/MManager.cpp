@@ -20,6 +20,7 @@
 #include "game/promo/CrossPromoManager.h"
 #include "game/race/GameStateManager.h"
 #include "game/race/Globals.h"
+#include "game/save/Counters.h"  // cash that does not wrap
 #include "game/save/SaveGameManager.h"
 #include "game/save/SaveHelper.h"  // a purchase or a reward reaches the disk in one write
 #include "game/save/SecureSaveGameManager.h"
@@ -385,7 +386,7 @@ engine::Routine MManager::WaitAndRewardUser() {
         show(buyLevel1Button, false);
     } else {
         displayRewardDialog(FREE_COINS_REWARD);
-        Globals::totalCoins += FREE_COINS_REWARD;
+        Globals::totalCoins = saturatingAdd(Globals::totalCoins, FREE_COINS_REWARD);
         SSGM::saveTotalCoins(Globals::totalCoins, true);
         updateTotalCoinsLabel();
     }

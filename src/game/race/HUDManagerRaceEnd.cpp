@@ -19,6 +19,7 @@
 #include "game/race/Globals.h"
 #include "game/race/HUDManager.h"
 #include "game/race/LocalizeAtlas.h"
+#include "game/save/Counters.h"  // cash that does not wrap
 #include "game/save/SaveGameManager.h"
 #include "game/save/SaveHelper.h"  // the pay of a run reaches the disk in one write
 #include "game/save/SecureSaveGameManager.h"
@@ -136,7 +137,7 @@ void HUDManager::playGameOverScreen() {
     fmt::format_to(std::back_inserter(scratch_), "{}", finalizedScore);
     labelFinalScore->setText(scratch_);
     labelCoinsEarned->setText(scratch_);
-    Globals::totalCoins += finalizedScore;
+    Globals::totalCoins = saturatingAdd(Globals::totalCoins, finalizedScore);
     SecureSaveGameManager::saveTotalCoins(Globals::totalCoins, true);
     SaveGameManager::increaseTotalMoney(finalizedScore);
     saveBestScore();

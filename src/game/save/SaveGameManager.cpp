@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "game/save/CheckedValues.h"          // saved numbers held in their ranges
+#include "game/save/Counters.h"               // sums that do not wrap
 #include "game/save/SecureSaveGameManager.h"  // the new keys of the migration pairs
 #include "game/save/StorageUnit.h"            // the unit the old keys live in
 #include "game/save/qnStorage.h"              // which unit that is
@@ -14,12 +16,8 @@ StorageUnit& unit() {
     return qnStorage::persistent();
 }
 
-// a + b held within the int range: saved counters saturate instead of wrapping.
-int saturatingAdd(int a, int b) {
-    long long sum = static_cast<long long>(a) + b;
-    if (sum > std::numeric_limits<int>::max()) sum = std::numeric_limits<int>::max();
-    if (sum < std::numeric_limits<int>::min()) sum = std::numeric_limits<int>::min();
-    return static_cast<int>(sum);
+float checkedVolume(std::string_view key) {
+    return checkedFloat(key, unit().GetFloat(key), 0.0f, 1.0f, 0.0f);
 }
 
 }  // namespace
@@ -35,13 +33,13 @@ void SaveGameManager::saveMusicVolume(float volume) {
     unit().Set(MUSIC_VOLUME, volume, true);
 }
 float SaveGameManager::getMusicVolume() {
-    return unit().GetFloat(MUSIC_VOLUME);
+    return checkedVolume(MUSIC_VOLUME);
 }
 void SaveGameManager::saveSoundVolume(float volume) {
     unit().Set(SOUND_VOLUME, volume, true);
 }
 float SaveGameManager::getSoundVolume() {
-    return unit().GetFloat(SOUND_VOLUME);
+    return checkedVolume(SOUND_VOLUME);
 }
 void SaveGameManager::savePlayedOnce(bool playedOnce) {
     unit().Set(PLAYED_ONCE, playedOnce, true);
@@ -100,7 +98,7 @@ void SaveGameManager::saveTotalMoney(int money, bool writeToDisk) {
 }
 
 int SaveGameManager::getTotalMoney() {
-    if (playedBefore16()) return unit().GetInt(TOTAL_MONEY);
+    if (playedBefore16()) return checkedAtLeast(TOTAL_MONEY, unit().GetInt(TOTAL_MONEY), 0);
     return SecureSaveGameManager::getTotalMoneyNew();
 }
 
@@ -112,7 +110,9 @@ void SaveGameManager::saveBestSprintScoreNormal(float score) {
     unit().Set(BEST_SPRINT_SCORE_NORMAL, score, true);
 }
 float SaveGameManager::getBestSprintScoreNormal() {
-    return unit().GetFloat(BEST_SPRINT_SCORE_NORMAL);
+    // A NaN would never be beaten (no score compares greater), so it reads as no best score.
+    return checkedFloat(BEST_SPRINT_SCORE_NORMAL, unit().GetFloat(BEST_SPRINT_SCORE_NORMAL), 0.0f,
+                        std::numeric_limits<float>::max(), 0.0f);
 }
 
 void SaveGameManager::saveSteeringMode(std::string_view mode) {
@@ -151,7 +151,7 @@ void SaveGameManager::incrementTimesPlayed() {
     unit().Set(TIMES_PLAYED, saturatingAdd(getTimesPlayed(), 1), true);
 }
 int SaveGameManager::getTimesPlayed() {
-    return unit().GetInt(TIMES_PLAYED);
+    return checkedAtLeast(TIMES_PLAYED, unit().GetInt(TIMES_PLAYED), 0);
 }
 
 }  // namespace game

@@ -40,7 +40,8 @@ class SaveGameManager {
     // "car" + carId + suffix.
     static std::string carKey(int carId, std::string_view suffix);
 
-    // Volumes 0.0 to 1.0 (the sound manager writes 0.75 on the first run).
+    // Volumes 0.0 to 1.0 (the sound manager writes 0.75 on the first run). Reads hold a stored value
+    // within that range, and a NaN or an infinity reads as 0.0 (logged).
     static void saveMusicVolume(float volume);
     static float getMusicVolume();
     static void saveSoundVolume(float volume);
@@ -62,7 +63,8 @@ class SaveGameManager {
     // Older players: "car" + N + "_Available"; everyone else: the scrambled new key.
     static bool getAvailableForCar(int carId);
 
-    // Total money: a running total of earnings, never spent. Negative money is stored as 0.
+    // Total money: a running total of earnings, never spent. Negative money is stored as 0, and a
+    // negative stored value reads as 0.
     // Older players: the unit key "totalMoney" (writeToDisk has no effect there); everyone else:
     // the scrambled new key, written to disk when writeToDisk is true.
     static void saveTotalMoney(int money, bool writeToDisk);
@@ -70,6 +72,7 @@ class SaveGameManager {
     // saveTotalMoney(getTotalMoney() + moneyToAdd, true), the sum held within the int range.
     static void increaseTotalMoney(int moneyToAdd);
 
+    // Reads hold the score at 0 or more; a NaN or an infinity reads as 0.0 (logged).
     static void saveBestSprintScoreNormal(float score);
     static float getBestSprintScoreNormal();
     // "TILT", "TOUCH" or "WHEEL".
@@ -87,7 +90,8 @@ class SaveGameManager {
     // The migration rule: the player's saved data began under a version before 1.6.
     static bool playedBefore16();
 
-    // Races that have ended; incrementTimesPlayed adds one (held within the int range).
+    // Races that have ended; incrementTimesPlayed adds one (held within the int range). Never read
+    // as negative.
     static void incrementTimesPlayed();
     static int getTimesPlayed();
 };

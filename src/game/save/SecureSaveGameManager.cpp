@@ -1,6 +1,7 @@
 #include "game/save/SecureSaveGameManager.h"
 
-#include "game/save/SaveHelper.h"  // the scrambled pairs
+#include "game/save/CheckedValues.h"  // cash and money never read as negative
+#include "game/save/SaveHelper.h"     // the scrambled pairs
 
 namespace game {
 
@@ -30,7 +31,7 @@ void SecureSaveGameManager::saveTotalCoins(int money, bool writeToDisk) {
     writeIfAsked(writeToDisk);
 }
 int SecureSaveGameManager::getTotalCoins() {
-    return SaveHelper::LoadInt(TOTAL_COINS, DEFAULT_TOTAL_COINS);
+    return checkedAtLeast(TOTAL_COINS, SaveHelper::LoadInt(TOTAL_COINS, DEFAULT_TOTAL_COINS), 0);
 }
 
 void SecureSaveGameManager::saveTotalMoneyNew(int money, bool writeToDisk) {
@@ -38,7 +39,7 @@ void SecureSaveGameManager::saveTotalMoneyNew(int money, bool writeToDisk) {
     writeIfAsked(writeToDisk);
 }
 int SecureSaveGameManager::getTotalMoneyNew() {
-    return SaveHelper::LoadInt(TOTAL_MONEY_NEW, 0);
+    return checkedAtLeast(TOTAL_MONEY_NEW, SaveHelper::LoadInt(TOTAL_MONEY_NEW, 0), 0);
 }
 
 bool SecureSaveGameManager::getAvailableForCarNew(int carId) {

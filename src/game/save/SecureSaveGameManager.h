@@ -37,7 +37,8 @@ class SecureSaveGameManager {
     static std::string availableNewKey(int carId);
     static std::string hasCarKey(int carIndex);
 
-    // Cash, stored as given.
+    // Cash, stored as given; cash and total money never read as negative (a stored negative reads as
+    // 0, logged).
     static void saveTotalCoins(int money, bool writeToDisk);
     static int getTotalCoins();
     static void saveTotalMoneyNew(int money, bool writeToDisk);

@@ -6,6 +6,7 @@
 #include <spdlog/spdlog.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonText.h"  // lines survive texts that are not UTF-8
 #include "game/services/WallClock.h"
 
 namespace game {
@@ -27,8 +28,8 @@ void LocalAnalytics::logEvent(std::string_view name, const EventParams& params) 
         std::filesystem::rename(file_, file_.string() + ".1", ec);
     }
     std::ofstream out(file_, std::ios::app | std::ios::binary);
-    // Remote text may hold anything; dump escapes it and replaces invalid UTF-8.
-    out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    // Remote text may hold anything; the text escapes it and replaces invalid UTF-8.
+    out << engine::jsonText(line) << '\n';
     if (!out.flush()) {
         if (!warned_) spdlog::warn("analytics: cannot write {}; events are dropped", file_.string());
         warned_ = true;

@@ -6,6 +6,7 @@
 #include <spdlog/spdlog.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonText.h"  // the cache survives texts that are not UTF-8
 #include "engine/net/WebClient.h"
 #include "game/services/JsonGuard.h"
 #include "game/services/WallClock.h"
@@ -72,7 +73,8 @@ bool LocalRemoteConfig::parseValues(std::string_view text, Values& out, std::str
     }
     Values values;
     for (auto it = doc.begin(); it != doc.end(); ++it)
-        values[it.key()] = it.value().is_string() ? it.value().get<std::string>() : it.value().dump();
+        values[it.key()] =
+            it.value().is_string() ? it.value().get<std::string>() : engine::jsonText(it.value());
     out = std::move(values);
     return true;
 }
@@ -111,7 +113,7 @@ void LocalRemoteConfig::writeCache(const Values& values) const {
     std::error_code ec;
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << doc.dump();
+        out << engine::jsonText(doc);
         if (!out.flush()) {
             spdlog::warn("remote config: cannot write {}; values not cached", temp.string());
             std::filesystem::remove(temp, ec);

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include "PrefFileReader.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -218,6 +219,47 @@ TEST(PrefStore, ReopeningReplacesTheValuesInMemory) {
     ASSERT_TRUE(store.open(second.path()));  // closes (and writes) the first
     EXPECT_FALSE(store.hasKey("only-first"));
     EXPECT_EQ(nmtest::readPrefFile(fileIn(first))->at("only-first"), "1");
+}
+
+}  // namespace
+
+namespace {
+
+// Entries of absurd length (a hand edit, another program) are refused when the file is read, the
+// rest of the file loads, and the next write of such a key replaces it in the file.
+TEST(PrefStore, EntriesOfAbsurdLengthAreRefusedOnOpen) {
+    nmtest::TempDir dir("prefs");
+    const std::size_t limit = PrefStore::MAX_ENTRY_BYTES;
+    const std::string longKey(limit + 1, 'k');
+    {
+        PrefStore store;
+        ASSERT_TRUE(store.open(dir.path()));
+        store.setString("before", "kept");
+        store.setString("language", std::string(2 * 1024 * 1024, 'x'));
+        store.setString("justFits", std::string(limit, 'y'));
+        store.setString("oneOver", std::string(limit + 1, 'z'));
+        store.setString(longKey, "v");
+        store.setString("after", "kept too");
+        store.close();
+    }
+    nmtest::LogCapture log;
+    PrefStore store;
+    ASSERT_TRUE(store.open(dir.path()));
+    EXPECT_EQ(store.getString("before"), "kept");
+    EXPECT_EQ(store.getString("after"), "kept too");
+    EXPECT_EQ(store.getString("justFits").size(), limit);
+    EXPECT_FALSE(store.hasKey("language"));
+    EXPECT_FALSE(store.hasKey("oneOver"));
+    EXPECT_FALSE(store.hasKey(longKey));
+    EXPECT_TRUE(log.contains("the entry language holds 2097152 bytes")) << log.text();
+    EXPECT_TRUE(log.contains("the entry oneOver holds")) << log.text();
+    EXPECT_TRUE(log.contains("has a key of 65537 bytes")) << log.text();
+
+    store.setString("language", "German");
+    ASSERT_TRUE(store.save());
+    const auto onDisk = nmtest::readPrefFile(fileIn(dir));
+    ASSERT_TRUE(onDisk.has_value());
+    EXPECT_EQ(onDisk->at("language"), "German");
 }
 
 }  // namespace

@@ -90,6 +90,15 @@ TEST_F(RemoteConfigTest, AddressIsCachedUntilItExpires) {
     EXPECT_FALSE(otherSource.value("greeting").has_value());
 }
 
+// The cache names its source; a source set by hand may hold bytes that are not UTF-8.
+TEST_F(RemoteConfigTest, ASourceThatIsNotUtf8IsStillCached) {
+    const std::string source = server.url("/config") + "?from=\xff\xfe";
+    LocalRemoteConfig rc(dir.path(), source);
+    ASSERT_TRUE(fetchAndActivate(rc));
+    EXPECT_EQ(rc.value("greeting").value_or(""), "hello v1");
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / LocalRemoteConfig::CACHE_FILE));
+}
+
 TEST_F(RemoteConfigTest, FileSourceAndRefusals) {
     nmtest::writeFile(dir / "config.json", R"({"a":"1","b":true,"n":12})");
     LocalRemoteConfig file(dir.path(), (dir / "config.json").string());

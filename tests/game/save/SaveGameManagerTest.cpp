@@ -3,7 +3,9 @@
 
 #include "game/save/SaveGameManager.h"
 
+#include <functional>
 #include <limits>
+#include <string>
 
 #include "SaveFixture.h"
 #include "game/race/Globals.h"
@@ -11,6 +13,7 @@
 #include "game/save/SecureSaveGameManager.h"
 #include "game/save/StorageUnit.h"
 #include "game/save/qnStorage.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -228,6 +231,68 @@ TEST_F(SaveGameManagerTest, VolumesWrittenWithADecimalCommaAreKept) {
     EXPECT_EQ(SaveGameManager::getSoundVolume(), 0.5f);
     SaveGameManager::saveMusicVolume(SaveGameManager::getMusicVolume());
     EXPECT_EQ(store().getString("_tavrisk_persistent_musicVolume"), "0.75");  // rewritten with a point
+}
+
+}  // namespace
+
+namespace {
+
+// Stored numbers outside their ranges, as a hand edit or a faulty version leaves them: each read
+// gives a value in range, and the log names the key.
+TEST_F(SaveGameManagerTest, StoredNumbersOutsideTheirRangesReadWithinThem) {
+    struct Case {
+        const char* id;  // in the unit "persistent"
+        const char* stored;
+        float (*read)();
+        float expected;
+        bool repaired = true;
+    };
+    const Case cases[] = {
+        {"musicVolume", "nan", &SaveGameManager::getMusicVolume, 0.0f},
+        {"musicVolume", "inf", &SaveGameManager::getMusicVolume, 0.0f},
+        {"musicVolume", "-5", &SaveGameManager::getMusicVolume, 0.0f},
+        {"musicVolume", "1e30", &SaveGameManager::getMusicVolume, 1.0f},
+        {"soundVolume", "-inf", &SaveGameManager::getSoundVolume, 0.0f},
+        {"soundVolume", "1.5", &SaveGameManager::getSoundVolume, 1.0f},
+        {"soundVolume", "0.25", &SaveGameManager::getSoundVolume, 0.25f, false},
+        {"bestSprintScoreNormal", "nan", &SaveGameManager::getBestSprintScoreNormal, 0.0f},
+        {"bestSprintScoreNormal", "inf", &SaveGameManager::getBestSprintScoreNormal, 0.0f},
+        {"bestSprintScoreNormal", "-40", &SaveGameManager::getBestSprintScoreNormal, 0.0f},
+        {"bestSprintScoreNormal", "1e30", &SaveGameManager::getBestSprintScoreNormal, 1e30f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.id) + " = " + c.stored);
+        nmtest::LogCapture log;
+        store().setString("_tavrisk_persistent_" + std::string(c.id), c.stored);
+        store().setString("_tavrisk_allkeys_persistent", std::string(c.id) + "%");
+        restart();
+        EXPECT_EQ(c.read(), c.expected);
+        EXPECT_EQ(log.contains(c.id), c.repaired) << log.text();
+    }
+
+    struct IntCase {
+        const char* name;
+        std::function<void()> store;
+        int (*read)();
+    };
+    const IntCase ints[] = {
+        {"cash", [] { SaveHelper::SaveInt(SecureSaveGameManager::TOTAL_COINS, -300); },
+         &SecureSaveGameManager::getTotalCoins},
+        {"total money", [] { SaveHelper::SaveInt(SecureSaveGameManager::TOTAL_MONEY_NEW, -1); },
+         &SaveGameManager::getTotalMoney},
+        {"races played", [] { game::qnStorage::persistent().Set(SaveGameManager::TIMES_PLAYED, -7, true); },
+         &SaveGameManager::getTimesPlayed},
+    };
+    for (const IntCase& c : ints) {
+        SCOPED_TRACE(c.name);
+        c.store();
+        restart();
+        EXPECT_EQ(c.read(), 0);
+    }
+    // Older players' total money lives in the unit.
+    markAsOlderVersion(SaveGameManager::WHATS_NEW_SHOWN_ONCE);
+    game::qnStorage::persistent().Set(SaveGameManager::TOTAL_MONEY, -50, true);
+    EXPECT_EQ(SaveGameManager::getTotalMoney(), 0);
 }
 
 }  // namespace

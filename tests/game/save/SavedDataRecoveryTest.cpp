@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "SaveFixture.h"
+#include "game/race/LocalizeAtlas.h"
 #include "game/save/SaveGameManager.h"
 #include "game/save/SecureSaveGameManager.h"
 #include "support/TempDir.h"
@@ -50,6 +51,23 @@ TEST_F(SavedDataRecoveryTest, AnUnusableDataFolderStillPlaysWithDefaults) {
     EXPECT_EQ(SecureSaveGameManager::getTotalCoins(), 500);
     SecureSaveGameManager::saveTotalCoins(800, true);
     EXPECT_EQ(SecureSaveGameManager::getTotalCoins(), 800);  // for this session
+}
+
+}  // namespace
+
+namespace {
+
+// A saved language of absurd length reads as no language: the first-start choice runs again and
+// its result replaces the giant in the file.
+TEST_F(SavedDataRecoveryTest, ASavedTextOfAbsurdLengthReadsAsItsDefault) {
+    SaveGameManager::saveLanguage(std::string(8 * 1024 * 1024, 'E'));
+    SecureSaveGameManager::saveTotalCoins(4321, true);
+    restart();
+    EXPECT_EQ(SaveGameManager::getLanguage(), "");
+    EXPECT_EQ(SecureSaveGameManager::getTotalCoins(), 4321) << "the rest of the saved data loads";
+    game::LocalizeAtlas::chooseLanguage("German");
+    restart();
+    EXPECT_EQ(SaveGameManager::getLanguage(), "German");
 }
 
 }  // namespace

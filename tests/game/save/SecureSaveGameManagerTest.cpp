@@ -116,9 +116,10 @@ TEST_F(SecureSaveGameManagerTest, AlteredCashStartsAgainFrom500AndAnAlteredFlagR
     EXPECT_TRUE(SecureSaveGameManager::getWillAuthGoogle());  // its default
 }
 
-TEST_F(SecureSaveGameManagerTest, CashIsStoredAsGiven) {
+TEST_F(SecureSaveGameManagerTest, CashIsStoredAsGivenAndNeverReadAsNegative) {
     SecureSaveGameManager::saveTotalCoins(-5, true);
-    EXPECT_EQ(SecureSaveGameManager::getTotalCoins(), -5);
+    EXPECT_EQ(SaveHelper::LoadInt(SecureSaveGameManager::TOTAL_COINS, 500), -5);
+    EXPECT_EQ(SecureSaveGameManager::getTotalCoins(), 0);
     SecureSaveGameManager::saveTotalCoins(0, true);
     EXPECT_EQ(SecureSaveGameManager::getTotalCoins(), 0);
 }
