@@ -135,12 +135,19 @@ TEST_F(MenuOptions, ThirteenLanguagePressesComeBackToEnglishSavingEachStep) {
     }
 }
 
-TEST_F(MenuOptions, AnUnknownLanguageShowsNoFlagAndLeadsToTheEmptyText) {
+TEST_F(MenuOptions, AnUnknownLanguageShowsNoFlagReadsInEnglishAndTheButtonLeadsBackIntoTheCycle) {
     bootToMenu();
-    menu()->switchLanguageTo("Klingon");
-    for (std::string_view l : MManager::languageCycle())
-        EXPECT_FALSE(shown(("Flag_" + std::string(l)).c_str())) << l;
-    EXPECT_EQ(menu()->getNextLanguage(), "");
+    auto* playCaption = object("Button_Play_Label")->getComponent<engine::UILabel>();
+    for (const char* unknown : {"Klingon", ""}) {
+        menu()->switchLanguageTo(unknown);
+        for (std::string_view l : MManager::languageCycle())
+            EXPECT_FALSE(shown(("Flag_" + std::string(l)).c_str())) << l;
+        EXPECT_EQ(playCaption->text, "PLAY") << "texts read in English rather than going blank";
+        EXPECT_EQ(menu()->getNextLanguage(), "English");
+    }
+    menu()->switchLanguagePressed();
+    EXPECT_EQ(engine::Localization::language(), "English");
+    EXPECT_TRUE(shown("Flag_English"));
 }
 
 TEST_F(MenuOptions, SteeringCyclesAndLeavingTheOptionsSavesIt) {

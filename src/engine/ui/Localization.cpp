@@ -15,10 +15,13 @@ using Texts = std::map<std::string, std::string, std::less<>>;
 struct Table {
     std::map<std::string, Texts, std::less<>> languages;
     std::string current = "English";
-    const Texts* currentTexts = nullptr;  // null while the current language is unknown
+    // The current language's texts; the fallback language's while the current one is unknown;
+    // null when neither is loaded.
+    const Texts* currentTexts = nullptr;
 
     void refresh() {
         auto it = languages.find(current);
+        if (it == languages.end()) it = languages.find(Localization::FALLBACK_LANGUAGE);
         currentTexts = it == languages.end() ? nullptr : &it->second;
     }
 };

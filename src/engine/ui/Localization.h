@@ -19,7 +19,8 @@ class Localization {
     static void set(std::string_view language, std::string_view key, std::string_view text);
     static void clear();
 
-    // Any name is accepted, a language the table does not know included: its texts are then empty.
+    // Any name is accepted, a language the table does not know included: its texts are then the
+    // fallback language's (English), so a hand-edited or damaged saved language still reads.
     static void setLanguage(std::string_view name);
     static const std::string& language();
     static bool knowsLanguage(std::string_view name);
@@ -27,8 +28,10 @@ class Localization {
 
     // The text of a key in the current language. A key the language lacks gives the key itself, so
     // a missing text shows up on screen instead of as a blank; a language the table does not know
-    // gives the empty text.
+    // gives the fallback language's texts (the empty text when that is not loaded either).
     static const std::string& get(std::string_view key);
+
+    static constexpr std::string_view FALLBACK_LANGUAGE = "English";
 };
 
 }  // namespace engine

@@ -506,7 +506,9 @@ std::string MManager::getNextLanguage() const {
     const std::string& current = engine::Localization::language();
     for (std::size_t i = 0; i < cycle.size(); ++i)
         if (cycle[i] == current) return std::string(cycle[(i + 1) % cycle.size()]);
-    return {};
+    // A language outside the cycle (hand-edited, damaged) leads back into it: the empty text
+    // would lead only to itself, leaving the button dead.
+    return "English";
 }
 
 void MManager::switchLanguageTo(const std::string& lang) {

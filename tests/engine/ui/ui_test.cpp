@@ -270,7 +270,7 @@ TEST(LocalizationTest, LoadsOneFilePerLanguageAndLooksUpTheCurrentOne) {
     EXPECT_EQ(engine::Localization::get("label_ok"), "label_ok") << "a missing text shows its key";
     engine::Localization::setLanguage("Klingon");
     EXPECT_EQ(engine::Localization::language(), "Klingon") << "an unknown language is still made current";
-    EXPECT_EQ(engine::Localization::get("label_go"), "");
+    EXPECT_EQ(engine::Localization::get("label_go"), "GO!") << "an unknown language reads in English";
 
     // A label with a key takes its text when enabled.
     engine::HeadlessPlatform platform;
