@@ -1,5 +1,6 @@
 // The plain start as a player meets it, from the boot scene into the menu: the menu music rising
-// from silence, and the ad consent form where consent is required.
+// from silence, and the ad consent form where consent is required (asked for during the boot, whose
+// scene has no screen for it, and shown in the menu).
 
 #include <cmath>
 #include <memory>
@@ -7,7 +8,12 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/Wav.h"
+#include "engine/ui/Widgets.h"
+#include "game/ads/LocalAdService.h"
+#include "game/ads/MyVideoAdManager.h"
+#include "game/menu/MenuFocus.h"
 #include "game/save/SaveGameManager.h"
+#include "game/save/SecureSaveGameManager.h"
 #include "menu_fixture.h"
 #include "support/AudioMeasure.h"
 
@@ -52,6 +58,58 @@ TEST_F(MenuBoot, TheMenuMusicRisesFromSilenceAtTheSavedVolume) {
             EXPECT_NEAR(gainAt(t), std::min(t / 4.0, static_cast<double>(c.level)), 0.03)
                 << "at " << t << " s";
         EXPECT_NEAR(gainAt(3.6), c.level, 0.03) << "and then it stays";
+    }
+}
+
+// The consent form over the menu (and over the first run's agreement), answered by a finger or the
+// mouse at its button, by the keyboard's (or a pad's) focus and Return, or by the Back key, which
+// declines and reaches nothing beneath. A video is offered only after the player agrees.
+TEST_F(MenuBoot, TheConsentFormAsksInTheMenuAndVideosComeAfterConsent) {
+    const auto at = [](const nlohmann::json& d, const char* button) {
+        const auto& xy = d["buttons"][button];
+        return std::to_string(xy[0].get<double>()) + " " + std::to_string(xy[1].get<double>());
+    };
+    for (const bool byTouch : {true, false}) {
+        SCOPED_TRACE(byTouch ? "a touch on AGREE" : "the focus on AGREE and Return");
+        bootToMenu({{"ads.consent", "required"}});
+        ASSERT_TRUE(shown("Panel_Consent_Form")) << "asked for during the boot, shown in the menu";
+        EXPECT_TRUE(shown("Panel_Agreement")) << "the first run's agreement waits beneath";
+        for (const auto& [label, text] : {std::pair{"Label_Consent", "ADS AND YOUR DATA"},
+                                          std::pair{"Button_Consent_Agree_Label", "AGREE"}})
+            EXPECT_EQ(object(label)->getComponent<engine::UILabel>()->text, text);
+        const auto d = dump();
+        EXPECT_TRUE(d["buttons"].contains("Button_Consent_Agree"));
+        EXPECT_TRUE(d["buttons"].contains("Button_Consent_Decline"));
+        EXPECT_FALSE(d["buttons"].contains("Button_Agree_Start")) << "the form covers the screen beneath";
+        run("wait 3\n");
+        EXPECT_FALSE(dump()["videoAvailable"]) << "no video before consent";
+        if (byTouch)
+            run("touch 1 " + at(d, "Button_Consent_Agree") + "\nframes 1\nrelease 1\nframes 2\n");
+        else
+            run("key down down\nframes 1\nkey down up\nkey return down\nframes 1\nkey return up\nframes 2\n");
+        EXPECT_FALSE(shown("Panel_Consent_Form"));
+        EXPECT_EQ(game::LocalAdService::instance().consentStatus(),
+                  game::LocalAdService::ConsentStatus::Obtained);
+        run("wait 2\n");
+        EXPECT_TRUE(dump()["videoAvailable"]) << "consent given: a video is loaded";
+        EXPECT_TRUE(shown("Panel_Agreement")) << "the agreement is still to be accepted";
+    }
+
+    // Declined, by its button or by the Back key: no video, and the Back key opened nothing else.
+    for (const char* answer :
+         {"click Button_Consent_Decline\n", "key escape down\nframes 1\nkey escape up\n"}) {
+        SCOPED_TRACE(answer);
+        game::SecureSaveGameManager::saveAgreement(true);  // the menu's main screen beneath the form
+        bootToMenu({{"ads.consent", "required"}}, true);
+        ASSERT_TRUE(shown("Panel_Consent_Form"));
+        ASSERT_FALSE(shown("Panel_Agreement"));
+        run(std::string(answer) + "wait 3\n");
+        EXPECT_FALSE(shown("Panel_Consent_Form"));
+        EXPECT_EQ(game::LocalAdService::instance().consentStatus(),
+                  game::LocalAdService::ConsentStatus::Required);
+        EXPECT_FALSE(dump()["videoAvailable"]);
+        EXPECT_EQ(currentMenu(), game::MManager::PANEL_MAIN) << "the exit question did not open";
+        EXPECT_FALSE(shown("Panel_Exit"));
     }
 }
 
