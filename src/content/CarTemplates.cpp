@@ -86,7 +86,7 @@ std::vector<ExhaustTip> readExhaustTips(const std::filesystem::path& file, float
             spdlog::warn("{}: exhaust.{} is not [x, y, z]; ignored", f, key);
             continue;
         }
-        // Within the car's width, above the road and no lower than its roof, behind its middle.
+        // Within the car's width, between the road and its roof line, behind its middle.
         const glm::vec3 lo{-carWidth, 0.0f, -CAR_BACK_LENGTH - 2.0f}, hi{carWidth, 6.0f, 0.0f};
         const glm::vec3 v{(*at)[0].get<float>(), (*at)[1].get<float>(), (*at)[2].get<float>()};
         const glm::vec3 c = glm::clamp(v, lo, hi);
@@ -178,6 +178,8 @@ void addCarProperties(engine::GameObject& root, int i) {
 
 }  // namespace
 
+namespace {
+
 void registerMuzzleFlashTemplate() {
     engine::Engine::get().registerTemplate(std::string(MUZZLE_FLASH), [](engine::Scene& scene) {
         engine::GameObject* flame = scene.createObject("muzzle_flash");
@@ -196,20 +198,25 @@ void registerMuzzleFlashTemplate() {
     });
 }
 
+}  // namespace
+
 void registerCarTemplates(const std::filesystem::path& assetDir) {
     registerMuzzleFlashTemplate();
     for (int i = 0; i < game::Globals::CAR_COUNT; ++i) {
         const std::filesystem::path file = assetDir / "cars" / ("car" + std::to_string(i) + ".json");
-        // Read once now so a broken file fails at start, not when the car is chosen.
+        // Read once now so a broken file fails at start, not when the car is chosen (and a bad
+        // exhaust entry is told once).
+        std::vector<ExhaustTip> tips;
         {
             game::CarMover check;
             applyCarTuning(file, check);
             if (!check.engineSound || !check.hornSound)
                 throw engine::FatalError("car tuning " + file.string() +
                                          ": engineSound or hornSound names no clip");
+            tips = readExhaustTips(file, check.carWidth);
         }
-        engine::Engine::get().registerTemplate("cars/car" + std::to_string(i), [file,
-                                                                                i](engine::Scene& scene) {
+        engine::Engine::get().registerTemplate("cars/car" + std::to_string(i), [file, i,
+                                                                                tips](engine::Scene& scene) {
             engine::GameObject* root = scene.createObject("car" + std::to_string(i));
             addCarProperties(*root, i);
             engine::GameObject* body = scene.createObject("body", root);
@@ -298,7 +305,6 @@ void registerCarTemplates(const std::filesystem::path& assetDir) {
 
             // The backfire: an anchor at each exhaust tip, facing back along the road; the car
             // hangs a flame from "sprites/muzzle_flash" on each when it starts (CarMover).
-            const std::vector<ExhaustTip> tips = readExhaustTips(file, mover->carWidth);
             for (std::size_t t = 0; t < tips.size() && t < 2; ++t) {
                 engine::GameObject* anchor =
                     scene.createObject(t == 0 ? "muzzle_flash_dummy" : "muzzle_flash_dummy_second", body);
