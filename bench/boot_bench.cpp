@@ -10,9 +10,10 @@
 // so the figure includes the boot's waits; the game's log line for that frame ends the clock.
 // peak_rss_mb is the game process's peak resident memory up to the menu (the window's driver
 // included).
-// The boot waits for the promotion service between 1.5 s and 4 s: the shipped settings have no
-// promotion source, so it waits the 4 s; with the sample configuration (carried images, nothing to
-// download) the service is ready and the menu opens at 1.5 s.
+// The boot waits for the promotion service between 1.5 s and 4 s, and only for a promotion on its
+// way: the shipped settings have no promotion source, so the service knows at once that it has
+// nothing to show and the menu opens at 1.5 s; with the sample configuration (carried images,
+// nothing to download) the service is ready and the menu opens at 1.5 s too.
 
 #include <fcntl.h>  // open: the child's unused stream goes to /dev/null
 #include <poll.h>

@@ -2,6 +2,11 @@
 
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/common.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include <spdlog/spdlog.h>
 #include <nlohmann/json.hpp>
@@ -20,6 +25,7 @@
 #include "game/vehicle/CarMover.h"
 #include "game/vehicle/CarProperties.h"
 #include "game/vehicle/SkidManager.h"
+#include "game/vehicle/SpriteManager.h"
 
 namespace content {
 
@@ -59,6 +65,45 @@ std::string readText(const nlohmann::json& j, const char* key, const std::string
 }
 
 }  // namespace
+
+std::vector<ExhaustTip> readExhaustTips(const std::filesystem::path& file, float carWidth) {
+    std::ifstream in(file);
+    const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    const std::string f = file.filename().string();
+    // A car without usable tips still backfires, from one tip under its right rear corner.
+    const std::vector<ExhaustTip> fallback{{carWidth * 0.5f, 1.2f, -CAR_BACK_LENGTH - 0.3f}};
+    const auto exhaust = j.is_object() ? j.find("exhaust") : j.end();
+    if (!j.is_object() || exhaust == j.end() || !exhaust->is_object()) {
+        spdlog::warn("{}: no exhaust entry; the backfire comes from one tip at the right rear", f);
+        return fallback;
+    }
+    std::vector<ExhaustTip> tips;
+    for (const char* key : {"first", "second"}) {
+        const auto at = exhaust->find(key);
+        if (at == exhaust->end()) continue;
+        if (!at->is_array() || at->size() != 3 || !(*at)[0].is_number() || !(*at)[1].is_number() ||
+            !(*at)[2].is_number()) {
+            spdlog::warn("{}: exhaust.{} is not [x, y, z]; ignored", f, key);
+            continue;
+        }
+        // Within the car's width, between the road and its roof line, behind its middle.
+        const glm::vec3 lo{-carWidth, 0.0f, -CAR_BACK_LENGTH - 2.0f}, hi{carWidth, 6.0f, 0.0f};
+        const glm::vec3 v{(*at)[0].get<float>(), (*at)[1].get<float>(), (*at)[2].get<float>()};
+        const glm::vec3 c = glm::clamp(v, lo, hi);
+        if (c != v)
+            spdlog::warn("{}: exhaust.{} [{}, {}, {}] lies outside the car; moved to [{}, {}, {}]", f, key,
+                         v.x, v.y, v.z, c.x, c.y, c.z);
+        if (tips.empty() && std::string_view(key) == "second")
+            spdlog::warn("{}: exhaust has a second tip but no usable first; the second plays as the first",
+                         f);
+        tips.push_back(c);
+    }
+    if (tips.empty()) {
+        spdlog::warn("{}: exhaust has no usable tip; the backfire comes from one tip at the right rear", f);
+        return fallback;
+    }
+    return tips;
+}
 
 void applyCarTuning(const std::filesystem::path& file, game::CarMover& c) {
     std::ifstream in(file);
@@ -133,19 +178,45 @@ void addCarProperties(engine::GameObject& root, int i) {
 
 }  // namespace
 
+namespace {
+
+void registerMuzzleFlashTemplate() {
+    engine::Engine::get().registerTemplate(std::string(MUZZLE_FLASH), [](engine::Scene& scene) {
+        engine::GameObject* flame = scene.createObject("muzzle_flash");
+        auto* r = flame->addComponent<engine::Renderer>();
+        r->mesh = "muzzle_flash";
+        r->texture = "fx/muzzle_flash";
+        r->transparent = true;
+        r->textureScale = {1.0f / MUZZLE_FLASH_COLUMNS, 1.0f / MUZZLE_FLASH_ROWS};  // one frame of the sheet
+        auto* sprite = flame->addComponent<game::SpriteManager>();
+        sprite->row = MUZZLE_FLASH_ROWS;
+        sprite->column = MUZZLE_FLASH_COLUMNS;
+        sprite->fps = 30;
+        // Kept after each run, so every later backfire finds its flame again.
+        sprite->destroyable = false;
+        return flame;
+    });
+}
+
+}  // namespace
+
 void registerCarTemplates(const std::filesystem::path& assetDir) {
+    registerMuzzleFlashTemplate();
     for (int i = 0; i < game::Globals::CAR_COUNT; ++i) {
         const std::filesystem::path file = assetDir / "cars" / ("car" + std::to_string(i) + ".json");
-        // Read once now so a broken file fails at start, not when the car is chosen.
+        // Read once now so a broken file fails at start, not when the car is chosen (and a bad
+        // exhaust entry is told once).
+        std::vector<ExhaustTip> tips;
         {
             game::CarMover check;
             applyCarTuning(file, check);
             if (!check.engineSound || !check.hornSound)
                 throw engine::FatalError("car tuning " + file.string() +
                                          ": engineSound or hornSound names no clip");
+            tips = readExhaustTips(file, check.carWidth);
         }
-        engine::Engine::get().registerTemplate("cars/car" + std::to_string(i), [file,
-                                                                                i](engine::Scene& scene) {
+        engine::Engine::get().registerTemplate("cars/car" + std::to_string(i), [file, i,
+                                                                                tips](engine::Scene& scene) {
             engine::GameObject* root = scene.createObject("car" + std::to_string(i));
             addCarProperties(*root, i);
             engine::GameObject* body = scene.createObject("body", root);
@@ -231,6 +302,15 @@ void registerCarTemplates(const std::filesystem::path& assetDir) {
                 ps->size = 3;
             }
             body->addComponent<game::SkidManager>();
+
+            // The backfire: an anchor at each exhaust tip, facing back along the road; the car
+            // hangs a flame from "sprites/muzzle_flash" on each when it starts (CarMover).
+            for (std::size_t t = 0; t < tips.size() && t < 2; ++t) {
+                engine::GameObject* anchor =
+                    scene.createObject(t == 0 ? "muzzle_flash_dummy" : "muzzle_flash_dummy_second", body);
+                anchor->transform()->localPosition = tips[t];
+                anchor->transform()->localRotation = glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 1, 0));
+            }
             return root;
         });
     }

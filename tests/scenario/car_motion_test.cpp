@@ -2,11 +2,22 @@
 
 #include <cmath>
 
+#include <string>
+#include <vector>
+
+#include <glm/geometric.hpp>
+
 #include "RaceFixture.h"
+#include "content/CarTemplates.h"
+#include "content/ContentPaths.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 #include "engine/render/RenderComponents.h"
 #include "game/race/Globals.h"
+#include "game/sound/SoundManager.h"
 #include "game/vehicle/SkidManager.h"
+#include "game/vehicle/SpriteManager.h"
 
 namespace {
 
@@ -156,6 +167,54 @@ TEST_F(RaceFixture, ASuddenSpeedDropShiftsDownOneGearPerFrame) {
     for (int expected = 5; expected >= 1; --expected) {
         frames(1);
         EXPECT_EQ(car()->curGear, expected);
+    }
+}
+
+// Every car's backfire: the up-shifts 2->3, 3->4 and 4->5 play the flame at each exhaust tip of its
+// data and one backfire one-shot; 1->2 and 5->6 play none.
+TEST_F(RaceFixture, EveryCarBackfiresFromItsExhaustOnTheMiddleUpShifts) {
+    for (int c = 0; c < game::Globals::CAR_COUNT; ++c) {
+        SCOPED_TRACE("car " + std::to_string(c));
+        startRace(c);
+        const auto tips = content::readExhaustTips(
+            content::assetDir() / "cars" / ("car" + std::to_string(c) + ".json"), car()->carWidth);
+        game::SpriteManager* flames[2] = {car()->muzzleFlash, car()->muzzleFlashSecond};
+        ASSERT_NE(flames[0], nullptr) << "every car has a flame";
+        EXPECT_EQ(flames[1] != nullptr, tips.size() == 2);
+        for (std::size_t t = 0; t < tips.size(); ++t) {
+            // Hung at its tip, behind the car, shooting back along the road.
+            const engine::GameObject* anchor =
+                game->engine().find(t == 0 ? "muzzle_flash_dummy" : "muzzle_flash_dummy_second");
+            ASSERT_NE(anchor, nullptr);
+            EXPECT_EQ(anchor->transform()->parent(), car()->transform());
+            EXPECT_EQ(anchor->transform()->localPosition, tips[t]);
+            const engine::Transform* flame = flames[t]->transform();
+            EXPECT_LT(glm::length(flame->position() - anchor->transform()->position()), 1e-4f)
+                << "flame " << t;
+            EXPECT_LT(flame->position().z, car()->getPosZ() - 8.0f);
+            EXPECT_LT(glm::dot(flame->rotation() * glm::vec3(0, 0, 1), glm::vec3(0, 0, 1)), -0.99f);
+        }
+        const engine::AudioSource* sound =
+            game->engine().find("SoundManager")->getComponent<game::SoundManager>()->audioBackFire.get();
+        seconds(1.0);  // the flames' first run, as the car appears, is over
+        holdGas();
+        std::vector<int> backfired;
+        for (int f = 0, gear = car()->curGear; f < 40 * 60 && gear < 6; ++f) {
+            frames(1);
+            if (car()->curGear == gear) continue;
+            const int from = gear;
+            gear = car()->curGear;
+            const bool shown =
+                flames[0]->playing && flames[0]->gameObject()->getComponent<engine::Renderer>()->enabled();
+            if (shown) backfired.push_back(from);
+            for (std::size_t t = 1; t < tips.size(); ++t)
+                EXPECT_EQ(flames[t]->playing, shown) << "the second tip flames with the first";
+            // One sound for both tips, and only with the flame.
+            EXPECT_EQ(sound->oneShotsPlaying(), shown ? 1 : 0) << from << "->" << gear;
+        }
+        EXPECT_EQ(backfired, (std::vector<int>{2, 3, 4}));
+        lift(1);
+        frames(1);
     }
 }
 

@@ -6,8 +6,12 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
+
+#include <glm/geometric.hpp>
 
 #include "RaceFixture.h"
+#include "content/CarTemplates.h"
 #include "content/looks/Looks.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Environment.h"
@@ -124,6 +128,37 @@ TEST(SteeringWheelStyle, ReadFromTheCarsFileWithBadValuesClampedOrIgnored) {
         EXPECT_FLOAT_EQ(st.rimThickness, c.rimThickness) << c.json;
         EXPECT_EQ(st.flatBottom, c.flatBottom) << c.json;
         EXPECT_FLOAT_EQ(st.rim.x, c.rimRed) << c.json;
+    }
+    std::filesystem::remove(file);
+}
+
+// The exhaust tips of a tuning file: bad entries never leave a car without its backfire.
+TEST(ExhaustTips, ReadFromTheCarsFileWithBadTipsMovedOrReplaced) {
+    const auto file = std::filesystem::temp_directory_path() / "nearmiss-exhaust.json";
+    const glm::vec3 rightRear{3.0f, 1.2f, -8.3f};  // the fallback for a car 6 wide
+    struct Case {
+        const char* json;
+        std::vector<glm::vec3> tips;
+    };
+    const Case cases[] = {
+        {R"({"exhaust": {"first": [-1, 1.5, -8.2], "second": [1, 1.5, -8.2]}})",
+         {{-1, 1.5f, -8.2f}, {1, 1.5f, -8.2f}}},
+        {R"({"exhaust": {"first": [2, 1, -8]}})", {{2, 1, -8}}},
+        // None, not an object, no usable tip: one tip at the right rear.
+        {R"({"name": "x"})", {rightRear}},
+        {"{ broken", {rightRear}},
+        {R"({"exhaust": [1, 2, 3]})", {rightRear}},
+        {R"({"exhaust": {"first": [1, 2], "second": "left"}})", {rightRear}},
+        // Outside the car: moved onto it; a lone usable second is the first.
+        {R"({"exhaust": {"first": [40, -3, 5]}})", {{6, 0, 0}}},
+        {R"({"exhaust": {"first": null, "second": [1, 1, -9]}})", {{1, 1, -9}}},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(file) << c.json;
+        const std::vector<content::ExhaustTip> tips = content::readExhaustTips(file, 6.0f);
+        ASSERT_EQ(tips.size(), c.tips.size()) << c.json;
+        for (std::size_t i = 0; i < tips.size(); ++i)
+            EXPECT_LT(glm::length(tips[i] - c.tips[i]), 1e-5f) << c.json << " tip " << i;
     }
     std::filesystem::remove(file);
 }

@@ -3,6 +3,7 @@
 // scripts drive it as a player would and dumps are read back as JSON.
 
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -28,10 +29,16 @@ class MenuFixture : public ::testing::Test {
     std::unique_ptr<TempDir> dir;
     std::unique_ptr<app::Game> game;
 
-    // Boots a fresh installation as a plain start would and waits until the menu is up.
-    void bootToMenu(std::vector<std::pair<std::string, std::string>> settings = {}) {
+    // Frames from the boot until the menu scene was loaded (it loads at the end of the last one).
+    int framesToMenu = 0;
+
+    // Boots a fresh installation as a plain start would and waits until the menu is up. With
+    // keepData the data folder of the last boot is used again (a later launch); audioOut writes
+    // what the player hears to that WAV file.
+    void bootToMenu(std::vector<std::pair<std::string, std::string>> settings = {}, bool keepData = false,
+                    std::optional<std::string> audioOut = std::nullopt) {
         game.reset();
-        dir = std::make_unique<TempDir>();
+        if (!keepData || !dir) dir = std::make_unique<TempDir>();
         game::GameStateManager::resetRunState();
         game::Globals::trafficWarmedUp = false;
         game::Globals::openedMainMenu = false;
@@ -43,10 +50,11 @@ class MenuFixture : public ::testing::Test {
         o.dataDir = dir->path.string();
         o.noTraffic = true;
         o.settings = std::move(settings);
+        o.audioOut = std::move(audioOut);
         game = std::make_unique<app::Game>(o);
         game->boot();
         ASSERT_EQ(scene(), "boot");
-        for (int i = 0; i < 5 * 60 && scene() != "menu"; ++i) game->runFrames(1);
+        for (framesToMenu = 0; framesToMenu < 5 * 60 && scene() != "menu"; ++framesToMenu) game->runFrames(1);
         ASSERT_EQ(scene(), "menu");
         game->runFrames(1);  // the menu's components have started
     }

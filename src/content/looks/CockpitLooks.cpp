@@ -2,7 +2,8 @@
 // faces, pillars, doors, mirrors, console), "car_hood<N>" the painted outside in view (hood and
 // wings, which blink after a revival), "steer_wheel<N>" (each car's own, from the steeringWheel
 // entry of its tuning file) and "needle" the moving parts, plus the
-// headlight pool "light_ground". Body space: x to the driver's right, y up from the road, z
+// headlight pool "light_ground", and the backfire flame ("muzzle_flash" on the sheet
+// "fx/muzzle_flash"). Body space: x to the driver's right, y up from the road, z
 // forward from the car's origin; the eye sits near (cameraX, cameraY, -3). "car_outside<N>" is the
 // whole car seen from outside in the same paint, for the garage's pictures (content/looks/CarPreviews.h):
 // its own proportions, as a showroom would show it, not the cockpit's.
@@ -15,6 +16,7 @@
 #include <spdlog/spdlog.h>
 #include <nlohmann/json.hpp>
 
+#include <glm/common.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "content/CarTemplates.h"
@@ -22,6 +24,7 @@
 #include "content/looks/Looks.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/Meshes.h"
+#include "engine/render/Textures.h"
 #include "game/vehicle/CarMover.h"
 
 namespace content {
@@ -420,15 +423,81 @@ MeshData lightPool() {
     return m;
 }
 
+// The backfire flame: two crossed quads along +z from the exhaust tip (seen from the side and from
+// above alike), u along the flame, v across it. Two-sided, self-lit, blended.
+MeshData muzzleFlash() {
+    constexpr float LENGTH = 4.5f, HALF = 1.1f;
+    MeshData m;
+    auto quad = [&m](vec3 across, vec3 normal) {
+        const auto base = static_cast<std::uint32_t>(m.vertices.size());
+        const struct { float along, side; } corners[4] = {{0, -1}, {0, 1}, {1, 1}, {1, -1}};
+        for (const auto& c : corners) {
+            engine::Vertex v;
+            v.position = across * (c.side * HALF) + vec3(0, 0, c.along * LENGTH);
+            v.normal = normal;
+            v.uv = {c.along, (c.side + 1) * 0.5f};
+            v.glow = 1;
+            m.vertices.push_back(v);
+        }
+        for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) m.indices.push_back(base + i);
+    };
+    quad({0, 1, 0}, {1, 0, 0});
+    quad({1, 0, 0}, {0, 1, 0});
+    m.blended = true;
+    m.computeBounds();
+    return m;
+}
+
+// The flame's flip-book: MUZZLE_FLASH_COLUMNS x MUZZLE_FLASH_ROWS frames, read left to right from the
+// top row. The flame bursts from the pipe to its full reach in two frames, then shrinks, cools from
+// white-yellow to red and fades. Rows are stored bottom to top, as the Textures registry has them.
+engine::TextureData muzzleFlashSheet() {
+    constexpr int F = 64, COLS = MUZZLE_FLASH_COLUMNS, ROWS = MUZZLE_FLASH_ROWS, FRAMES = COLS * ROWS;
+    engine::TextureData t;
+    t.width = F * COLS;
+    t.height = F * ROWS;
+    t.repeat = false;
+    t.rgba.assign(static_cast<std::size_t>(t.width * t.height * 4), 0);
+    const vec3 red{1.0f, 0.25f, 0.04f}, yellow{1.0f, 0.72f, 0.22f}, white{1.0f, 0.97f, 0.86f};
+    for (int k = 0; k < FRAMES; ++k) {
+        const float life = static_cast<float>(k) / (FRAMES - 1);
+        const float reach =
+            k < 2 ? 0.6f + 0.4f * static_cast<float>(k) : 1.0f - 0.55f * (life - 1.0f / 7) / (6.0f / 7);
+        const float heat = 1.0f - 0.75f * life;
+        const int x0 = (k % COLS) * F, y0 = (ROWS - 1 - k / COLS) * F;
+        for (int py = 1; py < F - 1; ++py)  // a clear border: no frame bleeds into the next
+            for (int px = 1; px < F - 1; ++px) {
+                const float u = (static_cast<float>(px) + 0.5f) / F;
+                const float v = (static_cast<float>(py) + 0.5f) / F * 2 - 1;
+                if (u >= reach) continue;
+                const float s = u / reach;  // 0 at the pipe, 1 at the tip
+                float half = 0.75f * std::sqrt(s) * std::pow(1 - s, 0.7f) + 0.15f * (1 - s);
+                half *= 1 + 0.15f * std::sin(13 * s + 2.1f * static_cast<float>(k));  // flicker
+                const float d = std::fabs(v) / std::max(half, 1e-3f);
+                if (d >= 1) continue;
+                const float core = (1 - d) * (1 - 0.6f * s) * heat;
+                const vec3 c =
+                    core < 0.5f ? glm::mix(red, yellow, core * 2) : glm::mix(yellow, white, core * 2 - 1);
+                const float a = std::clamp(core * 1.8f, 0.0f, 1.0f);
+                const auto i = static_cast<std::size_t>(((y0 + py) * t.width + x0 + px) * 4);
+                t.rgba[i] = static_cast<std::uint8_t>(c.x * 255);
+                t.rgba[i + 1] = static_cast<std::uint8_t>(c.y * 255);
+                t.rgba[i + 2] = static_cast<std::uint8_t>(c.z * 255);
+                t.rgba[i + 3] = static_cast<std::uint8_t>(a * 255);
+            }
+    }
+    return t;
+}
+
 // The outside's profile: heights from the road, lengths along z (the nose at the tuning's front).
 struct OutsideShape {
-    float back;             // the tail, z
-    float belt;             // top of the lower body
-    float roof;             // roof height (open cars: the windscreen's top)
-    float screenFoot;       // z where the windscreen meets the hood
+    float back;        // the tail, z
+    float belt;        // top of the lower body
+    float roof;        // roof height (open cars: the windscreen's top)
+    float screenFoot;  // z where the windscreen meets the hood
     float roofFront, roofBack;
-    float tailFoot;         // z where the rear glass meets the deck
-    float wheel;            // tyre radius
+    float tailFoot;  // z where the rear glass meets the deck
+    float wheel;     // tyre radius
     bool open, wing, lip;
 };
 
@@ -436,7 +505,7 @@ const OutsideShape kOutside[7] = {
     {-11, 6.2f, 12.6f, 6.0f, 1.8f, -8.5f, -10.2f, 2.6f, false, false, false},  // hatch: tall, square tail
     {-12, 5.8f, 10.8f, 6.5f, 1.0f, -3.5f, -8.5f, 2.7f, false, false, false},   // coupe: long fastback
     {-14, 6.0f, 11.4f, 6.5f, 1.5f, -4.0f, -8.0f, 2.8f, false, false, false},   // sedan: three boxes
-    {-11, 5.6f, 9.2f, 5.0f, 0, 0, 0, 2.6f, true, false, false},                  // roadster: open
+    {-11, 5.6f, 9.2f, 5.0f, 0, 0, 0, 2.6f, true, false, false},                // roadster: open
     {-13, 5.4f, 9.8f, 7.5f, 0.5f, -3.0f, -9.5f, 2.9f, false, false, false},    // phantom: low and sleek
     {-13, 6.2f, 10.8f, 6.0f, 1.0f, -3.0f, -8.5f, 3.0f, false, false, true},    // muscle: long hood, lip
     {-12, 5.0f, 8.8f, 8.0f, 2.0f, -2.0f, -8.0f, 2.9f, false, true, false},     // hyper: low, big wing
@@ -471,49 +540,58 @@ MeshData outside(int car) {
     MeshData m;
     MeshBuilder b(m);
     // The lower body: the nose slopes back, the tail a little.
-    b.color(paint).taperedBox({0, (sill + o.belt) * 0.5f, mid}, {w, (o.belt - sill) * 0.5f, (front - back) * 0.5f}, 0.45f,
-                              2.6f, 0.9f);
+    b.color(paint).taperedBox({0, (sill + o.belt) * 0.5f, mid},
+                              {w, (o.belt - sill) * 0.5f, (front - back) * 0.5f}, 0.45f, 2.6f, 0.9f);
     b.color(trim).box({0, sill + 0.35f, mid}, {w + 0.05f, 0.4f, (front - back) * 0.5f - 2.5f});  // sills
-    b.color(black).box({0, sill + 0.5f, front - 0.45f}, {w - 0.3f, 0.8f, 0.5f});              // bumper
+    b.color(black).box({0, sill + 0.5f, front - 0.45f}, {w - 0.3f, 0.8f, 0.5f});                 // bumper
     b.color(black).box({0, sill + 0.5f, back + 0.35f}, {w - 0.3f, 0.8f, 0.45f});
     b.color(black * 1.6f).box({0, o.belt - 1.9f, front - 1.05f}, {w * 0.45f, 0.55f, 0.35f});  // grille
     for (float side : {-1.0f, 1.0f}) {
-        b.color({1.0f, 0.97f, 0.85f, 1}, 0.9f).box({side * (w - 1.5f), o.belt - 1.2f, front - 1.7f}, {1.1f, 0.4f, 0.8f});
-        b.color({0.9f, 0.08f, 0.05f, 1}, 0.8f).box({side * (w - 1.3f), o.belt - 1.0f, back + 0.55f}, {1.2f, 0.4f, 0.5f});
-        b.color(paint).box({side * (w + 0.45f), o.belt + 0.7f, o.screenFoot - 1.2f}, {0.55f, 0.38f, 0.3f});  // mirrors
+        b.color({1.0f, 0.97f, 0.85f, 1}, 0.9f)
+            .box({side * (w - 1.5f), o.belt - 1.2f, front - 1.7f}, {1.1f, 0.4f, 0.8f});
+        b.color({0.9f, 0.08f, 0.05f, 1}, 0.8f)
+            .box({side * (w - 1.3f), o.belt - 1.0f, back + 0.55f}, {1.2f, 0.4f, 0.5f});
+        b.color(paint).box({side * (w + 0.45f), o.belt + 0.7f, o.screenFoot - 1.2f},
+                           {0.55f, 0.38f, 0.3f});  // mirrors
     }
     if (o.open) {
         // A raked windscreen, the tub with two seats, and roll hoops behind them.
-        b.color(glass, 0.15f).taperedBox({0, (o.belt + o.roof) * 0.5f, o.screenFoot - 1.1f},
-                                          {w - 0.9f, (o.roof - o.belt) * 0.5f, 1.1f}, 0.3f, 2.0f, 0);
+        b.color(glass, 0.15f)
+            .taperedBox({0, (o.belt + o.roof) * 0.5f, o.screenFoot - 1.1f},
+                        {w - 0.9f, (o.roof - o.belt) * 0.5f, 1.1f}, 0.3f, 2.0f, 0);
         b.color(black).box({0, o.belt + 0.02f, -3.0f}, {w - 1.0f, 0.05f, 5.5f});
         for (float side : {-1.0f, 1.0f}) {
             b.color({0.55f, 0.36f, 0.2f, 1}).box({side * 2.4f, o.belt + 1.0f, -4.5f}, {1.6f, 1.0f, 0.5f});
-            b.color(paint).taperedBox({side * 2.4f, o.belt + 0.9f, -6.8f}, {1.7f, 0.9f, 1.5f}, 0.5f, 0.2f, 1.2f);
+            b.color(paint).taperedBox({side * 2.4f, o.belt + 0.9f, -6.8f}, {1.7f, 0.9f, 1.5f}, 0.5f, 0.2f,
+                                      1.2f);
         }
     } else {
         // Glass all round under a painted roof.
         const float screenRake = o.screenFoot - o.roofFront, tailRake = o.roofBack - o.tailFoot;
         const float c0 = o.tailFoot, c1 = o.screenFoot;
         b.color(glass, 0.2f)
-            .taperedBox({0, (o.belt + o.roof) * 0.5f, (c0 + c1) * 0.5f}, {w - 0.6f, (o.roof - o.belt) * 0.5f, (c1 - c0) * 0.5f},
-                        1.1f, screenRake, tailRake);
+            .taperedBox({0, (o.belt + o.roof) * 0.5f, (c0 + c1) * 0.5f},
+                        {w - 0.6f, (o.roof - o.belt) * 0.5f, (c1 - c0) * 0.5f}, 1.1f, screenRake, tailRake);
         b.color(paint * 0.97f)
             .box({0, o.roof + 0.08f, (o.roofFront + o.roofBack) * 0.5f},
                  {w - 1.8f, 0.12f, (o.roofFront - o.roofBack) * 0.5f - 0.15f});
     }
     if (st.bulge > 0)
-        b.color(paint * 0.92f).taperedBox({0, o.belt + 0.3f, (o.screenFoot + front) * 0.5f - 0.5f},
-                                          {1.7f, 0.35f, (front - o.screenFoot) * 0.32f}, 0.5f, 1.5f, 0.3f);
+        b.color(paint * 0.92f)
+            .taperedBox({0, o.belt + 0.3f, (o.screenFoot + front) * 0.5f - 0.5f},
+                        {1.7f, 0.35f, (front - o.screenFoot) * 0.32f}, 0.5f, 1.5f, 0.3f);
     if (st.stripes) {
         for (float sx : {-0.9f, 0.9f}) {
-            b.color({0.03f, 0.03f, 0.03f, 1}).box({sx, o.belt + 0.03f, (o.screenFoot + front - 2.6f) * 0.5f},
-                                                  {0.42f, 0.03f, (front - 2.6f - o.screenFoot) * 0.5f});
+            b.color({0.03f, 0.03f, 0.03f, 1})
+                .box({sx, o.belt + 0.03f, (o.screenFoot + front - 2.6f) * 0.5f},
+                     {0.42f, 0.03f, (front - 2.6f - o.screenFoot) * 0.5f});
             if (!o.open)
-                b.color({0.03f, 0.03f, 0.03f, 1}).box({sx, o.roof + 0.22f, (o.roofFront + o.roofBack) * 0.5f},
-                                                      {0.42f, 0.03f, (o.roofFront - o.roofBack) * 0.5f - 0.2f});
-            b.color({0.03f, 0.03f, 0.03f, 1}).box({sx, o.belt + 0.03f, (o.tailFoot + back + 0.9f) * 0.5f},
-                                                  {0.42f, 0.03f, std::max(0.2f, (o.tailFoot - back - 0.9f) * 0.5f)});
+                b.color({0.03f, 0.03f, 0.03f, 1})
+                    .box({sx, o.roof + 0.22f, (o.roofFront + o.roofBack) * 0.5f},
+                         {0.42f, 0.03f, (o.roofFront - o.roofBack) * 0.5f - 0.2f});
+            b.color({0.03f, 0.03f, 0.03f, 1})
+                .box({sx, o.belt + 0.03f, (o.tailFoot + back + 0.9f) * 0.5f},
+                     {0.42f, 0.03f, std::max(0.2f, (o.tailFoot - back - 0.9f) * 0.5f)});
         }
     }
     if (o.wing) {
@@ -527,7 +605,9 @@ MeshData outside(int car) {
     const float r = o.wheel;
     for (float z : {front - 4.6f, back + 4.8f})
         for (float side : {-1.0f, 1.0f}) {
-            b.rotation(across).color({0.05f, 0.05f, 0.05f, 1}).cylinder({side * (w - 0.65f), r, z}, r, 0.85f, 20);
+            b.rotation(across)
+                .color({0.05f, 0.05f, 0.05f, 1})
+                .cylinder({side * (w - 0.65f), r, z}, r, 0.85f, 20);
             b.color(st.carbon ? vec4(0.15f, 0.15f, 0.17f, 1) : vec4(0.72f, 0.73f, 0.76f, 1), 0.1f)
                 .cylinder({side * (w - 0.6f), r, z}, r * 0.64f, 0.92f, 16);
             b.color({0.2f, 0.2f, 0.22f, 1}).cylinder({side * (w - 0.58f), r, z}, r * 0.22f, 0.96f, 10);
@@ -552,6 +632,8 @@ void registerCockpitLooks() {
     meshes.add("needle", needle());
     meshes.add("light_ground", lightPool());
     meshes.add("skid_mark", skidMark());
+    meshes.add("muzzle_flash", muzzleFlash());
+    engine::Textures::instance().add("fx/muzzle_flash", muzzleFlashSheet());
 }
 
 }  // namespace content

@@ -89,6 +89,9 @@ class Input {
     static bool getKeyUp(Key k) { return s_up[idx(k)]; }
     // The Back key (Escape on the desktop) went down this frame.
     static bool backPressed() { return getKeyDown(Key::Escape); }
+    // A screen that has answered this frame's press of a key takes it: readers later in the frame
+    // see no press (the key stays held). For overlays above the game's own screens.
+    static void consumeKeyDown(Key k) { s_down[idx(k)] = false; }
 
     // --- for backends and the script runner: queued, applied at the start of the next frame ---
     static void queueTouch(int fingerId, float x, float y);

@@ -60,12 +60,25 @@ const std::string& UIImageButton::currentSprite() const {
     return normalSprite;
 }
 
-void UISlider::setValue(float v) {
+namespace {
+
+float sliderValue(float v, int numberOfSteps) {
     v = std::clamp(v, 0.0f, 1.0f);
     if (numberOfSteps > 1) {
         const float steps = static_cast<float>(numberOfSteps - 1);
         v = std::round(v * steps) / steps;
     }
+    return v;
+}
+
+}  // namespace
+
+void UISlider::setValueWithoutNotify(float v) {
+    value = sliderValue(v, numberOfSteps);
+}
+
+void UISlider::setValue(float v) {
+    v = sliderValue(v, numberOfSteps);
     if (v == value) return;
     value = v;
     if (GameObject* obj = gameObject()) {

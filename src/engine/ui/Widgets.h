@@ -93,7 +93,9 @@ class UIImageButton : public UIWidget {
 };
 
 // A value 0..1 along the widget's width (or height when vertical), set by pressing or dragging on
-// it. Every change sends "OnValueChange" with the value (Float) to the slider's own object.
+// it. Every change the player makes sends "OnValueChange" with the value (Float) to the slider's
+// own object; code that only shows a value (a screen's set-up) uses setValueWithoutNotify, so its
+// listeners do not take it for the player's move.
 class UISlider : public UIWidget {
   public:
     std::string_view typeName() const override { return "UISlider"; }
@@ -102,8 +104,11 @@ class UISlider : public UIWidget {
     // Above 1, the value snaps to that many evenly spaced steps.
     int numberOfSteps = 0;
 
+    // The player's change: clamped, snapped, and reported when it changes the value.
     void setValue(float v);
-    // Sets the value from a point in UI units.
+    // The same value, shown without telling anyone.
+    void setValueWithoutNotify(float v);
+    // Sets the value from a point in UI units (a press or drag: the player's change).
     void setValueAt(glm::vec2 uiPoint);
 };
 

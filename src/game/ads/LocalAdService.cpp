@@ -10,6 +10,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Settings.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Localization.h"
 #include "engine/ui/UIRoot.h"
 #include "engine/ui/Widgets.h"
 #include "game/input/GUIButton.h"
@@ -29,8 +31,9 @@ class LocalAdScreen final : public engine::Component {
     }
 };
 
-// Above everything of the game's own screens (the reward dialog sits at 300).
-constexpr int SCREEN_DEPTH = 400;
+// Above everything of the game's own screens (the reward dialog sits at 300, the first-run
+// agreement at 400).
+constexpr int SCREEN_DEPTH = 500;
 
 engine::GameObject* makeScreen(std::string_view name) {
     engine::UIRoot* root = engine::UIRoot::instance();
@@ -39,12 +42,15 @@ engine::GameObject* makeScreen(std::string_view name) {
     engine::GameObject* panel = scene.createObject(std::string(name), root->gameObject());
     panel->addComponent<engine::UIPanel>();
     panel->addComponent<LocalAdScreen>();
-    auto* back = panel->addComponent<engine::UISprite>();
+    // The backdrop is an object of its own: a collider takes the size and depth of its object's
+    // first widget, which on the panel would be the panel itself (no size, depth 0).
+    engine::GameObject* backdrop = scene.createObject(std::string(name) + "_Backdrop", panel);
+    auto* back = backdrop->addComponent<engine::UISprite>();
     back->size = {4000, 1000};
     back->depth = SCREEN_DEPTH;
     back->color = {0.05f, 0.05f, 0.08f, 1.0f};
     back->spriteName = "white";
-    panel->addComponent<engine::UICollider>();  // nothing beneath takes a touch while it is up
+    backdrop->addComponent<engine::UICollider>();  // nothing beneath takes a touch while it is up
     return panel;
 }
 
@@ -54,6 +60,8 @@ engine::UILabel* addLabel(engine::GameObject* parent, std::string name, glm::vec
     o->transform()->localPosition = {at.x, at.y, 0};
     auto* l = o->addComponent<engine::UILabel>();
     l->key.assign(key);
+    // Made during a frame, the label was enabled before it had its key: its text comes now.
+    if (!key.empty()) l->setText(engine::Localization::get(key));
     l->fontSize = fontSize;
     l->depth = SCREEN_DEPTH + 2;
     l->size = {fontSize * 12, fontSize * 1.25f};
@@ -165,12 +173,25 @@ void LocalAdService::loadAndShowConsentFormIfRequired(std::function<void(const s
         return;
     }
     consentAnswer_ = std::move(done);
-    if ((consentForm_ = makeScreen("Panel_Consent_Form"))) {
-        addLabel(consentForm_, "Label_Consent", {0, 120}, "label_consent", 30);
-        addButton(consentForm_, "Button_Consent_Agree", {-150, -120}, "agreePressed", "label_consent_agree");
-        addButton(consentForm_, "Button_Consent_Decline", {150, -120}, "declinePressed",
-                  "label_consent_decline");
-    }
+    showConsentForm();  // where no screen can hold it yet, tick() shows it once one can
+}
+
+void LocalAdService::showConsentForm() {
+    if (!(consentForm_ = makeScreen("Panel_Consent_Form"))) return;
+    auto* card = engine::Engine::get().activeScene().createObject("Sprite_Consent_Card", consentForm_);
+    auto* sprite = card->addComponent<engine::UISprite>();
+    sprite->size = {960, 420};
+    sprite->depth = SCREEN_DEPTH + 1;
+    sprite->spriteName = "dialog";
+    addLabel(consentForm_, "Label_Consent", {0, 130}, "label_consent", 34)->size = {900, 44};
+    addLabel(consentForm_, "Label_Consent_Text", {0, 50}, "label_consent_text", 24)->size = {900, 30};
+    addLabel(consentForm_, "Label_Consent_Text2", {0, 12}, "label_consent_text2", 24)->size = {900, 30};
+    addButton(consentForm_, "Button_Consent_Agree", {-150, -110}, "agreePressed", "label_consent_agree");
+    addButton(consentForm_, "Button_Consent_Decline", {150, -110}, "declinePressed", "label_consent_decline");
+}
+
+bool LocalAdService::consentFormOnScreen() const {
+    return alive(consentForm_, "Panel_Consent_Form") != nullptr;
 }
 
 void LocalAdService::answerConsentForm(bool agree) {
@@ -258,7 +279,7 @@ void LocalAdService::openVideoScreen() {
     sprite->depth = SCREEN_DEPTH + 1;
     sprite->spriteName = "sponsor_card";
     card->transform()->localPosition = {0, 60, 0};
-    addLabel(videoScreen_, "Label_Video_Sponsor", {0, 200}, "label_video_sponsor", 30);
+    addLabel(videoScreen_, "Label_Video_Sponsor", {0, 200}, "label_video_sponsor", 30)->size = {900, 38};
     addLabel(videoScreen_, "Label_Video_Countdown", {0, -200}, "", 40);
     addButton(videoScreen_, "Button_Video_Close", {420, 300}, "closePressed", "label_close");
 }
@@ -313,6 +334,14 @@ void LocalAdService::tick(double realNow) {
     }
     for (Pending& p : due_) p.fn();
     due_.clear();
+
+    if (consentAnswer_) {
+        if (!consentFormOnScreen()) showConsentForm();
+        if (consentFormOnScreen() && engine::Input::backPressed()) {
+            engine::Input::consumeKeyDown(engine::Key::Escape);
+            answerConsentForm(false);
+        }
+    }
 
     if (playing_) {
         if (!rewardEarned_ && now_ >= videoEndsAt_) endVideo();

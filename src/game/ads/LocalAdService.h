@@ -11,6 +11,12 @@
 // Settings: ads.video ok|none|fail (a load fills, never fills, or fails with an error),
 // ads.consent none|required (required: the consent form is shown and videos come only after the
 // player agrees), ads.videoSeconds (1..60, default 5).
+//
+// The screens sit above every screen of the game's own, as an ad network's overlays do. A consent
+// form asked for where no screen can hold it (the boot scene has no UI) is shown as soon as the
+// active scene has a UI root, and again in the next such scene if its scene goes before it is
+// answered. The Back key on the form declines (the player's data is never shared by a key that
+// closes dialogs everywhere else), and the form takes that press from the screens beneath.
 
 #include <functional>
 #include <string>
@@ -72,7 +78,9 @@ class LocalAdService {
     bool finishVideo();
     // Closes it now: a reward comes only if it had already played to the end.
     bool closeVideo();
-    bool consentFormOnScreen() const { return consentForm_ != nullptr || consentAnswer_ != nullptr; }
+    // A form is waiting for the player's answer (shown, or to be shown once a screen can hold it).
+    bool consentFormOwed() const { return consentAnswer_ != nullptr; }
+    bool consentFormOnScreen() const;
     void answerConsentForm(bool agree);
 
     // Delivers due completions and runs the video's countdown.
@@ -87,6 +95,7 @@ class LocalAdService {
     };
     void later(double delay, std::function<void()> fn);
     void openVideoScreen();
+    void showConsentForm();
     void closeScreens();
     void endVideo();
 

@@ -15,12 +15,15 @@ namespace game {
 
 using SSGM = SecureSaveGameManager;
 
-void InitAndGoToMenu::awake() { engine::Engine::get().dontDestroyOnLoad(gameObject()); }
+void InitAndGoToMenu::awake() {
+    engine::Engine::get().dontDestroyOnLoad(gameObject());
+}
 
 void InitAndGoToMenu::loadSavedStateIntoGlobals() {
     if (!SSGM::getAgreement()) SSGM::saveInstalledAfter160(true);
     Globals::hasLevel1 = SSGM::getInstalledAfter160() ? SSGM::getHasLevel1() : true;
-    for (int i = 0; i < Globals::CAR_COUNT; ++i) Globals::hasCar[static_cast<std::size_t>(i)] = SSGM::getHasCar(i);
+    for (int i = 0; i < Globals::CAR_COUNT; ++i)
+        Globals::hasCar[static_cast<std::size_t>(i)] = SSGM::getHasCar(i);
     Globals::hasCar[0] = true;
     Globals::hasCar[Globals::PREMIUM_CAR_INDEX] = true;
     // Ownership flags of older versions move to the current keys, with a disk write each boot
@@ -29,8 +32,8 @@ void InitAndGoToMenu::loadSavedStateIntoGlobals() {
         bool (*has)();
         int car;
     };
-    for (const Legacy l : {Legacy{&SSGM::getHasCar2, 1}, Legacy{&SSGM::getHasCar3, 2}, Legacy{&SSGM::getHasCar4, 3},
-                           Legacy{&SSGM::getHasCar5, 4}}) {
+    for (const Legacy l : {Legacy{&SSGM::getHasCar2, 1}, Legacy{&SSGM::getHasCar3, 2},
+                           Legacy{&SSGM::getHasCar4, 3}, Legacy{&SSGM::getHasCar5, 4}}) {
         if (!l.has()) continue;
         Globals::hasCar[static_cast<std::size_t>(l.car)] = true;
         SSGM::saveHasCar(l.car, true, true);
@@ -52,8 +55,10 @@ void InitAndGoToMenu::fixedUpdate() {
     crossWaitTimer += engine::Time::deltaTime();
     if (loadingStarted) return;
     if (crossWaitTimer > EARLIEST_MENU) {
-        CrossPromoManager::Instance();  // created here when nothing made it yet
-        if (CrossPromoManager::AServicesInitialized) {
+        CrossPromoManager* promo = CrossPromoManager::Instance();  // created here when nothing made it yet
+        // A service that already knows it has nothing to show (no source, a failed fetch, an
+        // empty list) is not waited for: the longer wait is only for a promotion on its way.
+        if (CrossPromoManager::AServicesInitialized || promo->HasNothingToShow()) {
             loadingStarted = true;
             engine::Engine::get().loadScene("menu");
             return;

@@ -1,7 +1,9 @@
 #pragma once
 // The boot component: it lives for the whole process, loads the saved ownership and cash into
 // Globals, starts the game-services sign-in and the ad layer, and opens "menu" as soon as the
-// promotion service is ready after the first 1.5 s, and at 4 s in any case.
+// promotion service is ready after the first 1.5 s, and at 4 s in any case. A service that knows
+// it has nothing to show (no source, a failed fetch, an empty list) is not waited for: the menu
+// then opens at 1.5 s.
 
 #include <string_view>
 
@@ -10,7 +12,7 @@
 namespace game {
 
 class InitAndGoToMenu : public engine::Component {
-public:
+  public:
     std::string_view typeName() const override { return "InitAndGoToMenu"; }
 
     static constexpr float EARLIEST_MENU = 1.5f;

@@ -160,8 +160,9 @@ void MManager::start() {
     else
         show(agreementPanel, true);
     Globals::openedMainMenu = true;
-    if (soundSlider) soundSlider->setValue(SoundManager::soundVolume);
-    if (musicSlider) musicSlider->setValue(SoundManager::musicVolume);
+    // Shown, not moved: the volumes are already these, and the menu music's fade-in must go on.
+    if (soundSlider) soundSlider->setValueWithoutNotify(SoundManager::soundVolume);
+    if (musicSlider) musicSlider->setValueWithoutNotify(SoundManager::musicVolume);
 }
 
 bool MManager::menuTakesInput() const {

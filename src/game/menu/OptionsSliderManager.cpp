@@ -61,8 +61,8 @@ void OptionsSliderManager::awake() {
 void OptionsSliderManager::start() {
     if (engine::GameObject* sm = engine::Engine::get().find("SoundManager"))
         soundManager = sm->getComponent<SoundManager>();
-    if (soundSlider) soundSlider->setValue(SoundManager::soundVolume);
-    if (musicSlider) musicSlider->setValue(SoundManager::musicVolume);
+    if (soundSlider) soundSlider->setValueWithoutNotify(SoundManager::soundVolume);
+    if (musicSlider) musicSlider->setValueWithoutNotify(SoundManager::musicVolume);
     initSliders();
     lastSoundVolume = SoundManager::soundVolume;
     lastMusicVolume = SoundManager::musicVolume;
@@ -94,7 +94,7 @@ void OptionsSliderManager::SfxActivated() {
     if (!musicInitialized) return;
     showSlider(soundSlider, true);
     const float v = lastSoundVolume > 0 ? lastSoundVolume : SWITCHED_ON_VOLUME;
-    if (soundSlider) soundSlider->setValue(v);
+    if (soundSlider) soundSlider->setValueWithoutNotify(v);
     if (soundManager) soundManager->setSoundVolume(v);
 }
 
@@ -102,7 +102,7 @@ void OptionsSliderManager::MusicActivated() {
     if (!musicInitialized) return;
     showSlider(musicSlider, true);
     const float v = lastMusicVolume > 0 ? lastMusicVolume : SWITCHED_ON_VOLUME;
-    if (musicSlider) musicSlider->setValue(v);
+    if (musicSlider) musicSlider->setValueWithoutNotify(v);
     if (soundManager) soundManager->setMusicVolume(v);
 }
 

@@ -124,7 +124,10 @@ void AServicesHandler::Initialize(std::optional<AServicesConfig> config, std::fu
     if (config) mConfig = std::move(*config);
     Log("AServices {} initializing.", VERSION);
     RemoteConfig* remote = services::remoteConfig();
-    if (!remote) return;  // no provider: stays not initialised
+    if (!remote) {  // no provider: stays not initialised
+        mNothingToShow = true;
+        return;
+    }
     initializing_ = true;
     // The provider may answer on any thread: the answer reaches the handler through the queue.
     remote->checkDependencies([queue = mExecutionQueue, this, result = std::move(result)](bool available) {
@@ -135,7 +138,10 @@ void AServicesHandler::Initialize(std::optional<AServicesConfig> config, std::fu
 void AServicesHandler::onDependencies(bool available, std::function<void()> result) {
     initializing_ = false;
     RemoteConfig* remote = services::remoteConfig();
-    if (!available || !remote) return;
+    if (!available || !remote) {
+        mNothingToShow = true;
+        return;
+    }
     initialized_ = true;
     // Callbacks may outlive the handler: they hold the queue, which only the handler drains, so
     // work queued after it has gone never runs.
@@ -154,10 +160,14 @@ void AServicesHandler::onActivated() {
     const std::string text = GetRemoteValue("ads");
     if (text.empty()) {
         Warn("AServices: the remote configuration has no \"ads\" value; no promotion");
+        mNothingToShow = true;
         return;
     }
     auto ads = std::make_shared<Ads>();
-    if (!parseAds(text, *ads)) return;  // logged by the parser
+    if (!parseAds(text, *ads)) {  // logged by the parser
+        mNothingToShow = true;
+        return;
+    }
     mReceivedAds = std::move(ads);
     Log("RemoteConfig received");
     startRoutine(processAds());
@@ -253,6 +263,7 @@ engine::Routine AServicesHandler::processAds() {
     }
     pruneCache();
     mAdsReady = true;
+    if (mAdDataList.empty()) mNothingToShow = true;
     co_await engine::nextFrame();
 }
 

@@ -72,6 +72,11 @@ class AServicesHandler : public engine::Component {
 
     bool IsReady() const { return mAdsReady; }
     bool IsAdsReady() const { return mAdsReady; }
+    // The service knows that this run will show no promotion: no remote configuration (no
+    // provider, no source), no "ads" value after the fetch (a failed fetch without a cache), an
+    // unreadable list, or a list processed with no ad ready. Nothing is on its way, so nobody
+    // needs to wait for it.
+    bool HasNothingToShow() const { return mNothingToShow; }
     // The ads ready for display, in remote-list order.
     const std::vector<std::shared_ptr<AdMedia>>& AdList() const { return mAdDataList; }
     // All remote keys, or nothing before initialisation.
@@ -126,8 +131,9 @@ class AServicesHandler : public engine::Component {
     std::string mAdCachePath;
     bool cacheUsable_ = false;
     bool initializing_ = false;
-    bool initialized_ = false;  // the remote configuration is usable (the original's Firebase instances)
+    bool initialized_ = false;  // the remote configuration is usable
     bool mAdsReady = false;
+    bool mNothingToShow = false;
     std::vector<std::shared_ptr<AdMedia>> mAdDataList;
     AServicesConfig mConfig;
     std::shared_ptr<const Ads> mReceivedAds;

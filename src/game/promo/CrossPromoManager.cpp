@@ -134,6 +134,10 @@ engine::Routine CrossPromoManager::reportInitialised() {
         Log("****** NOT INITIALIEZED YET *********");
 }
 
+bool CrossPromoManager::HasNothingToShow() const {
+    return AServicesHandler::Instance()->HasNothingToShow();
+}
+
 void CrossPromoManager::fixedUpdate() {
     if (!AServicesInitialized && AServicesHandler::Instance()->IsAdsReady()) AServicesInitialized = true;
 }

@@ -89,6 +89,9 @@ class CrossPromoManager : public SingleComponent<CrossPromoManager> {
     void fixedUpdate() override;
 
     static bool IsInitialized() { return AServicesInitialized; }
+    // The service knows that nothing will be shown in this run (AServicesHandler::HasNothingToShow):
+    // no source, a failed fetch, or a list that came to nothing.
+    bool HasNothingToShow() const;
 
     std::optional<CrossObject> GetMainCrossObject() { return GetCrossObject("main"); }
     std::optional<CrossObject> GetInterstitialCrossObject() { return GetCrossObject("interstitial"); }

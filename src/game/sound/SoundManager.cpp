@@ -230,16 +230,20 @@ void SoundManager::fadeoutAndDestroy(engine::GameObject* obj, float seconds) {
 }
 
 // The rate is one volume unit per fadeTime: reaching v takes v x fadeTime seconds, and the last
-// step may overshoot by up to one frame's increment (as the design says).
+// step may overshoot by up to one frame's increment (as the design says). A volume set by anyone
+// else meanwhile (the player's slider, a volume tween) ends the fade where it stands: the fade
+// would otherwise climb on past a level the player has just chosen, or fight the tween.
 engine::Routine SoundManager::fadeinRoutine(float fadeToVolume, float fadeTime, AudioSourceRef aud) {
     if (!aud) co_return;
     aud->setVolume(0);
     aud->play();
     fadingIn = true;
     const float target = reachable(fadeToVolume);
-    while (aud && aud->volume() < target) {
+    float ours = aud->volume();
+    while (aud && aud->volume() < target && aud->volume() == ours) {
         const float step = fadeTime > 0 ? engine::Time::deltaTime() / fadeTime : 1.0f;
         aud->setVolume(aud->volume() + step);
+        ours = aud->volume();
         co_await engine::nextFrame();
     }
     fadingIn = false;

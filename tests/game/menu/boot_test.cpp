@@ -1,5 +1,5 @@
 // Boot: saved state into memory, legacy flags carried over, and the menu opened between 1.5 s and
-// 4 s depending on the promotion service.
+// 4 s depending on what the promotion service knows.
 
 #include <memory>
 
@@ -15,6 +15,7 @@
 #include "game/gameservices/GPGSManager.h"
 #include "game/menu/InitAndGoToMenu.h"
 #include "game/promo/CrossPromoManager.h"
+#include "game/promo/PromoFixture.h"
 #include "game/race/Globals.h"
 #include "game/save/SaveHelper.h"
 #include "game/save/SecureSaveGameManager.h"
@@ -36,7 +37,8 @@ struct BootTest : ::testing::Test {
         game::GPGSManager::Instance().reset();
         game::GPGSManager::Instance().setServices(std::make_unique<game::LocalGameServices>(dir.path()));
         eng = std::make_unique<engine::Engine>(platform);
-        eng->registerScene("boot", [](engine::Scene& s) { s.createObject("Boot")->addComponent<game::InitAndGoToMenu>(); });
+        eng->registerScene(
+            "boot", [](engine::Scene& s) { s.createObject("Boot")->addComponent<game::InitAndGoToMenu>(); });
         eng->registerScene("menu", [this](engine::Scene&) { menuAt = engine::Time::time(); });
     }
     void TearDown() override {
@@ -74,13 +76,6 @@ TEST_F(BootTest, AcceptedTermsWithoutTheNewFlagKeepSuburbAndLegacyCarsCarryOver)
     EXPECT_TRUE(SSGM::getHasCar(2)) << "copied to the current key";
 }
 
-TEST_F(BootTest, TheMenuOpensAtFourSecondsWhenThePromotionNeverComes) {
-    boot();
-    ASSERT_GE(menuAt, 0) << "the menu opened";
-    EXPECT_GT(menuAt, 4.0);
-    EXPECT_LT(menuAt, 4.0 + 0.05);
-}
-
 TEST_F(BootTest, TheMenuOpensAfterOneAndAHalfSecondsWhenThePromotionIsReady) {
     eng->loadSceneNow("boot");
     for (int i = 0; i < 18; ++i) eng->frame(1.0 / 60.0);  // 0.3 s
@@ -89,6 +84,46 @@ TEST_F(BootTest, TheMenuOpensAfterOneAndAHalfSecondsWhenThePromotionIsReady) {
     ASSERT_GE(menuAt, 0);
     EXPECT_GT(menuAt, 1.5);
     EXPECT_LT(menuAt, 1.5 + 0.05);
+}
+
+// The promotion service as the boot meets it, from the remote configuration on: a service that
+// knows it has nothing to show is not waited for, a promotion ready in time opens the menu in the
+// first step after 1.5 s, and one still on its way is waited for up to 4 s.
+using BootWait = nmtest::PromoFixture;
+
+TEST_F(BootWait, TheMenuWaitsOnlyForAPromotionOnItsWay) {
+    struct Case {
+        const char* what;
+        std::string source;  // promo.source; the configuration written is `ads`
+        nlohmann::json ads;  // null: none written
+        double menuAt;
+    };
+    const std::string config = (dataDir() / "remote.json").string();
+    nlohmann::json slow = ad("slow", "main");
+    slow["sourceMediaAndroid"] = server.url("/slow/slow.png");
+    const Case cases[] = {
+        {"no source", "", nullptr, 1.5},
+        {"a source that cannot be read", (dataDir() / "nothing-here.json").string(), nullptr, 1.5},
+        {"a list with no ad", config, nlohmann::json::array(), 1.5},
+        {"an unreadable list", config, "not a list", 1.5},
+        {"an ad with its picture carried, ready at once", config,
+         nlohmann::json::array({ad("carried", "main")}), 1.5},
+        {"an ad whose picture is still on its way", config, nlohmann::json::array({slow}), 4.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::Settings::instance().set("promo.source", c.source);
+        if (c.ads.is_string())
+            nmtest::writeFile(dataDir() / "remote.json", nlohmann::json{{"ads", c.ads}}.dump());
+        else if (!c.ads.is_null())
+            writeConfig(c.ads);
+        game::services::startLocal(dataDir(), game::services::assetDir());
+        const double at = bootUntilMenu();
+        ASSERT_GE(at, 0) << "the menu opened";
+        EXPECT_GT(at, c.menuAt);
+        EXPECT_LT(at, c.menuAt + 0.05);
+        quit();
+    }
 }
 
 }  // namespace

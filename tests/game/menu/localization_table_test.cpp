@@ -1,12 +1,14 @@
 // The localisation table as shipped: thirteen languages, each with every text the English table
 // has (a missing one would show its key on screen), the same placeholders, and every key that a
-// label of the menu or the race HUD names; and the system's fonts draw every one of those texts.
+// label of the menu, the race HUD or the ad service's screens names; and the system's fonts draw
+// every one of those texts.
 
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -18,10 +20,13 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/FontLibrary.h"
+#include "engine/ui/UIRoot.h"
 #include "engine/ui/Widgets.h"
+#include "game/ads/LocalAdService.h"
 #include "game/menu/MManager.h"
 
 namespace {
@@ -114,3 +119,59 @@ TEST(LocalizationTable, TheFontsDrawEveryCharacterOfEveryLanguage) {
 }
 
 }  // namespace
+
+// The rewarded-video service's own screens (the consent form, the video screen) are made at run
+// time, so the scenes above do not hold them: each of their texts exists in every language and,
+// drawn at its label's size, fits its label's box (a caption: its button's).
+TEST(LocalizationTable, TheAdScreensSayTheirTextsInsideTheirBoxesInEveryLanguage) {
+    engine::FontLibrary fonts;
+    ASSERT_TRUE(fonts.available()) << "the game's fonts are installed by scripts/install-deps.sh";
+    engine::HeadlessPlatform platform;
+    engine::Engine eng(platform);
+    eng.registerScene("screen",
+                      [](engine::Scene& s) { s.createObject("UI Root")->addComponent<engine::UIRoot>(); });
+    eng.loadSceneNow("screen");
+    game::LocalAdService& ads = game::LocalAdService::instance();
+    ads.configure(game::LocalAdService::VideoMode::Ok, true, 5);
+    ads.reset();
+    ads.loadAndShowConsentFormIfRequired([](const std::string&) {});
+    int ad = 0;
+    ads.loadRewarded("unit", [&ad](int id, const std::string&) { ad = id; });
+    ads.tick(game::LocalAdService::LOAD_DELAY + 0.1);
+    ASSERT_GT(ad, 0);
+    ads.show(ad, [] {}, {});
+
+    const auto tables = loadTables();
+    int checked = 0;
+    for (const char* screen : {"Panel_Consent_Form", "Panel_RewardedVideo"}) {
+        engine::GameObject* panel = eng.activeScene().findIncludingInactive(screen);
+        ASSERT_NE(panel, nullptr) << screen;
+        std::vector<engine::GameObject*> objects{panel};
+        for (std::size_t i = 0; i < objects.size(); ++i)
+            for (engine::Transform* c : objects[i]->transform()->children())
+                objects.push_back(c->gameObject());
+        for (engine::GameObject* o : objects) {
+            const auto* l = o->getComponent<engine::UILabel>();
+            if (!l || l->key.empty()) continue;
+            const auto* button =
+                o->transform()->parent()->gameObject()->getComponent<engine::UIImageButton>();
+            const float room = button ? button->size.x - 20 : l->size.x;
+            for (const auto& [language, table] : tables) {
+                const auto text = table.find(l->key);
+                if (text == table.end()) {
+                    ADD_FAILURE() << language << " has no text for " << l->key;
+                    continue;
+                }
+                int w = 0, h = 0;
+                std::vector<std::uint8_t> pixels;
+                ASSERT_TRUE(fonts.render(text->second, static_cast<int>(l->fontSize), w, h, pixels));
+                EXPECT_LE(static_cast<float>(w), room) << language << " " << l->key << ": " << text->second;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 13 * 6) << "both screens were built";
+    ads.closeVideo();
+    ads.answerConsentForm(false);
+    ads.reset();
+}

@@ -18,10 +18,15 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Settings.h"
+#include "engine/core/Time.h"
 #include "engine/net/WebClient.h"
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/prefs/PrefStore.h"
+#include "game/ads/MyAdmobManager.h"
+#include "game/gameservices/GPGSManager.h"
+#include "game/menu/InitAndGoToMenu.h"
 #include "game/promo/AServicesHandler.h"
 #include "game/promo/CrossPromoManager.h"
 #include "game/services/Services.h"
@@ -61,6 +66,12 @@ class PromoFixture : public ::testing::Test {
         });
         s.Get("/huge", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string(5u << 20, 'h'), "image/png");
+        });
+        // An image that takes its time: on its way for as long as a test runs.
+        s.Get(R"(/slow/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+            count(req.path);
+            server.pause(10000);
+            res.set_content(makePng(4, 3, 1), "image/png");
         });
         server.start();
 
@@ -123,6 +134,27 @@ class PromoFixture : public ::testing::Test {
         engine_->loadSceneNow("menu");
         return game::CrossPromoManager::Instance();
     }
+    // Boots as a plain start does: the boot scene (the promotion manager and the boot component,
+    // as content builds it) until the boot opens "menu". Gives the game time at which the menu
+    // scene was built, or -1 when it was not within 6 s.
+    double bootUntilMenu() {
+        platform_ = std::make_unique<engine::HeadlessPlatform>();
+        engine_ = std::make_unique<engine::Engine>(*platform_);
+        engine_->addSystem(&pump_);
+        game::GPGSManager::Instance().reset();
+        game::GPGSManager::Instance().setServices(std::make_unique<game::LocalGameServices>(data_.path()));
+        menuAt_ = -1;
+        engine_->registerScene("boot", [](engine::Scene& scene) {
+            scene.createObject("CrossPromoManager")->addComponent<game::CrossPromoManager>();
+            scene.createObject("InitAndGoToMenu")->addComponent<game::InitAndGoToMenu>();
+        });
+        engine_->registerScene("menu", [this](engine::Scene&) { menuAt_ = engine::Time::time(); });
+        engine_->loadSceneNow("boot");
+        for (int i = 0; i < 6 * 60 && menuAt_ < 0; ++i) engine_->frame(1.0 / 60.0);
+        game::GPGSManager::Instance().reset();
+        game::MyAdmobManager::reset();
+        return menuAt_;
+    }
     // Ends the process's engine and the service's run-wide state, as quitting the game does.
     void quit() {
         engine_.reset();
@@ -174,6 +206,7 @@ class PromoFixture : public ::testing::Test {
     TempDir xdg_{"promo-xdg"};
     std::mutex hitsLock_;
     std::map<std::string, int> hits_;
+    double menuAt_ = -1;
     engine::net::NetPump pump_;
     std::unique_ptr<engine::HeadlessPlatform> platform_;
     std::unique_ptr<engine::Engine> engine_;

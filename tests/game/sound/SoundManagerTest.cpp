@@ -104,6 +104,25 @@ TEST_F(SoundTest, TheMenuMusicReachesItsLevelAfterAboutTwoAndAQuarterSeconds) {
     EXPECT_LT(src->volume(), target + 1.0f / 240.0f + 1e-4f);  // at most one frame's overshoot
 }
 
+// The player's slider during the fade: the level chosen is the level heard, up or down, and the
+// fade does not climb on past it.
+TEST_F(SoundTest, AMusicVolumeSetDuringTheMenuFadeStands) {
+    SoundManager* s = load("menu");
+    auto* src = engine_->find("MenuMusic")->getComponent<engine::AudioSource>();
+    for (const float chosen : {0.2f, 0.9f}) {
+        SCOPED_TRACE(chosen);
+        s->setMusicVolume(0.75f);
+        src->stop();
+        s->startMenuMusic();  // the fade from silence again
+        seconds(0.5);
+        ASSERT_LT(src->volume(), 0.2f) << "still rising";
+        s->setMusicVolume(chosen);
+        seconds(3.0);
+        EXPECT_FLOAT_EQ(src->volume(), 0.75f * chosen);
+        EXPECT_FALSE(s->fadingIn);
+    }
+}
+
 TEST_F(SoundTest, TheRaceMusicFadesInAndTwoRacesInARowNeverStartWithTheSameTrack) {
     std::set<int> seen;
     int previous = 0;
