@@ -1,7 +1,7 @@
 #pragma once
 // Wall-clock time for the promotion counters, and the 64-bit date-time encoding they are stored in:
 // 100-nanosecond ticks since 0001-01-01 00:00 in the low 62 bits, the kind in the top two bits
-// (0 unspecified, 1 UTC, 2 local), as the original mobile platform writes its date-times.
+// (0 unspecified, 1 UTC, 2 local), as the .NET-style date-times of the mobile platform are written.
 // We write the local kind, whose ticks are UTC, so a saved time means the same instant in any zone.
 
 #include <chrono>
