@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "RaceFixture.h"
 #include "engine/core/Scene.h"
@@ -79,6 +80,21 @@ class HudRace : public RaceFixture {
         ++GSM::timesCrashed;
     }
     static bool frozen() { return engine::Time::timeScale() < 1e-6f; }
+    float x(const std::string& name) { return obj(name)->transform()->localPosition.x; }
+    // The whole of the button lies left of the screen.
+    bool offTheLeftEdge(const std::string& name) {
+        const float halfWidth = 0.5f * static_cast<float>(engine::Screen::width()) *
+                                engine::UIRoot::UI_HEIGHT / static_cast<float>(engine::Screen::height());
+        const float right = obj(name)->transform()->position().x +
+                            obj(name)->getComponent<engine::UIImageButton>()->size.x * 0.5f;
+        return right < -halfWidth;
+    }
+    // The pause screens at rest: the buttons on screen (0) or waiting left of it, the options on
+    // screen or waiting right of it; nothing in between.
+    void expectPauseScreensAt(float buttons, float options, const std::string& when) {
+        EXPECT_FLOAT_EQ(x("Panel_Buttons"), buttons) << when;
+        EXPECT_FLOAT_EQ(x("Panel_Options"), options) << when;
+    }
     static game::LocalAdService& ads() { return game::LocalAdService::instance(); }
     // The player watches the video on screen to the end; the ad layer reports it the next frame.
     void watchToTheEnd() {
@@ -158,6 +174,103 @@ TEST_F(HudRace, BackPausesAfterTheSettleAndResumesThroughTheCountdown) {
     EXPECT_TRUE(hud()->exitButtonReady);
     EXPECT_FALSE(shown("Countdown"));
     EXPECT_EQ(GSM::gameState, game::GameState::RUNNING) << "pausing never changes the phase";
+}
+
+// A tap while the pause screen is still sliding in (its first 0.35 s): whatever comes, the race
+// ends up paused with its screens at their places, and leaves the pause playable.
+TEST_F(HudRace, TapsDuringThePauseSlideInEndPausedWithThePanelsInPlace) {
+    struct Case {
+        const char* what;
+        std::function<void()> tap;
+        int menu;  // the pause screen open once the slide would have arrived
+    };
+    const std::vector<Case> cases{
+        {"Options", [this] { click("Button_Options"); }, 1},
+        {"Resume", [this] { click("Button_Resume"); }, 0},
+        {"Resume twice", [this] { click("Button_Resume"), seconds(0.05), click("Button_Resume"); }, 0},
+        {"Pause again", [this] { hud()->pausePressed(); }, 0},
+        {"the system", [this] { game->engine().applicationPause(true); }, 0},
+    };
+    for (const Case& c : cases) {
+        startHud(0);
+        untilRunning();
+        click("Pause_Button");
+        seconds(0.15);
+        ASSERT_FALSE(hud()->paused) << c.what << ": still sliding in";
+        c.tap();
+        seconds(0.5);
+        EXPECT_TRUE(hud()->paused) << c.what;
+        EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1e-8f) << c.what;
+        EXPECT_EQ(hud()->curMenu, c.menu) << c.what;
+        if (c.menu == 1) {
+            expectPauseScreensAt(-1500, 0, c.what);
+            click("Button_OptionsOK");
+        } else {
+            expectPauseScreensAt(0, 1500, c.what);
+            click("Button_Resume");
+        }
+        seconds(2.5);
+        EXPECT_FALSE(frozen()) << c.what;
+        EXPECT_FALSE(hud()->paused) << c.what;
+        EXPECT_TRUE(shown("PanelHUD")) << c.what;
+        expectPauseScreensAt(-1500, 1500, c.what + std::string(", resumed"));
+
+        // The next pause is a plain one.
+        click("Pause_Button");
+        seconds(0.4);
+        EXPECT_TRUE(hud()->paused) << c.what;
+        EXPECT_TRUE(shown("Button_Resume"));
+        expectPauseScreensAt(0, 1500, c.what + std::string(", paused again"));
+        click("Button_Resume");
+        seconds(2.5);
+        EXPECT_FALSE(frozen()) << c.what;
+        expectPauseScreensAt(-1500, 1500, c.what + std::string(", resumed again"));
+    }
+}
+
+TEST_F(HudRace, APauseDuringTheStartCountdownStartsTheRaceOnItsGoLabel) {
+    startHud(0);
+    for (int i = 0; i < 600 && !(shown("Countdown") && text("Countdown") == "2"); ++i) frames(1);
+    ASSERT_EQ(text("Countdown"), "2");
+    click("Pause_Button");
+    seconds(0.4);
+    ASSERT_TRUE(hud()->paused) << "the pause button works from the scene's start";
+    seconds(3);
+    EXPECT_EQ(GSM::gameState, game::GameState::STARTING) << "the start waits while paused";
+
+    click("Button_Resume");
+    std::string seen;
+    for (int i = 0; i < 600 && GSM::gameState != game::GameState::RUNNING; ++i) {
+        frames(1);
+        if (shown("Countdown") && (seen.empty() || seen.back() != text("Countdown").back()))
+            seen += text("Countdown");
+    }
+    ASSERT_EQ(GSM::gameState, game::GameState::RUNNING);
+    EXPECT_EQ(seen, "321GO!") << "one countdown from 3, ending on the start's go label";
+    EXPECT_TRUE(shown("Countdown"));
+    EXPECT_FALSE(frozen());
+    EXPECT_TRUE(shown("Panel_HUD_Left"));
+    seconds(0.75);
+    EXPECT_FALSE(shown("Countdown"));
+    expectPauseScreensAt(-1500, 1500, "started");
+    EXPECT_FALSE(shown("Panel_Buttons"));
+
+    // A pause on the go label, before the start hides it: that hiding does not cut the resume
+    // countdown's own go label short.
+    startHud(0);
+    untilRunning();
+    click("Pause_Button");
+    seconds(0.4);
+    click("Button_Resume");
+    seconds(0.7);
+    EXPECT_EQ(text("Countdown"), "2");
+    seconds(0.85);
+    EXPECT_FALSE(frozen());
+    EXPECT_EQ(text("Countdown"), "GO!");
+    seconds(0.5);
+    EXPECT_TRUE(shown("Countdown")) << "the go label stays its 0.7 s";
+    seconds(0.3);
+    EXPECT_FALSE(shown("Countdown"));
 }
 
 // The race's screens work from the keyboard (and a gamepad's d-pad, which arrives as the arrows):
