@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/vec2.hpp>
+
 #include "RaceFixture.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -29,6 +31,7 @@ using game::SaveGameManager;
 
 class HudRace : public RaceFixture {
   protected:
+    glm::ivec2 screen{1280, 720};  // the headless screen of the next race
     void TearDown() override {
         RaceFixture::TearDown();
         engine::Time::setTimeScale(1.0f);
@@ -47,6 +50,8 @@ class HudRace : public RaceFixture {
         o.level = "JAPAN";
         o.car = car;
         o.noTraffic = !traffic;
+        o.width = screen.x;
+        o.height = screen.y;
         o.settings.emplace_back("ads.video", video);
         game = std::make_unique<app::Game>(o);
         game->boot();
@@ -496,8 +501,8 @@ TEST_F(HudRace, AVideoOnTheGameOverScreenPaysFiveHundredThroughTheRewardDialog) 
         << "touches blocked";
     EXPECT_EQ(HUDManager::closeDialogCallback, "vungleRewardBackPressed");
     seconds(0.4);
-    EXPECT_FLOAT_EQ(obj("Panel_Vungle")->transform()->localPosition.x, -800.0f)
-        << "the video panel slid away";
+    EXPECT_TRUE(offTheLeftEdge("Vungle_Button_AfterGame")) << "the video panel slid away";
+    EXPECT_TRUE(offTheLeftEdge("500_Button_AfterGame"));
 
     back();
     EXPECT_FALSE(shown("Panel_Vungle_Reward"));
@@ -509,6 +514,36 @@ TEST_F(HudRace, AVideoOnTheGameOverScreenPaysFiveHundredThroughTheRewardDialog) 
     click("500_Button_AfterGame");
     EXPECT_FALSE(obj("500_Button_AfterGame")->getComponent<engine::UIImageButton>()->isEnabled);
     EXPECT_FALSE(ads().videoOnScreen());
+}
+
+// The video panel leaves the game-over screen after a reward, on narrow and wide screens alike,
+// and a second reward leaves it where it went.
+TEST_F(HudRace, AfterAVideoRewardTheVideoPanelIsOffScreensOfEveryShape) {
+    for (const glm::ivec2 size : {glm::ivec2{1024, 768}, glm::ivec2{1280, 720}, glm::ivec2{2560, 1080}}) {
+        const std::string shape = std::to_string(size.x) + "x" + std::to_string(size.y);
+        screen = size;
+        startHud(0, {}, false, "ok");
+        untilRunning();
+        crash();
+        seconds(1);
+        click("Button_Continue_No");
+        seconds(3);
+        const int money = SaveGameManager::getTotalMoney();
+        click("500_Button_AfterGame");
+        watchToTheEnd();
+        seconds(0.4);
+        EXPECT_TRUE(offTheLeftEdge("500_Button_AfterGame")) << shape;
+        EXPECT_TRUE(offTheLeftEdge("Vungle_Button_AfterGame")) << shape;
+        const float away = x("Panel_Vungle");
+
+        back();      // the reward dialog
+        seconds(4);  // the next video loads 2.5 s after the close, in 1 s
+        click("Vungle_Button_AfterGame");
+        watchToTheEnd();
+        seconds(0.4);
+        EXPECT_EQ(SaveGameManager::getTotalMoney(), money + 1000) << shape << ": both videos paid";
+        EXPECT_FLOAT_EQ(x("Panel_Vungle"), away) << shape << ": away is one place";
+    }
 }
 
 TEST_F(HudRace, AContinueAcceptedBeforeTheOfferHasArrivedStillResumesTheGame) {
