@@ -22,6 +22,7 @@
 #include "game/save/SaveGameManager.h"
 #include "game/save/SecureSaveGameManager.h"
 #include "game/sound/SoundManager.h"
+#include "game/vehicle/SteeringController.h"
 
 namespace {
 
@@ -756,6 +757,27 @@ TEST_F(HudRace, TheWheelLayoutPlacesTheWheelSpriteAndSteersFromTheLowerLeft) {
     lift(3);
     seconds(0.35);
     EXPECT_LT(car()->getHorizontal(), 0.1f) << "released, the wheel returns to the centre";
+}
+
+// The car steers by the wheel as it stands this frame, whether a finger moves it or it returns to
+// the centre on its own.
+TEST_F(HudRace, TheCarUsesTheWheelsValueOfTheSameFrame) {
+    startHud(0);
+    untilRunning();
+    hud()->SwitchSteeringPanelTo(game::ControllerMode::WHEEL, game::AccelerationMode::MANUAL);
+    const auto* wheel = obj("SteeringController")->getComponent<game::SteeringController>();
+    const float R = 1.3f * 110;
+    for (const float dx : {0.5f, -0.25f, 1.0f, -1.0f, 0.1f}) {
+        engine::Input::queueTouch(3, 50 + R + dx * R, 100);
+        frames(1);
+        EXPECT_FLOAT_EQ(wheel->getHorizontal(), dx);
+        EXPECT_FLOAT_EQ(car()->getHorizontal(), wheel->getHorizontal()) << "finger at " << dx;
+    }
+    lift(3);
+    for (int i = 0; i < 5; ++i) {
+        frames(1);
+        EXPECT_FLOAT_EQ(car()->getHorizontal(), wheel->getHorizontal()) << "returning, frame " << i;
+    }
 }
 
 TEST_F(HudRace, RestartAndMainMenuReloadTheLevelAndTheSystemPauseOpensThePauseMenu) {
