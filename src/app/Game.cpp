@@ -14,9 +14,9 @@
 #include "content/TrafficTemplates.h"
 #include "content/looks/CarPreviews.h"
 #include "content/looks/Looks.h"
-#include "content/ui/UiArt.h"
 #include "content/menu/MenuScene.h"
 #include "content/sound/Sounds.h"
+#include "content/ui/UiArt.h"
 #include "content/world/Road.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/AppInfo.h"
@@ -63,6 +63,8 @@ class PrefsPump final : public engine::EngineSystem {
     void frameStep(float, float) override {
         engine::PrefStore::instance().tick(engine::Time::realtimeSinceStartup());
     }
+    // A game taken away by the system may never come back: what is pending goes to disk now.
+    void applicationPause(bool paused) override { engine::PrefStore::instance().onApplicationPause(paused); }
 };
 
 std::filesystem::path userConfigFile() {

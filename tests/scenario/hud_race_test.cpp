@@ -12,6 +12,7 @@
 #include "RaceFixture.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/platform/HeadlessPlatform.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/UIRoot.h"
 #include "engine/ui/Widgets.h"
@@ -777,6 +778,75 @@ TEST_F(HudRace, TheCarUsesTheWheelsValueOfTheSameFrame) {
     for (int i = 0; i < 5; ++i) {
         frames(1);
         EXPECT_FLOAT_EQ(car()->getHorizontal(), wheel->getHorizontal()) << "returning, frame " << i;
+    }
+}
+
+// The system takes the game away (the window loses its focus, is minimised, the phone goes to
+// its home screen) at any moment of a race on the road: the race pauses itself, stays paused while
+// away and shows its pause screen on the return, from which the player resumes.
+TEST_F(HudRace, TheSystemTakingTheGameAwayPausesTheRaceUntilThePlayerResumes) {
+    struct Case {
+        const char* when;
+        std::function<void()> getThere;
+    };
+    const std::vector<Case> cases{
+        {"running", [this] { untilRunning(); }},
+        {"in the start countdown",
+         [this] {
+             for (int i = 0; i < 600 && !(shown("Countdown") && text("Countdown") == "1"); ++i) frames(1);
+         }},
+        {"in the resume countdown",
+         [this] {
+             untilRunning();
+             click("Pause_Button");
+             seconds(0.4);
+             click("Button_Resume");
+             seconds(0.6);
+             ASSERT_EQ(text("Countdown"), "2");
+         }},
+        {"in the pause's slide-in",
+         [this] {
+             untilRunning();
+             click("Pause_Button");
+             seconds(0.1);
+         }},
+    };
+    for (const Case& c : cases) {
+        startHud(0);
+        c.getThere();
+        const game::GameState state = GSM::gameState;
+        auto& system = dynamic_cast<engine::HeadlessPlatform&>(game->engine().platform());
+        system.setApplicationPaused(true);
+        frames(1);
+        EXPECT_TRUE(hud()->paused) << c.when;
+        EXPECT_TRUE(frozen()) << c.when;
+        EXPECT_EQ(hud()->curMenu, 0) << c.when;
+        EXPECT_TRUE(!shown("Countdown") || text("Countdown") == "GO!")
+            << c.when << ": no count over the pause";
+        EXPECT_FALSE(game->engine().platform().keepScreenOn()) << c.when;
+        seconds(5);
+        EXPECT_TRUE(frozen()) << c.when << ": no countdown resumed the race meanwhile";
+        EXPECT_EQ(GSM::gameState, state) << c.when;
+
+        system.setApplicationPaused(false);
+        seconds(1);
+        EXPECT_TRUE(hud()->paused) << c.when << ": back on the pause screen, not resumed by itself";
+        EXPECT_TRUE(frozen()) << c.when;
+        EXPECT_TRUE(shown("Button_Resume")) << c.when;
+        expectPauseScreensAt(0, 1500, c.when);
+        EXPECT_TRUE(shown("Sprite_Black_Fader")) << c.when;
+        EXPECT_FLOAT_EQ(obj("Sprite_Black_Fader")->getComponent<engine::UISprite>()->color.w, 0.75f)
+            << c.when;
+        EXPECT_TRUE(game->engine().platform().keepScreenOn()) << c.when;
+
+        click("Button_Resume");
+        for (int i = 0; i < 600 && GSM::gameState != game::GameState::RUNNING; ++i) frames(1);
+        seconds(1.6);
+        EXPECT_FALSE(frozen()) << c.when;
+        EXPECT_FALSE(hud()->paused) << c.when;
+        EXPECT_EQ(GSM::gameState, game::GameState::RUNNING) << c.when;
+        EXPECT_TRUE(shown("PanelHUD")) << c.when;
+        expectPauseScreensAt(-1500, 1500, c.when);
     }
 }
 

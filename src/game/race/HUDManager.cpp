@@ -716,6 +716,7 @@ void HUDManager::pausePressed() {
 }
 
 void HUDManager::moveIn() {
+    hideStartCount();
     show(panelButtons, true);
     soundManager->fadeOutAll(0.35f);
     fadeBlackIn(0.35f);
@@ -731,6 +732,11 @@ void HUDManager::settlePause(bool place) {
     pause(true);
 }
 
+void HUDManager::hideStartCount() {
+    // The start's count stands still while paused; it counts again from 3 on the resume.
+    if (GSM::gameState == GameState::STARTING) show(countdown->gameObject(), false);
+}
+
 void HUDManager::stopResumeCountdown() {
     ++resumeRun_;
     resumeCounting_ = false;
@@ -740,6 +746,7 @@ void HUDManager::stopResumeCountdown() {
 void HUDManager::moveInFast() {
     // Whatever was sliding or counting, the pause screen is simply there.
     if (resumeCounting_) stopResumeCountdown();
+    hideStartCount();
     show(panelButtons, true);
     enableFader();
     engine::Tweens::killChannel(blackFader->gameObject(), FADER_CHANNEL);

@@ -244,6 +244,7 @@ class HUDManager : public engine::Component {
     // Puts the pause buttons on screen at once and freezes the game, as the slide-in's arrival does.
     void settlePause(bool place);
     void stopResumeCountdown();
+    void hideStartCount();
     // The system took the game away during a resume countdown: the pause screen comes back.
     void reopenPauseScreen();
     engine::Tween& slideTo(engine::GameObject* panel, float x, float time);
