@@ -236,31 +236,35 @@ TEST_F(HudRace, TapsDuringThePauseSlideInEndPausedWithThePanelsInPlace) {
 }
 
 TEST_F(HudRace, APauseDuringTheStartCountdownStartsTheRaceOnItsGoLabel) {
-    startHud(0);
-    for (int i = 0; i < 600 && !(shown("Countdown") && text("Countdown") == "2"); ++i) frames(1);
-    ASSERT_EQ(text("Countdown"), "2");
-    click("Pause_Button");
-    seconds(0.4);
-    ASSERT_TRUE(hud()->paused) << "the pause button works from the scene's start";
-    seconds(3);
-    EXPECT_EQ(GSM::gameState, game::GameState::STARTING) << "the start waits while paused";
+    // Paused at the scene's first frame (before the count shows; it would come on during the
+    // slide-in) and on the count's "2".
+    for (const char* at : {"", "2"}) {
+        startHud(0);
+        for (int i = 0; i < 600 && *at && !(shown("Countdown") && text("Countdown") == at); ++i) frames(1);
+        click("Pause_Button");
+        seconds(0.4);
+        ASSERT_TRUE(hud()->paused) << at << ": the pause button works from the scene's start";
+        EXPECT_FALSE(shown("Countdown")) << at << ": the start's count waits out of sight";
+        seconds(3);
+        EXPECT_EQ(GSM::gameState, game::GameState::STARTING) << at << ": the start waits while paused";
 
-    click("Button_Resume");
-    std::string seen;
-    for (int i = 0; i < 600 && GSM::gameState != game::GameState::RUNNING; ++i) {
-        frames(1);
-        if (shown("Countdown") && (seen.empty() || seen.back() != text("Countdown").back()))
-            seen += text("Countdown");
+        click("Button_Resume");
+        std::string seen;
+        for (int i = 0; i < 600 && GSM::gameState != game::GameState::RUNNING; ++i) {
+            frames(1);
+            if (shown("Countdown") && (seen.empty() || seen.back() != text("Countdown").back()))
+                seen += text("Countdown");
+        }
+        ASSERT_EQ(GSM::gameState, game::GameState::RUNNING) << at;
+        EXPECT_EQ(seen, "321GO!") << at << ": one countdown from 3, ending on the start's go label";
+        EXPECT_TRUE(shown("Countdown")) << at;
+        EXPECT_FALSE(frozen()) << at;
+        EXPECT_TRUE(shown("Panel_HUD_Left")) << at;
+        seconds(0.75);
+        EXPECT_FALSE(shown("Countdown")) << at;
+        expectPauseScreensAt(-1500, 1500, std::string("started, paused at ") + at);
+        EXPECT_FALSE(shown("Panel_Buttons")) << at;
     }
-    ASSERT_EQ(GSM::gameState, game::GameState::RUNNING);
-    EXPECT_EQ(seen, "321GO!") << "one countdown from 3, ending on the start's go label";
-    EXPECT_TRUE(shown("Countdown"));
-    EXPECT_FALSE(frozen());
-    EXPECT_TRUE(shown("Panel_HUD_Left"));
-    seconds(0.75);
-    EXPECT_FALSE(shown("Countdown"));
-    expectPauseScreensAt(-1500, 1500, "started");
-    EXPECT_FALSE(shown("Panel_Buttons"));
 
     // A pause on the go label, before the start hides it: that hiding does not cut the resume
     // countdown's own go label short.

@@ -773,7 +773,10 @@ void HUDManager::reopenPauseScreen() {
 void HUDManager::pause(bool /*showBanner*/) {
     paused = !paused;
     engine::Time::setTimeScale(engine::Time::timeScale() < 1.0f ? 1.0f : 0.00000001f);
-    if (paused) exitButtonReady = true;
+    if (paused) {
+        exitButtonReady = true;
+        hideStartCount();  // the start's count may have come on during the slide-in
+    }
 }
 
 void HUDManager::resumeFromPause() {
