@@ -1,7 +1,9 @@
 // The state as scripts and tests read it: one JSON object on one line. Fields exist only where the
 // current scene has what they describe; names never change once printed.
 
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -43,10 +45,19 @@ namespace {
 using json = nlohmann::ordered_json;
 using GSM = game::GameStateManager;
 
-// Six significant decimals keep dumps readable and stable.
-double tidy(double v) {
+// Numbers print exactly, as the shortest text that reads back as the same value of their own
+// type: a float's text is the float's (0.4, not the 0.4000000059604645 of its double), so the
+// pause's time scale of 1e-8 prints as 1e-08. JSON numbers are doubles: a float goes through the
+// double nearest to its shortest text, which prints as that text again.
+double exact(float v) {
     if (!std::isfinite(v)) return v;
-    return std::round(v * 1e6) / 1e6;
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text - 1, v).ptr;
+    *end = '\0';
+    return std::strtod(text, nullptr);
+}
+double exact(double v) {
+    return v;
 }
 
 std::string str(std::string_view s) {
@@ -68,7 +79,7 @@ json reachableButtons() {
         const glm::vec3 at = o->transform()->position();
         if (engine::UIRoot::hitTest({at.x, at.y}) != o) continue;
         const glm::vec2 px = engine::UIRoot::uiToPixels({at.x, at.y});
-        buttons[o->name()] = {tidy(px.x), tidy(px.y)};
+        buttons[o->name()] = {exact(px.x), exact(px.y)};
     }
     return buttons;
 }
@@ -79,9 +90,9 @@ std::string Game::dumpJson() const {
     auto& eng = *engine_;
     json j;
     j["frame"] = engine::Time::frameCount();
-    j["time"] = tidy(engine::Time::time());
-    j["realTime"] = tidy(engine::Time::realtimeSinceStartup());
-    j["timeScale"] = tidy(engine::Time::timeScale());
+    j["time"] = exact(engine::Time::time());
+    j["realTime"] = exact(engine::Time::realtimeSinceStartup());
+    j["timeScale"] = exact(engine::Time::timeScale());
     j["scene"] = eng.activeScene().name();
     j["gameState"] = str(game::toString(GSM::gameState));
     j["carState"] = str(game::toString(GSM::carState));
@@ -91,15 +102,15 @@ std::string Game::dumpJson() const {
 
     if (engine::GameObject* body = eng.findWithTag("body")) {
         if (auto* car = body->getComponent<game::CarMover>()) {
-            j["car"] = {{"speed", tidy(car->getSpeed())},
+            j["car"] = {{"speed", exact(car->getSpeed())},
                         {"gear", car->curGear},
-                        {"rpm", tidy(car->curRpm)},
-                        {"horizontal", tidy(car->getHorizontal())},
-                        {"x", tidy(car->getPosX())},
-                        {"z", tidy(car->getPosZ())},
+                        {"rpm", exact(car->curRpm)},
+                        {"horizontal", exact(car->getHorizontal())},
+                        {"x", exact(car->getPosX())},
+                        {"z", exact(car->getPosZ())},
                         {"enabled", car->enabled()},
                         {"changingGear", car->changingGear},
-                        {"maxSpeed", tidy(car->getMaxSpeed())},
+                        {"maxSpeed", exact(car->getMaxSpeed())},
                         {"gasPressed", car->gasPressed},
                         {"brakePressed", car->brakePressed},
                         {"spotlight", car->spotLight && car->spotLight->enabled()}};
@@ -110,9 +121,9 @@ std::string Game::dumpJson() const {
             json active = json::array();
             for (const game::TrafficMover* tm : spawner->activeTrafficList)
                 active.push_back({{"lane", tm->getLaneNo()},
-                                  {"x", tidy(tm->getPosX())},
-                                  {"z", tidy(tm->getPosZ())},
-                                  {"speed", tidy(tm->getSpeed())},
+                                  {"x", exact(tm->getPosX())},
+                                  {"z", exact(tm->getPosZ())},
+                                  {"speed", exact(tm->getSpeed())},
                                   {"big", tm->isBig},
                                   {"speedy", tm->isSpeedy},
                                   {"ambulance", tm->isAmbulance}});
@@ -135,12 +146,12 @@ std::string Game::dumpJson() const {
     // what the last run confirmed to disk).
     using SGM = game::SaveGameManager;
     j["saved"] = {{"totalCoins", game::SecureSaveGameManager::getTotalCoins()},
-                  {"bestScore", tidy(SGM::getBestSprintScoreNormal())},
+                  {"bestScore", exact(SGM::getBestSprintScoreNormal())},
                   {"steering", SGM::getSteeringMode()},
                   {"acceleration", SGM::getAccelerationMode()},
                   {"language", SGM::getLanguage()},
-                  {"soundVolume", tidy(SGM::getSoundVolume())},
-                  {"musicVolume", tidy(SGM::getMusicVolume())}};
+                  {"soundVolume", exact(SGM::getSoundVolume())},
+                  {"musicVolume", exact(SGM::getMusicVolume())}};
     j["stats"] = {{"timesCrashed", GSM::timesCrashed},
                   {"timesBrakePressed", GSM::timesBrakePressed},
                   {"nearMisses", game::CarCollisionDetector::nearMisses}};
@@ -150,9 +161,9 @@ std::string Game::dumpJson() const {
             sm->playingChannels(names);
             json playing = json::array();
             for (std::string_view n : names) playing.push_back(std::string(n));
-            j["sound"] = {{"soundVolume", tidy(game::SoundManager::soundVolume)},
-                          {"musicVolume", tidy(game::SoundManager::musicVolume)},
-                          {"enginePitch", tidy(sm->carEnginePitch())},
+            j["sound"] = {{"soundVolume", exact(game::SoundManager::soundVolume)},
+                          {"musicVolume", exact(game::SoundManager::musicVolume)},
+                          {"enginePitch", exact(sm->carEnginePitch())},
                           {"playing", playing}};
         }
     }
@@ -162,7 +173,7 @@ std::string Game::dumpJson() const {
             json panels = json::object();
             for (const auto& p : hud->dumpedPanels())
                 panels[str(p.name)] = *p.obj && (*p.obj)->activeInHierarchy();
-            j["hud"] = {{"curScore", tidy(game::HUDManager::curScore)},
+            j["hud"] = {{"curScore", exact(game::HUDManager::curScore)},
                         {"scoreText", text(hud->scoreText)},
                         {"speedText", text(hud->speedText)},
                         {"countdownText", hud->countdown && hud->countdown->gameObject()->activeInHierarchy()
@@ -208,22 +219,22 @@ std::string Game::summaryJson() const {
     j["level"] = str(game::toString(GSM::selectedLevel));
     j["car"] = game::Globals::selectedCar;
     j["frames"] = frames_;
-    j["simulatedSeconds"] = tidy(static_cast<double>(frames_) * FRAME);
+    j["simulatedSeconds"] = exact(static_cast<double>(frames_) * FRAME);
     if (engine::GameObject* a = engine_->find("Autopilot")) {
         if (auto* pilot = a->getComponent<game::Autopilot>()) {
-            j["distance"] = tidy(pilot->distance);
-            j["topSpeed"] = tidy(pilot->topSpeed);
+            j["distance"] = exact(pilot->distance);
+            j["topSpeed"] = exact(pilot->topSpeed);
             j["laneChanges"] = pilot->laneChanges;
             j["flashes"] = pilot->flashes;
         }
     }
     if (engine::GameObject* body = engine_->findWithTag("body"))
         if (auto* car = body->getComponent<game::CarMover>()) {
-            j["finalSpeed"] = tidy(car->getSpeed());
+            j["finalSpeed"] = exact(car->getSpeed());
             j["gear"] = car->curGear;
         }
     j["gameState"] = str(game::toString(GSM::gameState));
-    if (engine_->find("HUDManager")) j["score"] = tidy(game::HUDManager::curScore);
+    if (engine_->find("HUDManager")) j["score"] = exact(game::HUDManager::curScore);
     j["crashes"] = GSM::timesCrashed;
     j["nearMisses"] = game::CarCollisionDetector::nearMisses;
     return engine::jsonText(j);

@@ -65,6 +65,8 @@ class PrefsPump final : public engine::EngineSystem {
     void frameStep(float, float) override {
         engine::PrefStore::instance().tick(engine::Time::realtimeSinceStartup());
     }
+    // A game taken away by the system may never come back: what is pending goes to disk now.
+    void applicationPause(bool paused) override { engine::PrefStore::instance().onApplicationPause(paused); }
 };
 
 std::filesystem::path userConfigFile() {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -111,6 +112,83 @@ TEST(WindowlessStart, NoDisplayIsAClearErrorWithExitCodeFour) {
     std::ifstream log(dir.path / "game.log");
     const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("--headless"), std::string::npos) << "the message names the way out: " << text;
+}
+
+// Another window takes the keyboard focus (a player switching programs): the running race pauses
+// itself, and getting the focus back shows the pause screen rather than resuming.
+TEST_F(WindowTest, LosingTheFocusPausesARunningRaceAndGettingItBackLeavesItPaused) {
+    Display* dpy = XOpenDisplay(xvfb.name().c_str());
+    ASSERT_NE(dpy, nullptr);
+    struct Closer {
+        Display* d;
+        ~Closer() { XCloseDisplay(d); }
+    } closer{dpy};
+    {
+        std::ofstream s(dir.path / "focus.script");
+        s << "wait 4\ndump\nwait 20\ndump\nwait 10\ndump\nwait 1000\n";
+    }
+    GameProcess game;
+    game.start(xvfb.name(), dir.path,
+               {"--level", "JAPAN", "--car", "0", "--data-dir", (dir.path / "data").string(), "--no-traffic",
+                "--windowed", "--size", "1280x720", "--script", "focus.script"});
+    const std::string first = game.readLine(240s);
+    ASSERT_FALSE(first.empty()) << "no first dump; see " << (dir.path / "game.log");
+    const auto running = nlohmann::json::parse(first);
+    ASSERT_EQ(running["gameState"], "RUNNING") << first;
+    ASSERT_FALSE(running["hud"]["paused"].get<bool>());
+
+    // The game's window: the one top-level window that the display shows.
+    const Window root = DefaultRootWindow(dpy);
+    Window gameWindow = 0;
+    {
+        Window r = 0, parent = 0, *children = nullptr;
+        unsigned n = 0;
+        XQueryTree(dpy, root, &r, &parent, &children, &n);
+        for (unsigned i = 0; i < n; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(dpy, children[i], &a) && a.map_state == IsViewable)
+                gameWindow = children[i];
+        }
+        if (children) XFree(children);
+    }
+    ASSERT_NE(gameWindow, 0u) << "no game window on the display";
+    // With no window manager the focus is wherever a client puts it: first on the game, then on a
+    // window of our own.
+    XSetInputFocus(dpy, gameWindow, RevertToParent, CurrentTime);
+    XSync(dpy, False);
+    std::this_thread::sleep_for(500ms);
+    const Window other = XCreateSimpleWindow(dpy, root, 0, 0, 64, 64, 0, 0, 0);
+    XMapWindow(dpy, other);
+    XSync(dpy, False);
+    for (int i = 0; i < 50; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(dpy, other, &a) && a.map_state == IsViewable) break;
+        std::this_thread::sleep_for(20ms);
+    }
+    XSetInputFocus(dpy, other, RevertToParent, CurrentTime);
+    XSync(dpy, False);
+
+    const std::string second = game.readLine(300s);
+    ASSERT_FALSE(second.empty()) << "no second dump";
+    const auto away = nlohmann::json::parse(second);
+    EXPECT_TRUE(away["hud"]["paused"].get<bool>()) << second;
+    EXPECT_EQ(away["hud"]["curMenu"].get<int>(), 0) << "the pause screen is open";
+    EXPECT_LT(away["timeScale"].get<double>(), 1e-6) << second;
+    EXPECT_TRUE(away["hud"]["panels"]["Panel_Buttons"].get<bool>());
+
+    XSetInputFocus(dpy, gameWindow, RevertToParent, CurrentTime);
+    XSync(dpy, False);
+    const std::string third = game.readLine(300s);
+    ASSERT_FALSE(third.empty()) << "no third dump";
+    const auto back = nlohmann::json::parse(third);
+    EXPECT_TRUE(back["hud"]["paused"].get<bool>()) << "the return does not resume by itself: " << third;
+    EXPECT_EQ(back["hud"]["curMenu"].get<int>(), 0);
+    EXPECT_LT(back["timeScale"].get<double>(), 1e-6);
+    EXPECT_TRUE(back["keepScreenOn"].get<bool>());
+    std::ifstream log(dir.path / "game.log");
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("the game is away (focus)"), std::string::npos) << "see " << (dir.path / "game.log");
+    XDestroyWindow(dpy, other);
 }
 
 }  // namespace

@@ -15,11 +15,13 @@
 #include <nlohmann/json.hpp>
 
 #include "RaceFixture.h"
+#include "engine/core/Time.h"
 #include "engine/platform/FolderLock.h"
 #include "engine/prefs/PrefStore.h"
 #include "game/save/SaveGameManager.h"
 #include "game/save/SecureSaveGameManager.h"
 #include "game/save/qnStorage.h"
+#include "game/sound/SoundManager.h"
 
 namespace {
 
@@ -142,6 +144,37 @@ TEST(Cli, ScriptedRacesShowTheMotionModel) {
         EXPECT_LE(lost, (109.0 + 20.0) * 30 / 60 + 1e-3);
         EXPECT_DOUBLE_EQ(f["car"]["speed"].get<double>(), 25.0) << "braking stops at the cruising floor";
     }
+}
+
+// The dump prints numbers exactly: the pause's time scale is not rounded away.
+TEST(Cli, TheDumpShowsThePausesTimeScale) {
+    const RunResult r =
+        runNearmiss("--level JAPAN --car 0", "wait 6\ncall HUDManager pausePressed\nwait 1\ndump\n");
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("\"timeScale\":1e-08"), std::string::npos) << r.out;
+}
+
+// Read back in their own type, the dump's numbers are the game's values, to the last bit.
+class DumpNumbers : public RaceFixture {};
+
+TEST_F(DumpNumbers, ReadBackTheyAreTheGamesValues) {
+    startRace(0, "JAPAN", true, true);
+    holdGas();
+    engine::Input::setAcceleration({0.037f, 0.0f, -1.0f});
+    seconds(9.3);
+    game::SoundManager::soundVolume = 0.3f;
+    const auto j = nlohmann::json::parse(game->dumpJson());
+    const game::CarMover* c = car();
+    EXPECT_EQ(j["car"]["speed"].get<float>(), c->getSpeed());
+    EXPECT_EQ(j["car"]["rpm"].get<float>(), c->curRpm);
+    EXPECT_EQ(j["car"]["horizontal"].get<float>(), c->getHorizontal());
+    EXPECT_EQ(j["car"]["x"].get<float>(), c->getPosX());
+    EXPECT_EQ(j["car"]["z"].get<float>(), c->getPosZ());
+    EXPECT_EQ(j["time"].get<double>(), engine::Time::time());
+    EXPECT_EQ(j["realTime"].get<double>(), engine::Time::realtimeSinceStartup());
+    EXPECT_EQ(j["timeScale"].get<float>(), engine::Time::timeScale());
+    // Floats keep their own short text rather than their double's long one.
+    EXPECT_EQ(j["sound"]["soundVolume"].dump(), "0.3") << j["sound"];
 }
 
 // Content that is missing or broken stops the game at start with its own exit code.

@@ -6,10 +6,14 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
 
 #include "RaceFixture.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/platform/HeadlessPlatform.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/ui/UIRoot.h"
@@ -23,6 +27,7 @@
 #include "game/save/StorageUnit.h"
 #include "game/save/qnStorage.h"
 #include "game/sound/SoundManager.h"
+#include "game/vehicle/SteeringController.h"
 
 namespace {
 
@@ -32,6 +37,7 @@ using game::SaveGameManager;
 
 class HudRace : public RaceFixture {
   protected:
+    glm::ivec2 screen{1280, 720};  // the headless screen of the next race
     void TearDown() override {
         RaceFixture::TearDown();
         engine::Time::setTimeScale(1.0f);
@@ -50,6 +56,8 @@ class HudRace : public RaceFixture {
         o.level = "JAPAN";
         o.car = car;
         o.noTraffic = !traffic;
+        o.width = screen.x;
+        o.height = screen.y;
         o.settings.emplace_back("ads.video", video);
         game = std::make_unique<app::Game>(o);
         game->boot();
@@ -83,6 +91,21 @@ class HudRace : public RaceFixture {
         ++GSM::timesCrashed;
     }
     static bool frozen() { return engine::Time::timeScale() < 1e-6f; }
+    float x(const std::string& name) { return obj(name)->transform()->localPosition.x; }
+    // The whole of the button lies left of the screen.
+    bool offTheLeftEdge(const std::string& name) {
+        const float halfWidth = 0.5f * static_cast<float>(engine::Screen::width()) *
+                                engine::UIRoot::UI_HEIGHT / static_cast<float>(engine::Screen::height());
+        const float right = obj(name)->transform()->position().x +
+                            obj(name)->getComponent<engine::UIImageButton>()->size.x * 0.5f;
+        return right < -halfWidth;
+    }
+    // The pause screens at rest: the buttons on screen (0) or waiting left of it, the options on
+    // screen or waiting right of it; nothing in between.
+    void expectPauseScreensAt(float buttons, float options, const std::string& when) {
+        EXPECT_FLOAT_EQ(x("Panel_Buttons"), buttons) << when;
+        EXPECT_FLOAT_EQ(x("Panel_Options"), options) << when;
+    }
     static game::LocalAdService& ads() { return game::LocalAdService::instance(); }
     // The player watches the video on screen to the end; the ad layer reports it the next frame.
     void watchToTheEnd() {
@@ -162,6 +185,107 @@ TEST_F(HudRace, BackPausesAfterTheSettleAndResumesThroughTheCountdown) {
     EXPECT_TRUE(hud()->exitButtonReady);
     EXPECT_FALSE(shown("Countdown"));
     EXPECT_EQ(GSM::gameState, game::GameState::RUNNING) << "pausing never changes the phase";
+}
+
+// A tap while the pause screen is still sliding in (its first 0.35 s): whatever comes, the race
+// ends up paused with its screens at their places, and leaves the pause playable.
+TEST_F(HudRace, TapsDuringThePauseSlideInEndPausedWithThePanelsInPlace) {
+    struct Case {
+        const char* what;
+        std::function<void()> tap;
+        int menu;  // the pause screen open once the slide would have arrived
+    };
+    const std::vector<Case> cases{
+        {"Options", [this] { click("Button_Options"); }, 1},
+        {"Resume", [this] { click("Button_Resume"); }, 0},
+        {"Resume twice", [this] { click("Button_Resume"), seconds(0.05), click("Button_Resume"); }, 0},
+        {"Pause again", [this] { hud()->pausePressed(); }, 0},
+        {"the system", [this] { game->engine().applicationPause(true); }, 0},
+    };
+    for (const Case& c : cases) {
+        startHud(0);
+        untilRunning();
+        click("Pause_Button");
+        seconds(0.15);
+        ASSERT_FALSE(hud()->paused) << c.what << ": still sliding in";
+        c.tap();
+        seconds(0.5);
+        EXPECT_TRUE(hud()->paused) << c.what;
+        EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1e-8f) << c.what;
+        EXPECT_EQ(hud()->curMenu, c.menu) << c.what;
+        if (c.menu == 1) {
+            expectPauseScreensAt(-1500, 0, c.what);
+            click("Button_OptionsOK");
+        } else {
+            expectPauseScreensAt(0, 1500, c.what);
+            click("Button_Resume");
+        }
+        seconds(2.5);
+        EXPECT_FALSE(frozen()) << c.what;
+        EXPECT_FALSE(hud()->paused) << c.what;
+        EXPECT_TRUE(shown("PanelHUD")) << c.what;
+        expectPauseScreensAt(-1500, 1500, c.what + std::string(", resumed"));
+
+        // The next pause is a plain one.
+        click("Pause_Button");
+        seconds(0.4);
+        EXPECT_TRUE(hud()->paused) << c.what;
+        EXPECT_TRUE(shown("Button_Resume"));
+        expectPauseScreensAt(0, 1500, c.what + std::string(", paused again"));
+        click("Button_Resume");
+        seconds(2.5);
+        EXPECT_FALSE(frozen()) << c.what;
+        expectPauseScreensAt(-1500, 1500, c.what + std::string(", resumed again"));
+    }
+}
+
+TEST_F(HudRace, APauseDuringTheStartCountdownStartsTheRaceOnItsGoLabel) {
+    // Paused at the scene's first frame (before the count shows; it would come on during the
+    // slide-in) and on the count's "2".
+    for (const char* at : {"", "2"}) {
+        startHud(0);
+        for (int i = 0; i < 600 && *at && !(shown("Countdown") && text("Countdown") == at); ++i) frames(1);
+        click("Pause_Button");
+        seconds(0.4);
+        ASSERT_TRUE(hud()->paused) << at << ": the pause button works from the scene's start";
+        EXPECT_FALSE(shown("Countdown")) << at << ": the start's count waits out of sight";
+        seconds(3);
+        EXPECT_EQ(GSM::gameState, game::GameState::STARTING) << at << ": the start waits while paused";
+
+        click("Button_Resume");
+        std::string seen;
+        for (int i = 0; i < 600 && GSM::gameState != game::GameState::RUNNING; ++i) {
+            frames(1);
+            if (shown("Countdown") && (seen.empty() || seen.back() != text("Countdown").back()))
+                seen += text("Countdown");
+        }
+        ASSERT_EQ(GSM::gameState, game::GameState::RUNNING) << at;
+        EXPECT_EQ(seen, "321GO!") << at << ": one countdown from 3, ending on the start's go label";
+        EXPECT_TRUE(shown("Countdown")) << at;
+        EXPECT_FALSE(frozen()) << at;
+        EXPECT_TRUE(shown("Panel_HUD_Left")) << at;
+        seconds(0.75);
+        EXPECT_FALSE(shown("Countdown")) << at;
+        expectPauseScreensAt(-1500, 1500, std::string("started, paused at ") + at);
+        EXPECT_FALSE(shown("Panel_Buttons")) << at;
+    }
+
+    // A pause on the go label, before the start hides it: that hiding does not cut the resume
+    // countdown's own go label short.
+    startHud(0);
+    untilRunning();
+    click("Pause_Button");
+    seconds(0.4);
+    click("Button_Resume");
+    seconds(0.7);
+    EXPECT_EQ(text("Countdown"), "2");
+    seconds(0.85);
+    EXPECT_FALSE(frozen());
+    EXPECT_EQ(text("Countdown"), "GO!");
+    seconds(0.5);
+    EXPECT_TRUE(shown("Countdown")) << "the go label stays its 0.7 s";
+    seconds(0.3);
+    EXPECT_FALSE(shown("Countdown"));
 }
 
 // The race's screens work from the keyboard (and a gamepad's d-pad, which arrives as the arrows):
@@ -409,8 +533,8 @@ TEST_F(HudRace, AVideoOnTheGameOverScreenPaysFiveHundredThroughTheRewardDialog) 
         << "touches blocked";
     EXPECT_EQ(HUDManager::closeDialogCallback, "vungleRewardBackPressed");
     seconds(0.4);
-    EXPECT_FLOAT_EQ(obj("Panel_Vungle")->transform()->localPosition.x, -800.0f)
-        << "the video panel slid away";
+    EXPECT_TRUE(offTheLeftEdge("Vungle_Button_AfterGame")) << "the video panel slid away";
+    EXPECT_TRUE(offTheLeftEdge("500_Button_AfterGame"));
 
     back();
     EXPECT_FALSE(shown("Panel_Vungle_Reward"));
@@ -445,6 +569,36 @@ TEST_F(HudRace, AVideoRewardOnTheGameOverScreenIsOnDiskAtOnceOnBothMoneyKeys) {
         watchToTheEnd();
         EXPECT_EQ(SaveGameManager::getTotalMoney(), money + 500);
         EXPECT_FALSE(engine::PrefStore::instance().hasPendingChanges()) << "the reward was written at once";
+    }
+}
+
+// The video panel leaves the game-over screen after a reward, on narrow and wide screens alike,
+// and a second reward leaves it where it went.
+TEST_F(HudRace, AfterAVideoRewardTheVideoPanelIsOffScreensOfEveryShape) {
+    for (const glm::ivec2 size : {glm::ivec2{1024, 768}, glm::ivec2{1280, 720}, glm::ivec2{2560, 1080}}) {
+        const std::string shape = std::to_string(size.x) + "x" + std::to_string(size.y);
+        screen = size;
+        startHud(0, {}, false, "ok");
+        untilRunning();
+        crash();
+        seconds(1);
+        click("Button_Continue_No");
+        seconds(3);
+        const int money = SaveGameManager::getTotalMoney();
+        click("500_Button_AfterGame");
+        watchToTheEnd();
+        seconds(0.4);
+        EXPECT_TRUE(offTheLeftEdge("500_Button_AfterGame")) << shape;
+        EXPECT_TRUE(offTheLeftEdge("Vungle_Button_AfterGame")) << shape;
+        const float away = x("Panel_Vungle");
+
+        back();      // the reward dialog
+        seconds(4);  // the next video loads 2.5 s after the close, in 1 s
+        click("Vungle_Button_AfterGame");
+        watchToTheEnd();
+        seconds(0.4);
+        EXPECT_EQ(SaveGameManager::getTotalMoney(), money + 1000) << shape << ": both videos paid";
+        EXPECT_FLOAT_EQ(x("Panel_Vungle"), away) << shape << ": away is one place";
     }
 }
 
@@ -658,6 +812,96 @@ TEST_F(HudRace, TheWheelLayoutPlacesTheWheelSpriteAndSteersFromTheLowerLeft) {
     lift(3);
     seconds(0.35);
     EXPECT_LT(car()->getHorizontal(), 0.1f) << "released, the wheel returns to the centre";
+}
+
+// The car steers by the wheel as it stands this frame, whether a finger moves it or it returns to
+// the centre on its own.
+TEST_F(HudRace, TheCarUsesTheWheelsValueOfTheSameFrame) {
+    startHud(0);
+    untilRunning();
+    hud()->SwitchSteeringPanelTo(game::ControllerMode::WHEEL, game::AccelerationMode::MANUAL);
+    const auto* wheel = obj("SteeringController")->getComponent<game::SteeringController>();
+    const float R = 1.3f * 110;
+    for (const float dx : {0.5f, -0.25f, 1.0f, -1.0f, 0.1f}) {
+        engine::Input::queueTouch(3, 50 + R + dx * R, 100);
+        frames(1);
+        EXPECT_FLOAT_EQ(wheel->getHorizontal(), dx);
+        EXPECT_FLOAT_EQ(car()->getHorizontal(), wheel->getHorizontal()) << "finger at " << dx;
+    }
+    lift(3);
+    for (int i = 0; i < 5; ++i) {
+        frames(1);
+        EXPECT_FLOAT_EQ(car()->getHorizontal(), wheel->getHorizontal()) << "returning, frame " << i;
+    }
+}
+
+// The system takes the game away (the window loses its focus, is minimised, the phone goes to
+// its home screen) at any moment of a race on the road: the race pauses itself, stays paused while
+// away and shows its pause screen on the return, from which the player resumes.
+TEST_F(HudRace, TheSystemTakingTheGameAwayPausesTheRaceUntilThePlayerResumes) {
+    struct Case {
+        const char* when;
+        std::function<void()> getThere;
+    };
+    const std::vector<Case> cases{
+        {"running", [this] { untilRunning(); }},
+        {"in the start countdown",
+         [this] {
+             for (int i = 0; i < 600 && !(shown("Countdown") && text("Countdown") == "1"); ++i) frames(1);
+         }},
+        {"in the resume countdown",
+         [this] {
+             untilRunning();
+             click("Pause_Button");
+             seconds(0.4);
+             click("Button_Resume");
+             seconds(0.6);
+             ASSERT_EQ(text("Countdown"), "2");
+         }},
+        {"in the pause's slide-in",
+         [this] {
+             untilRunning();
+             click("Pause_Button");
+             seconds(0.1);
+         }},
+    };
+    for (const Case& c : cases) {
+        startHud(0);
+        c.getThere();
+        const game::GameState state = GSM::gameState;
+        auto& system = dynamic_cast<engine::HeadlessPlatform&>(game->engine().platform());
+        system.setApplicationPaused(true);
+        frames(1);
+        EXPECT_TRUE(hud()->paused) << c.when;
+        EXPECT_TRUE(frozen()) << c.when;
+        EXPECT_EQ(hud()->curMenu, 0) << c.when;
+        EXPECT_TRUE(!shown("Countdown") || text("Countdown") == "GO!")
+            << c.when << ": no count over the pause";
+        EXPECT_FALSE(game->engine().platform().keepScreenOn()) << c.when;
+        seconds(5);
+        EXPECT_TRUE(frozen()) << c.when << ": no countdown resumed the race meanwhile";
+        EXPECT_EQ(GSM::gameState, state) << c.when;
+
+        system.setApplicationPaused(false);
+        seconds(1);
+        EXPECT_TRUE(hud()->paused) << c.when << ": back on the pause screen, not resumed by itself";
+        EXPECT_TRUE(frozen()) << c.when;
+        EXPECT_TRUE(shown("Button_Resume")) << c.when;
+        expectPauseScreensAt(0, 1500, c.when);
+        EXPECT_TRUE(shown("Sprite_Black_Fader")) << c.when;
+        EXPECT_FLOAT_EQ(obj("Sprite_Black_Fader")->getComponent<engine::UISprite>()->color.w, 0.75f)
+            << c.when;
+        EXPECT_TRUE(game->engine().platform().keepScreenOn()) << c.when;
+
+        click("Button_Resume");
+        for (int i = 0; i < 600 && GSM::gameState != game::GameState::RUNNING; ++i) frames(1);
+        seconds(1.6);
+        EXPECT_FALSE(frozen()) << c.when;
+        EXPECT_FALSE(hud()->paused) << c.when;
+        EXPECT_EQ(GSM::gameState, game::GameState::RUNNING) << c.when;
+        EXPECT_TRUE(shown("PanelHUD")) << c.when;
+        expectPauseScreensAt(-1500, 1500, c.when);
+    }
 }
 
 TEST_F(HudRace, RestartAndMainMenuReloadTheLevelAndTheSystemPauseOpensThePauseMenu) {

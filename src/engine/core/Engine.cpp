@@ -308,10 +308,16 @@ void Engine::removeSystem(EngineSystem* s) {
 void Engine::applicationPause(bool paused) {
     for (std::size_t i = 0; i < live_.size(); ++i)
         if (!live_[i]->destroyed_ && live_[i]->enableDelivered_) live_[i]->onApplicationPause(paused);
+    for (EngineSystem* s : systems_) s->applicationPause(paused);
 }
 
 void Engine::frame(double frameSeconds) {
     platform_.beginFrame(frameSeconds);
+    // Before this frame's time is taken: a race that pauses itself now is frozen from this frame on.
+    if (platform_.applicationPaused() != applicationPaused_) {
+        applicationPaused_ = platform_.applicationPaused();
+        applicationPause(applicationPaused_);
+    }
     routines_.beginFrame(Time::s_frameCount);
     Input::beginFrame();
     Time::s_unscaledDelta = frameSeconds;

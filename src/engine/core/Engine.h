@@ -44,6 +44,8 @@ class EngineSystem {
     virtual void render() {}
     virtual void audio(double /*frameSeconds*/) {}
     virtual void sceneUnloading() {}
+    // The system took the application away (true) or gave it back (false).
+    virtual void applicationPause(bool /*paused*/) {}
 };
 
 class Engine {
@@ -97,6 +99,8 @@ class Engine {
     void addSystem(EngineSystem* s);
     void removeSystem(EngineSystem* s);
     RoutineScheduler& routines() { return routines_; }
+    // Tells every enabled component (onApplicationPause) and every system. The engine calls it at
+    // the start of a frame when the platform's applicationPaused() has changed; tests may call it.
     void applicationPause(bool paused);
 
     // --- handlers by name ---
@@ -138,6 +142,7 @@ class Engine {
     std::vector<EngineSystem*> systems_;
     RoutineScheduler routines_;
     double fixedOwed_ = 0;
+    bool applicationPaused_ = false;  // as last told to the components
 };
 
 }  // namespace engine

@@ -26,6 +26,8 @@ class HeadlessPlatform final : public Platform {
     // A phone has an accelerometer; tests switch it off to stand in for a desktop.
     void setHasAccelerometer(bool on) { accelerometer_ = on; }
     bool hasAccelerometer() const override { return accelerometer_; }
+    // The system takes the game away or gives it back (tests stand in for a phone's home button).
+    void setApplicationPaused(bool paused) { applicationPaused_ = paused; }
 
   private:
     int width_, height_;

@@ -40,12 +40,17 @@ class Platform {
     bool drivingControls() const { return drivingControls_; }
     // Whether the machine has an accelerometer. The headless machine is a phone: scripts tilt it.
     virtual bool hasAccelerometer() const { return true; }
+    // Whether the system has taken the game away (focus lost, minimised, sent to the background).
+    // The engine tells its components and systems of each change at the start of a frame
+    // (onApplicationPause), so a race pauses itself and the menu's music waits.
+    bool applicationPaused() const { return applicationPaused_; }
 
   protected:
     bool quit_ = false;
     bool keepScreenOn_ = false;
     int targetFps_ = 60;
     bool drivingControls_ = false;
+    bool applicationPaused_ = false;
 };
 
 }  // namespace engine

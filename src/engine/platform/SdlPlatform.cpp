@@ -275,6 +275,13 @@ void SdlPlatform::handle(const SDL_Event& e) {
                 for (int k = 1; k < static_cast<int>(Key::Count); ++k)
                     if (Input::getKey(static_cast<Key>(k))) Input::queueKey(static_cast<Key>(k), false);
             }
+            trackPause(e);
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+        case SDL_APP_WILLENTERFOREGROUND:
+        case SDL_APP_DIDENTERFOREGROUND:
+            trackPause(e);
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -358,6 +365,56 @@ void SdlPlatform::handle(const SDL_Event& e) {
         default:
             break;
     }
+}
+
+bool SdlPlatform::pauseEvent(const SDL_Event& e, ApplicationPause& causes, ApplicationPause::Cause& cause) {
+    using C = ApplicationPause::Cause;
+    bool on = false;
+    switch (e.type) {
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    cause = C::Unfocused;
+                    on = e.window.event == SDL_WINDOWEVENT_FOCUS_LOST;
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    cause = C::Minimised;
+                    on = e.window.event == SDL_WINDOWEVENT_MINIMIZED;
+                    break;
+                case SDL_WINDOWEVENT_HIDDEN:
+                case SDL_WINDOWEVENT_SHOWN:
+                    cause = C::Hidden;
+                    on = e.window.event == SDL_WINDOWEVENT_HIDDEN;
+                    break;
+                default:
+                    return false;
+            }
+            break;
+        // A phone's home button or a call, a desktop's suspend: the system takes the game away.
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+        case SDL_APP_WILLENTERFOREGROUND:
+        case SDL_APP_DIDENTERFOREGROUND:
+            cause = C::Background;
+            on = e.type == SDL_APP_WILLENTERBACKGROUND || e.type == SDL_APP_DIDENTERBACKGROUND;
+            break;
+        default:
+            return false;
+    }
+    causes.set(cause, on);
+    return true;
+}
+
+void SdlPlatform::trackPause(const SDL_Event& e) {
+    ApplicationPause::Cause cause{};
+    if (!pauseEvent(e, pauseCauses_, cause)) return;
+    if (pauseCauses_.paused() == applicationPaused_) return;
+    applicationPaused_ = pauseCauses_.paused();
+    spdlog::info("window: the game is {} ({})", applicationPaused_ ? "away" : "back",
+                 ApplicationPause::name(cause));
 }
 
 void SdlPlatform::beginFrame(double frameSeconds) {

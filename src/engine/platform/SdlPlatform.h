@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/ApplicationPause.h"
 #include "engine/platform/DesktopControls.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/SdlGamepads.h"
@@ -56,10 +57,14 @@ class SdlPlatform final : public Platform {
     SDL_Window* window() const { return window_; }
     // Seconds the last frame really took (clamped), for the windowed loop's frame length.
     double measureFrame();
+    // Moves the pause causes by a system event (focus, minimise, hide, background) and names the
+    // cause; false for the events that concern none of them.
+    static bool pauseEvent(const SDL_Event& e, ApplicationPause& causes, ApplicationPause::Cause& cause);
 
   private:
     SdlPlatform() = default;
     void handle(const SDL_Event& e);
+    void trackPause(const SDL_Event& e);
     void openAccelerometer();
     void refreshDrawableSize();
     int fingerSlot(long long touchId, long long fingerId, bool allocate);
@@ -82,6 +87,7 @@ class SdlPlatform final : public Platform {
         bool used = false;
     };
     FingerSlot fingers_[10];
+    ApplicationPause pauseCauses_;
     DesktopControls controls_;
     SdlGamepads gamepads_{controls_};
 };

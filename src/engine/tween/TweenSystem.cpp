@@ -209,6 +209,10 @@ void Tweens::killAll(const GameObject* obj) {
     if (TweenSystem* s = TweenSystem::instance()) s->killAll(obj);
 }
 
+void Tweens::killChannel(const GameObject* owner, int channel) {
+    if (TweenSystem* s = TweenSystem::instance()) s->killChannel(owner, channel);
+}
+
 bool Tweens::isTweening(const GameObject* obj) {
     if (TweenSystem* s = TweenSystem::instance()) return s->isTweening(obj);
     return false;

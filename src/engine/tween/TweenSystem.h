@@ -83,6 +83,7 @@ class Tweens {
     static Tween& moveTo(GameObject* obj, const glm::vec3& localTarget, float seconds);
     static Tween& moveBy(GameObject* obj, const glm::vec3& localOffset, float seconds);
     static void killAll(const GameObject* obj);
+    static void killChannel(const GameObject* owner, int channel);
     static bool isTweening(const GameObject* obj);
 };
 

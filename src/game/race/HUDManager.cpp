@@ -217,6 +217,9 @@ void HUDManager::findWidgets() {
     yellowColorWow = GSM::selectedLevel == Level::DESERT ? glm::vec4(0.8f, 0.51f, 0.0f, 1.0f)
                                                          : glm::vec4(1.0f, 0.78f, 0.0f, 1.0f);
     show(labelYourDailyBonus, false);
+    for (std::size_t i = 0; GameObject * p : {panelButtons, panelOptions, panelVungle})
+        rests_[i++] = {p, p->transform()->localPosition.x};
+    vungleHomeX_ = panelVungle->transform()->localPosition.x;
 }
 
 engine::GameObject* HUDManager::focusScope() const {
@@ -288,12 +291,23 @@ void HUDManager::fixedUpdate() {
 
 void HUDManager::onApplicationPause(bool isPaused) {
     if (!started()) return;
-    if (GSM::gameState == GameState::RUNNING && !paused) {
+    // Any race on the road, not only a running one: a start countdown left alone would start the
+    // race without the player, and a resume countdown would resume it.
+    if (raceOnTheRoad() && !paused) {
         if (isPaused) moveInFast();
+        soundManager->stopAllSounds();
+        soundManager->stopMusic();
+    } else if (isPaused && raceOnTheRoad() && resumeCounting_) {
+        reopenPauseScreen();
         soundManager->stopAllSounds();
         soundManager->stopMusic();
     }
     engine::Screen::setKeepScreenOn(!isPaused);
+}
+
+bool HUDManager::raceOnTheRoad() {
+    return GSM::gameState == GameState::STARTING || GSM::gameState == GameState::RUNNING ||
+           GSM::gameState == GameState::CONTINUE;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -365,15 +379,35 @@ void HUDManager::steeringTypePressed() {
 // ---------------------------------------------------------------------------------------------
 // Slides and the fader
 
-void HUDManager::slideHorizontal(GameObject* panel, float amount) {
-    engine::Tweens::moveBy(panel, {amount, 0.0f, 0.0f}, 0.3f).ease(engine::Ease::InQuad).realTime();
+float HUDManager::restingX(const GameObject* panel) const {
+    for (const Rest& r : rests_)
+        if (r.panel == panel) return r.x;
+    return panel->transform()->localPosition.x;
 }
 
-void HUDManager::slideHorizontal(GameObject* panel, float amount, float time,
-                                 std::string_view completeHandler, bool completeArg) {
-    engine::Tweens::moveBy(panel, {amount, 0.0f, 0.0f}, time)
-        .ease(engine::Ease::InQuad)
-        .realTime()
+engine::Tween& HUDManager::slideTo(GameObject* panel, float x, float time) {
+    for (Rest& r : rests_)
+        if (r.panel == panel) r.x = x;
+    glm::vec3 target = panel->transform()->localPosition;
+    target.x = x;
+    // A new slide of the panel replaces the one under way (the move channel), completion and all.
+    return engine::Tweens::moveTo(panel, target, time).ease(engine::Ease::InQuad).realTime();
+}
+
+void HUDManager::placeAt(GameObject* panel, float x) {
+    engine::Tweens::killChannel(panel, engine::Tween::MOVE_CHANNEL);
+    for (Rest& r : rests_)
+        if (r.panel == panel) r.x = x;
+    panel->transform()->localPosition.x = x;
+}
+
+void HUDManager::slideHorizontal(GameObject* panel, float amount) {
+    slideTo(panel, restingX(panel) + amount, 0.3f);
+}
+
+engine::TweenHandle HUDManager::slideHorizontal(GameObject* panel, float amount, float time,
+                                                std::string_view completeHandler, bool completeArg) {
+    return slideTo(panel, restingX(panel) + amount, time)
         .onComplete(gameObject(), completeHandler, HandlerArg::ofBool(completeArg));
 }
 
@@ -582,34 +616,69 @@ engine::Routine HUDManager::blinkDontForgetBrakes(GameObject* panel) {
 // Countdowns
 
 engine::Routine HUDManager::CountDown() {
+    const int run = ++startRun_;
     GSM::gameState = GameState::STARTING;
-    while (!Globals::trafficWarmedUp) co_await engine::waitSeconds(0.1);
-    fadeBlackOut(1.75f);
+    while (!Globals::trafficWarmedUp) {
+        co_await engine::waitSeconds(0.1);
+        if (run != startRun_) co_return;
+    }
+    // A countdown begun again after a pause finds the fader already gone.
+    if (blackFader->gameObject()->activeSelf()) fadeBlackOut(1.75f);
     co_await engine::waitSeconds(0.2);
+    if (run != startRun_) co_return;
     show(countdown->gameObject(), true);
     for (const char* n : {"3", "2", "1"}) {
         countdown->setText(n);
         co_await engine::waitSeconds(0.5);
+        if (run != startRun_) co_return;
     }
     countdown->setText(LocalizeAtlas::getGoLabel());
     GSM::gameState = GameState::RUNNING;
     show(panelHUDLeft, true);
     show(panelHUDRight, true);
     setupHUDForGameMode();
+    const int resumesAtGo = resumeRun_;
     co_await engine::waitSeconds(0.7);
-    show(countdown->gameObject(), false);
+    // A pause taken on the go label has its own countdown on the label by now.
+    if (resumeRun_ == resumesAtGo) show(countdown->gameObject(), false);
 }
 
 engine::Routine HUDManager::CountDownAfterPause(bool fadeInMusic) {
+    const int run = ++resumeRun_;
+    resumeCounting_ = true;
+    if (GSM::gameState == GameState::STARTING) {
+        // Paused before the start's go label: once the pause screens have gone, the start countdown
+        // counts again from 3, so the race begins on its own go label and one countdown at a time
+        // writes the label.
+        show(countdown->gameObject(), false);
+        co_await engine::waitRealSeconds(0.5);
+        if (run != resumeRun_) co_return;
+        resumeCounting_ = false;
+        show(panelButtons, false);
+        show(panelOptions, false);
+        resumeFromPause();
+        reopenHUDAfterPause();
+        if (fadeInMusic)
+            soundManager->fadeInAll(0.35f);
+        else
+            soundManager->fadeInAllSounds(0.35f);
+        startRoutine(CountDown());
+        exitButtonReady = true;
+        co_return;
+    }
     show(countdown->gameObject(), true);
     countdown->setText("3");
     co_await engine::waitRealSeconds(0.5);
+    if (run != resumeRun_) co_return;
     countdown->setText("2");
     show(panelButtons, false);
     show(panelOptions, false);
     co_await engine::waitRealSeconds(0.5);
+    if (run != resumeRun_) co_return;
     countdown->setText("1");
     co_await engine::waitRealSeconds(0.5);
+    if (run != resumeRun_) co_return;
+    resumeCounting_ = false;
     countdown->setText(LocalizeAtlas::getGoLabel());
     resumeFromPause();
     reopenHUDAfterPause();
@@ -618,6 +687,7 @@ engine::Routine HUDManager::CountDownAfterPause(bool fadeInMusic) {
     else
         soundManager->fadeInAllSounds(0.35f);
     co_await engine::waitRealSeconds(0.7);
+    if (run != resumeRun_) co_return;
     show(countdown->gameObject(), false);
     exitButtonReady = true;
 }
@@ -632,35 +702,81 @@ void HUDManager::reopenHUDAfterPause() {
 // Pause
 
 void HUDManager::pausePressed() {
-    if (!paused)
+    if (paused) {
+        if (curMenu != -1) moveOut();
+    } else if (pauseSettling()) {
+        // A tap while the pause screen slides in (its Resume button): the pause is on its way, and
+        // settles before it can be undone, as the Back key waits for it. Should the slide have been
+        // lost, the pause settles now rather than leave its screen half open over a running race.
+        if (!pauseSlideIn_.alive()) settlePause(true);
+    } else if (raceOnTheRoad()) {
+        // An ended run has its own screens; only a race on the road pauses.
         moveIn();
-    else if (curMenu != -1)
-        moveOut();
+    }
 }
 
 void HUDManager::moveIn() {
+    hideStartCount();
     show(panelButtons, true);
     soundManager->fadeOutAll(0.35f);
     fadeBlackIn(0.35f);
-    slideHorizontal(panelButtons, menuDiff, 0.35f, "pause", true);
+    pauseSlideIn_ = slideHorizontal(panelButtons, menuDiff, 0.35f, "pause", true);
     show(panelHUD, false);
     curMenu = 0;
 }
 
+void HUDManager::settlePause(bool place) {
+    if (!pauseSettling()) return;
+    pauseSlideIn_.kill();
+    if (place) placeAt(panelButtons, restingX(panelButtons));
+    pause(true);
+}
+
+void HUDManager::hideStartCount() {
+    // The start's count stands still while paused; it counts again from 3 on the resume.
+    if (GSM::gameState == GameState::STARTING) show(countdown->gameObject(), false);
+}
+
+void HUDManager::stopResumeCountdown() {
+    ++resumeRun_;
+    resumeCounting_ = false;
+    show(countdown->gameObject(), false);
+}
+
 void HUDManager::moveInFast() {
+    // Whatever was sliding or counting, the pause screen is simply there.
+    if (resumeCounting_) stopResumeCountdown();
+    hideStartCount();
     show(panelButtons, true);
     enableFader();
+    engine::Tweens::killChannel(blackFader->gameObject(), FADER_CHANNEL);
     fadeBlackUpdate(FADER_ALPHA);
-    panelButtons->transform()->localPosition.x += menuDiff;
+    pauseSlideIn_.kill();
+    placeAt(panelButtons, pauseSettling() ? restingX(panelButtons) : restingX(panelButtons) + menuDiff);
     show(panelHUD, false);
     curMenu = 0;
     pause(false);
 }
 
+void HUDManager::reopenPauseScreen() {
+    stopResumeCountdown();
+    show(panelButtons, true);
+    enableFader();
+    engine::Tweens::killChannel(blackFader->gameObject(), FADER_CHANNEL);
+    fadeBlackUpdate(FADER_ALPHA);
+    placeAt(panelButtons, restingX(panelButtons) + menuDiff);
+    show(panelHUD, false);
+    curMenu = 0;
+    exitButtonReady = true;
+}
+
 void HUDManager::pause(bool /*showBanner*/) {
     paused = !paused;
     engine::Time::setTimeScale(engine::Time::timeScale() < 1.0f ? 1.0f : 0.00000001f);
-    if (paused) exitButtonReady = true;
+    if (paused) {
+        exitButtonReady = true;
+        hideStartCount();  // the start's count may have come on during the slide-in
+    }
 }
 
 void HUDManager::resumeFromPause() {
@@ -670,6 +786,9 @@ void HUDManager::resumeFromPause() {
 
 void HUDManager::optionsPressed() {
     if (curMenu != 0) return;
+    // Pressed while the pause screen still slides in: the options' slide takes the buttons panel
+    // over, so the pause that the slide-in's arrival would have brought comes now.
+    settlePause(false);
     curMenu = 1;
     show(panelOptions, true);
     engine::Engine::get().sendMessage(optionsSliderManager, "initSliders", HandlerArg::none());

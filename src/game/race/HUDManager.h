@@ -18,6 +18,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/routine/Routine.h"
+#include "engine/tween/Tween.h"  // TweenHandle of the pause screen's slide-in
 #include "game/race/Enums.h"
 
 namespace engine {
@@ -148,11 +149,15 @@ class HUDManager : public engine::Component {
     virtual void steeringTypePressed();
 
     // --- slides and the fader ---
-    // Moves the panel by amount along x, easing in quadratically, in real time (0.3 s).
+    // Moves the panel by amount along x, easing in quadratically, in real time (0.3 s). The move
+    // starts from where the panel rests: the end of a slide still under way, so a slide that turns
+    // another one round ends where the panel started, never in between.
     virtual void slideHorizontal(engine::GameObject* panel, float amount);
     // The same over the given time; on arrival calls the named HUD handler with the argument.
-    virtual void slideHorizontal(engine::GameObject* panel, float amount, float time,
-                                 std::string_view completeHandler, bool completeArg);
+    virtual engine::TweenHandle slideHorizontal(engine::GameObject* panel, float amount, float time,
+                                                std::string_view completeHandler, bool completeArg);
+    // Where a sliding panel rests: the end of its last slide (its own x when it never slid).
+    float restingX(const engine::GameObject* panel) const;
     virtual void fadeBlackIn(float time);
     virtual void fadeBlackOut(float time);
     virtual void fadeBlackUpdate(float alpha);
@@ -234,6 +239,18 @@ class HUDManager : public engine::Component {
   protected:
     engine::Routine CountDown();
     engine::Routine CountDownAfterPause(bool fadeInMusic);
+    // A race is on the road: counting down to the start, running, or coming back from a continue.
+    static bool raceOnTheRoad();
+    // The pause is asked for but its screen is still sliding in (time still runs).
+    bool pauseSettling() const { return !paused && curMenu != -1; }
+    // Puts the pause buttons on screen at once and freezes the game, as the slide-in's arrival does.
+    void settlePause(bool place);
+    void stopResumeCountdown();
+    void hideStartCount();
+    // The system took the game away during a resume countdown: the pause screen comes back.
+    void reopenPauseScreen();
+    engine::Tween& slideTo(engine::GameObject* panel, float x, float time);
+    void placeAt(engine::GameObject* panel, float x);
     // Starts the rise and fade of one pop-up label (replacing a rise of the same label still
     // running); stepped every frame by update, it ends in wowFinished.
     virtual void moveWow(engine::Transform* t, engine::UIWidget* widget, engine::UILabel* label, float amount,
@@ -259,6 +276,18 @@ class HUDManager : public engine::Component {
     };
     std::array<WowRise, 4> wowRises_{};
     int videoToken_ = 0;
+    // The panels that slide sideways and where each rests (fixed storage: slides never allocate).
+    struct Rest {
+        const engine::GameObject* panel = nullptr;
+        float x = 0;
+    };
+    std::array<Rest, 3> rests_{};
+    float vungleHomeX_ = 0;
+    engine::TweenHandle pauseSlideIn_;
+    // Each countdown run gets a number; a run that sees a newer number has been replaced and ends,
+    // so one countdown at a time writes the shared label.
+    int startRun_ = 0, resumeRun_ = 0;
+    bool resumeCounting_ = false;
     engine::GameObject* continueTweenPanel_ = nullptr;
     std::string scratch_;      // reused by label rewrites
     std::string backHandler_;  // the dialog handler the Back key is calling

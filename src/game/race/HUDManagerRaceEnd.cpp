@@ -1,6 +1,7 @@
 // HUDManager, second part: the end of a run (the continue offer, the rewarded videos, the game-over
 // screen that pays the coins) and the ways out of the race.
 
+#include <algorithm>
 #include <iterator>
 
 #include <fmt/format.h>
@@ -11,6 +12,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Screen.h"
 #include "engine/tween/TweenSystem.h"
+#include "engine/ui/UIRoot.h"
 #include "engine/ui/Widgets.h"
 #include "game/ads/AdOrganizer.h"
 #include "game/ads/MyVideoAdManager.h"
@@ -35,6 +37,14 @@ namespace {
 
 void show(GameObject* obj, bool on) {
     if (obj) obj->setActive(on);
+}
+
+// The UI is laid out 768 units high; its width follows the screen's shape.
+float screenWidthInUiUnits() {
+    const int h = engine::Screen::height();
+    return h > 0 ? static_cast<float>(engine::Screen::width()) * engine::UIRoot::UI_HEIGHT /
+                       static_cast<float>(h)
+                 : 0.0f;
 }
 
 }  // namespace
@@ -110,7 +120,11 @@ void HUDManager::DidCompleteRewardedVideoEvent() {
     scratch_.clear();
     fmt::format_to(std::back_inserter(scratch_), "{}", SaveGameManager::getTotalMoney());
     labelTopRightMoney->setText(scratch_);
-    slideHorizontal(panelVungle, -800.0f);
+    // The video panel slides away by 800, the width of the phone screens it was laid out for, or
+    // by the whole width of a wider screen, so that neither of its buttons stays half on it. Once
+    // away it stays there when a second video pays.
+    const float away = vungleHomeX_ - std::max(800.0f, screenWidthInUiUnits());
+    if (restingX(panelVungle) != away) slideHorizontal(panelVungle, away - restingX(panelVungle));
 }
 
 void HUDManager::dailyContinueAccepted() {

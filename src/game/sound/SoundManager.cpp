@@ -90,6 +90,20 @@ void SoundManager::startMenuMusic() {
     fadein(musicVolume * MENU_MUSIC_VOLUME_KATSAYISI, 4.0f, m);
 }
 
+void SoundManager::onApplicationPause(bool paused) {
+    AudioSource* m = audioSourceMainMenuMusic.get();
+    if (paused) {
+        if (m && m->isPlaying()) {
+            m->pause();
+            menuMusicWaiting_ = true;
+        }
+    } else {
+        // Only the music that we paused: music stopped or faded away meanwhile stays so.
+        if (m && menuMusicWaiting_) m->unPause();
+        menuMusicWaiting_ = false;
+    }
+}
+
 void SoundManager::startInGameMusic() {
     AudioSource* m = audioSourceInGameMusic.get();
     if (!m || m->isPlaying()) return;

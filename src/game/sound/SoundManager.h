@@ -107,6 +107,10 @@ class SoundManager : public engine::Component {
     // At creation: first-run volumes, the saved volumes applied, then the menu or race music.
     void awake() override;
 
+    // The system took the game away or gave it back: the menu's music waits and then goes on from
+    // where it stood (a race pauses its own sounds through the HUD).
+    void onApplicationPause(bool paused) override;
+
     // --- operations, in the design's slot order ---
     virtual void startMenuMusic();
     virtual void startInGameMusic();
@@ -208,6 +212,7 @@ class SoundManager : public engine::Component {
 
     float enginePitch_ = 1.0f;
     int hitsPlayed_ = 0;
+    bool menuMusicWaiting_ = false;  // paused by onApplicationPause, to go on when the game is back
 };
 
 }  // namespace game

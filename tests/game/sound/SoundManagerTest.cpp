@@ -90,6 +90,34 @@ TEST_F(SoundTest, AMenuSceneMakesTheMenuMusicThatSurvivesMenuScenes) {
     EXPECT_EQ(count, 1);
 }
 
+// The system takes the game away (focus lost, minimised, background): the menu's music waits
+// where it stands and goes on from there when the game is back; music that was not playing then
+// is not started by the return.
+TEST_F(SoundTest, TheMenuMusicWaitsWhileTheGameIsAwayAndGoesOnFromWhereItStood) {
+    load("menu");
+    auto* src = engine_->find("MenuMusic")->getComponent<engine::AudioSource>();
+    seconds(1.0);
+    platform_.setApplicationPaused(true);
+    frames(1);
+    EXPECT_FALSE(src->isPlaying());
+    EXPECT_TRUE(src->isPaused());
+    const double t = src->time();
+    seconds(2.0);
+    EXPECT_EQ(src->time(), t) << "nothing played while away";
+    platform_.setApplicationPaused(false);
+    frames(1);
+    EXPECT_TRUE(src->isPlaying());
+    seconds(0.5);
+    EXPECT_NEAR(src->time(), t + 0.5, 0.05) << "on from where it stood";
+
+    src->stop();
+    platform_.setApplicationPaused(true);
+    frames(1);
+    platform_.setApplicationPaused(false);
+    frames(1);
+    EXPECT_FALSE(src->isPlaying()) << "stopped music stays stopped";
+}
+
 TEST_F(SoundTest, TheMenuMusicReachesItsLevelAfterAboutTwoAndAQuarterSeconds) {
     load("menu");
     auto* src = engine_->find("MenuMusic")->getComponent<engine::AudioSource>();
