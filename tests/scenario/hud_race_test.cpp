@@ -374,9 +374,13 @@ TEST_F(HudRace, AVideoOnTheGameOverScreenPaysFiveHundredThroughTheRewardDialog) 
     watchToTheEnd();
     EXPECT_TRUE(shown("Panel_Vungle_Reward"));
     EXPECT_EQ(text("Label_Vungle_Success"), "You earned 500 coins!");
-    EXPECT_EQ(SaveGameManager::getTotalMoney(), money + 500) << "the total-money counter";
-    EXPECT_EQ(game::Globals::totalCoins, coins) << "not the cash that the garage spends";
-    EXPECT_EQ(text("Label_Top_Right_Money"), std::to_string(money + 500));
+    // What the dialog says is what the player has: the garage's cash, saved at once, and the
+    // money label shows that same figure.
+    EXPECT_EQ(game::Globals::totalCoins, coins + 500);
+    EXPECT_EQ(game::SecureSaveGameManager::getTotalCoins(), coins + 500);
+    EXPECT_EQ(SaveGameManager::getTotalMoney(), money + 500) << "the total-money counter as well";
+    EXPECT_EQ(text("Label_Top_Right_Money"), std::to_string(coins + 500));
+    EXPECT_TRUE(shown("Panel_Top_Right_Money"));
     auto* fader = obj("Sprite_Black_Fader")->getComponent<engine::UISprite>();
     EXPECT_EQ(fader->depth, 255);
     EXPECT_TRUE(obj("Sprite_Black_Fader")->getComponent<engine::UICollider>()->enabled())
@@ -396,6 +400,10 @@ TEST_F(HudRace, AVideoOnTheGameOverScreenPaysFiveHundredThroughTheRewardDialog) 
     click("500_Button_AfterGame");
     EXPECT_FALSE(obj("500_Button_AfterGame")->getComponent<engine::UIImageButton>()->isEnabled);
     EXPECT_FALSE(ads().videoOnScreen());
+
+    // A new start of the game finds the reward in the cash it loads from the save.
+    startHud(0, [] { game::Globals::totalCoins = 0; });
+    EXPECT_EQ(game::Globals::totalCoins, coins + 500);
 }
 
 TEST_F(HudRace, AContinueAcceptedBeforeTheOfferHasArrivedStillResumesTheGame) {

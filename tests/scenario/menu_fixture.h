@@ -32,6 +32,16 @@ class MenuFixture : public ::testing::Test {
     void bootToMenu(std::vector<std::pair<std::string, std::string>> settings = {}) {
         game.reset();
         dir = std::make_unique<TempDir>();
+        startInDir(std::move(settings));
+    }
+    // A new start of the game on the same data folder, with nothing of the last run in memory.
+    void restart() {
+        game.reset();
+        game::Globals::totalCoins = 0;
+        game::Globals::hasLevel1 = false;
+        startInDir({});
+    }
+    void startInDir(std::vector<std::pair<std::string, std::string>> settings) {
         game::GameStateManager::resetRunState();
         game::Globals::trafficWarmedUp = false;
         game::Globals::openedMainMenu = false;

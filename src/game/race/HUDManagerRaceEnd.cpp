@@ -100,10 +100,16 @@ void HUDManager::DidCompleteRewardedVideoEvent() {
         return;
     }
     displayRewardDialog(VIDEO_REWARD);
+    // The dialog says "coins": they go to the balance the garage spends, written at once as race
+    // pay is, and to the lifetime total-money counter as well.
+    Globals::totalCoins += VIDEO_REWARD;
+    SecureSaveGameManager::saveTotalCoins(Globals::totalCoins, true);
     SaveGameManager::increaseTotalMoney(VIDEO_REWARD);
+    // The money label shows the cash the player now has, the figure the garage shows.
     scratch_.clear();
-    fmt::format_to(std::back_inserter(scratch_), "{}", SaveGameManager::getTotalMoney());
+    fmt::format_to(std::back_inserter(scratch_), "{}", Globals::totalCoins);
     labelTopRightMoney->setText(scratch_);
+    show(panelTopRightMoney, true);
     slideHorizontal(panelVungle, -800.0f);
 }
 
