@@ -225,8 +225,15 @@ TEST_F(HudRace, OptionsClosedWithOkSaveTheModesAndVolumesWhileResumingFromThePau
     EXPECT_EQ(hud()->curMenu, 1);
     seconds(0.35);
     EXPECT_FLOAT_EQ(obj("Panel_Options")->transform()->localPosition.x, 0.0f);
+    // The sliders carry the main menu's captions; the mode buttons name the current choice.
+    EXPECT_EQ(text("Slider_Sound_Caption"), "SOUND");
+    EXPECT_EQ(text("Slider_Music_Caption"), "MUSIC");
+    EXPECT_EQ(text("Label_Steering_Mode"), "TOUCH");
+    EXPECT_EQ(text("Label_Acceleration_Mode"), "MANUAL");
     click("Button_Steering");  // DIGITAL -> WHEEL
     click("Button_Acceleration");
+    EXPECT_EQ(text("Label_Steering_Mode"), "WHEEL");
+    EXPECT_EQ(text("Label_Acceleration_Mode"), "AUTO");
     game::SoundManager::soundVolume = 0.4f;
     game::SoundManager::musicVolume = 0.3f;
     click("Button_OptionsOK");
