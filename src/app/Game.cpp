@@ -12,11 +12,12 @@
 #include "content/LevelScenes.h"
 #include "content/LoaderScene.h"
 #include "content/TrafficTemplates.h"
+#include "content/ads/Trailer.h"
 #include "content/looks/CarPreviews.h"
 #include "content/looks/Looks.h"
-#include "content/ui/UiArt.h"
 #include "content/menu/MenuScene.h"
 #include "content/sound/Sounds.h"
+#include "content/ui/UiArt.h"
 #include "content/world/Road.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/AppInfo.h"
@@ -160,6 +161,7 @@ void Game::boot() {
     engine_->addSystem(audio.get());
     systems_.push_back(std::move(audio));
     content::registerSounds();
+    content::registerTrailer();
     systems_.push_back(std::make_unique<PrefsPump>());
     engine_->addSystem(systems_.back().get());
     systems_.push_back(std::make_unique<engine::TriggerSystem>());

@@ -89,6 +89,9 @@ class Input {
     static bool getKeyUp(Key k) { return s_up[idx(k)]; }
     // The Back key (Escape on the desktop) went down this frame.
     static bool backPressed() { return getKeyDown(Key::Escape); }
+    // Takes this frame's went-down of a key for the caller: whoever reads it later in the frame
+    // sees none. For a screen laid over the others (a video), whose keys are its own.
+    static void consumeKeyDown(Key k) { s_down[idx(k)] = false; }
 
     // --- for backends and the script runner: queued, applied at the start of the next frame ---
     static void queueTouch(int fingerId, float x, float y);
