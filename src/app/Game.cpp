@@ -128,6 +128,7 @@ void Game::boot() {
         engine::SdlWindowOptions wo;
         wo.width = options_.width;
         wo.height = options_.height;
+        wo.virtualPadFile = settings.getString("input.virtualPad", "");
         // Immersive mode: fullscreen at start where the settings ask for it, unless --windowed.
         wo.fullscreen =
             options_.fullscreen || (!options_.windowed && settings.getBool("screen.immersive", false));

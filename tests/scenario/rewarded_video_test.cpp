@@ -209,6 +209,13 @@ TEST_F(RewardedVideo, TheVideosKeysAndClicksAreItsOwnAndPayOnlyAfterTheEnd) {
         const bool driving = game->engine().platform().drivingControls();
         showVideo();
         EXPECT_FALSE(game->engine().platform().drivingControls()) << "the pad moves menus while it is up";
+        // Touches reach nothing beneath it, wherever they land.
+        engine::GameObject* panel = game->engine().find("Panel_RewardedVideo");
+        for (const glm::vec2 at : {glm::vec2(0, 0), glm::vec2(420, 330), glm::vec2(-420, -290)}) {
+            engine::GameObject* hit = engine::UIRoot::hitTest(at);
+            ASSERT_NE(hit, nullptr);
+            EXPECT_TRUE(hit == panel || hit->transform()->parent() == panel->transform()) << hit->name();
+        }
         seconds(c.afterEnd ? 3.1 : 1.0);
         // A pad as the window's backend has it: its buttons press keys by the driving state.
         engine::GamepadInput pad;

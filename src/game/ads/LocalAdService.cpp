@@ -40,14 +40,15 @@ engine::GameObject* makeScreen(std::string_view name) {
     if (!root) return nullptr;  // a scene without UI: the screen runs unseen, scripts still drive it
     engine::Scene& scene = engine::Engine::get().activeScene();
     engine::GameObject* panel = scene.createObject(std::string(name), root->gameObject());
-    panel->addComponent<engine::UIPanel>();
+    panel->addComponent<engine::UIPanel>()->depth = SCREEN_DEPTH;  // its touch blocker's depth
     panel->addComponent<LocalAdScreen>();
     auto* back = panel->addComponent<engine::UISprite>();
     back->size = {4000, 1000};
     back->depth = SCREEN_DEPTH;
     back->color = {0.05f, 0.05f, 0.08f, 1.0f};
     back->spriteName = "white";
-    panel->addComponent<engine::UICollider>();  // nothing beneath takes a touch while it is up
+    // Nothing beneath takes a touch while it is up (the panel's own widget has no size).
+    panel->addComponent<engine::UICollider>()->size = back->size;
     return panel;
 }
 
@@ -268,7 +269,8 @@ void LocalAdService::openVideoScreen() {
     if (!root) return;  // a scene without UI: the video runs unseen, scripts still drive it
     videoScreen_ =
         engine::Engine::get().activeScene().createObject("Panel_RewardedVideo", root->gameObject());
-    videoScreen_->addComponent<engine::UIPanel>();
+    // The panel's depth is the one its touch blocker tests at: above every screen of the game.
+    videoScreen_->addComponent<engine::UIPanel>()->depth = TrailerScreen::DEPTH;
     videoScreen_->addComponent<TrailerScreen>()->build(trailer_);
 }
 

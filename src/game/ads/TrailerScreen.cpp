@@ -114,7 +114,9 @@ void TrailerScreen::build(const LocalAdService::Trailer& trailer) {
     backdrop_->depth = DEPTH;
     backdrop_->color = {0.03f, 0.03f, 0.06f, 1.0f};
     backdrop_->spriteName = "white";
-    panel->addComponent<engine::UICollider>();  // nothing beneath takes a touch while it is up
+    // Nothing beneath takes a touch while it is up (the panel's own widget has no size).
+    blocker_ = panel->addComponent<engine::UICollider>();
+    blocker_->size = backdrop_->size;
 
     for (std::size_t i = 0; i < layers_.size(); ++i) {
         auto* t = child(panel, "Texture_Video_Shot_" + std::to_string(i), {0, 0})
@@ -238,6 +240,7 @@ void TrailerScreen::showShot(engine::UITexture* layer, const Shot* shot, float p
 void TrailerScreen::layout(float halfWidth, float elapsed, float length, bool ended) {
     const float fit = std::min(1.0f, (halfWidth * 2.0f - 60.0f) / 760.0f);
     backdrop_->size = {halfWidth * 2.0f + 40.0f, 2.0f * HALF_HEIGHT + 40.0f};
+    blocker_->size = backdrop_->size;
 
     // The cut's moment, its shot and the blend into the next.
     const float u = length > 0 ? std::clamp(elapsed / length, 0.0f, 1.0f) * CUT_SECONDS : 0.0f;

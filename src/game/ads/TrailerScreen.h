@@ -25,6 +25,7 @@
 namespace engine {
 class AudioSource;
 class GameObject;
+class UICollider;
 class UILabel;
 class UIImageButton;
 class UISprite;
@@ -67,6 +68,7 @@ class TrailerScreen : public engine::Component {
     LocalAdService::Trailer trailer_;
     std::vector<Shot> shots_;
     engine::UISprite* backdrop_ = nullptr;
+    engine::UICollider* blocker_ = nullptr;
     std::array<engine::UITexture*, 2> layers_{};
     std::array<engine::UISprite*, STREAKS> streaks_{};
     engine::UILabel* title_ = nullptr;
