@@ -347,6 +347,15 @@ TEST_F(RewardedVideo, TheScreenFillsWindowsOfAnyShape) {
         };
         inside("Button_Video_Close");
         inside("Sprite_Video_Countdown_Badge");
+        inside("Label_Video_Tagline");
+        {
+            // The countdown and the close button keep apart, however narrow the screen.
+            auto* badge =
+                game->engine().find("Sprite_Video_Countdown_Badge")->getComponent<engine::UIWidget>();
+            auto* close = game->engine().find("Button_Video_Close")->getComponent<engine::UIWidget>();
+            EXPECT_LT(badge->uiPosition().x + badge->drawnSize().x / 2,
+                      close->uiPosition().x - close->drawnSize().x / 2);
+        }
         auto* back = game->engine().find("Panel_RewardedVideo")->getComponent<engine::UISprite>();
         EXPECT_GE(back->drawnSize().x, 2 * halfW) << "the backdrop covers the width";
         EXPECT_GE(back->drawnSize().y, 2 * halfH);

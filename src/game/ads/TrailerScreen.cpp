@@ -146,7 +146,7 @@ void TrailerScreen::build(const LocalAdService::Trailer& trailer) {
     // The close button: an icon and a word; the collect button once the video has ended.
     closeButton_ = child(panel, "Button_Video_Close", {0, 0});
     closeFace_ = closeButton_->addComponent<engine::UIImageButton>();
-    closeFace_->size = {230, 76};
+    closeFace_->size = {260, 76};
     closeFace_->depth = DEPTH + 9;
     closeFace_->normalSprite = "button";
     closeFace_->pressedSprite = "button_pressed";
@@ -155,9 +155,9 @@ void TrailerScreen::build(const LocalAdService::Trailer& trailer) {
     g->instance = panel;
     g->className = "TrailerScreen";
     g->functionName = "closePressed";
-    closeIcon_ = sprite(closeButton_, "Sprite_Video_Close_Icon", {-78, 0}, {44, 44}, DEPTH + 10, "close",
+    closeIcon_ = sprite(closeButton_, "Sprite_Video_Close_Icon", {-96, 0}, {44, 44}, DEPTH + 10, "close",
                         {1, 1, 1, 1});
-    closeLabel_ = label(closeButton_, "Button_Video_Close_Label", {22, 0}, DEPTH + 10, 26, 160);
+    closeLabel_ = label(closeButton_, "Button_Video_Close_Label", {24, 0}, DEPTH + 10, 26, 180);
     setKeyText(closeLabel_, KEY_CLOSE);
     setKeyText(countdownCaption_, KEY_REWARD_IN);
 
@@ -290,9 +290,11 @@ void TrailerScreen::layout(float halfWidth, float elapsed, float length, bool en
     caption_->setAlpha(captionChanges ? std::abs(1.0f - 2.0f * w) : 1.0f);
     place(tagline_, {0, -HALF_HEIGHT + 110});
     place(caption_, {0, -HALF_HEIGHT + 190});
-    tagline_->size.x = std::min(1000.0f, halfWidth * 2.0f - 40.0f);
-    caption_->size.x = std::min(600.0f, halfWidth * 2.0f - 40.0f);
-    title_->size.x = 900.0f;  // scaled with the screen's fit above
+    // On a narrow screen the lines shrink with the pictures, their boxes kept inside the edges.
+    for (engine::UILabel* l : {tagline_, caption_}) {
+        l->transform()->localScale = glm::vec3(fit);
+        l->size.x = std::min(l == tagline_ ? 1000.0f : 600.0f, (halfWidth * 2.0f - 40.0f) / fit);
+    }
 
     // Speed streaks running down both sides, as seen from a fast car.
     const auto now = static_cast<float>(engine::Time::realtimeSinceStartup());
@@ -329,22 +331,24 @@ void TrailerScreen::layout(float halfWidth, float elapsed, float length, bool en
         badge_->spriteName = ended ? "check" : "round_button";
         badge_->color = ended ? vec4(1, 1, 1, 1) : vec4(0.12f, 0.12f, 0.18f, 0.9f);
         closeIcon_->gameObject()->setActive(!ended);
-        closeFace_->size = ended ? vec2(420, 90) : vec2(230, 76);
+        closeFace_->size = ended ? vec2(420, 90) : vec2(260, 76);
         closeFace_->color = ended ? GOLD : vec4(1, 1, 1, 1);
-        closeLabel_->size.x = ended ? 380.0f : 160.0f;
+        closeLabel_->size.x = ended ? 380.0f : 180.0f;
         closeLabel_->fontSize = ended ? 32.0f : 26.0f;
         closeLabel_->color = ended ? vec4(0.08f, 0.06f, 0.02f, 1) : vec4(1, 1, 1, 1);
-        place(closeLabel_, ended ? vec2(0, 0) : vec2(22, 0));
+        place(closeLabel_, ended ? vec2(0, 0) : vec2(24, 0));
     }
     if (ended) {
         // A gentle beat, never wider than a narrow screen.
         const float room = std::min(1.0f, (halfWidth * 2.0f - 40.0f) / (420.0f * 1.04f));
         const float pulse = (1.0f + 0.04f * std::sin(now * 6.0f)) * room;
         closeButton_->transform()->localScale = glm::vec3(pulse);
-        place(closeFace_, {0, -HALF_HEIGHT + 190});
+        place(closeFace_, {0, -HALF_HEIGHT + 215});
     } else {
-        closeButton_->transform()->localScale = glm::vec3(1.0f);
-        place(closeFace_, {halfWidth - 140.0f, HALF_HEIGHT - 60.0f});
+        // In the corner, smaller on a narrow screen so it keeps clear of the countdown.
+        const float room = std::clamp((halfWidth * 2.0f - 300.0f) / 260.0f, 0.5f, 1.0f);
+        closeButton_->transform()->localScale = glm::vec3(room);
+        place(closeFace_, {halfWidth - 20.0f - 130.0f * room, HALF_HEIGHT - 60.0f});
     }
 
     // The music rises at the start and falls away towards the end.
