@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/sound/Music.h"
 #include "game/ads/LocalAdService.h"
 #include "game/race/Globals.h"
 
@@ -17,7 +18,12 @@ void registerTrailer() {
     }
     t.titleKey = "label_menu_title";
     t.taglineKeys = {"label_video_tagline_1", "label_video_tagline_2", "label_video_tagline_3"};
-    t.musicClip = "music/3";  // a race track: made on first use, the moment a video opens
+    // A race track (made on first use, the moment a video opens), from its first groove: the
+    // intro's four quiet bars would take half the video.
+    constexpr int PIECE = 3;
+    t.musicClip = "music/" + std::to_string(PIECE);
+    const sound::music::Song& song = sound::music::SONGS[PIECE];
+    if (!song.form.empty() && song.form.front() == 'I') t.musicStartSeconds = 4 * 4 * 60.0 / song.bpm;
     game::LocalAdService::instance().setTrailer(std::move(t));
 }
 

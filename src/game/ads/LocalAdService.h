@@ -50,6 +50,7 @@ class LocalAdService {
         std::string titleKey;                    // the game's name
         std::vector<std::string> taglineKeys;    // the opening, the cars', the levels' line
         std::string musicClip;                   // a clip path; empty: silent
+        double musicStartSeconds = 0;            // where in the clip the video's music begins
     };
 
     struct RewardedEvents {

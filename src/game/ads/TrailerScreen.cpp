@@ -167,6 +167,7 @@ void TrailerScreen::build(const LocalAdService::Trailer& trailer) {
         music_->setClip(engine::AudioClips::get(trailer_.musicClip).get());
         music_->setLoop(true);
         music_->setVolume(0);
+        music_->setTime(trailer_.musicStartSeconds);
         music_->play();
     }
     shownTagline_ = -2;
