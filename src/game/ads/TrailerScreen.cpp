@@ -231,7 +231,7 @@ void TrailerScreen::showShot(engine::UITexture* layer, const Shot* shot, float p
             // A slow push into the picture with a sideways drift.
             const float s = fit * (1.0f + 0.15f * p);
             layer->size = {430 * s, 430 * s};
-            place(layer, {(p - 0.5f) * 60.0f * fit, 50});
+            place(layer, {(p - 0.5f) * 60.0f * fit, 60});
             layer->color = {1, 1, 1, alpha};
             break;
         }
@@ -289,8 +289,8 @@ void TrailerScreen::layout(float halfWidth, float elapsed, float length, bool en
     }
     const bool captionChanges = cur && next && cur->caption != next->caption;
     caption_->setAlpha(captionChanges ? std::abs(1.0f - 2.0f * w) : 1.0f);
-    place(tagline_, {0, -HALF_HEIGHT + 110});
-    place(caption_, {0, -HALF_HEIGHT + 190});
+    place(tagline_, {0, -HALF_HEIGHT + 100});
+    place(caption_, {0, -HALF_HEIGHT + 160});
     // On a narrow screen the lines shrink with the pictures, their boxes kept inside the edges.
     for (engine::UILabel* l : {tagline_, caption_}) {
         l->transform()->localScale = glm::vec3(fit);
