@@ -247,6 +247,7 @@ GameObject* buildRaceHud(engine::Scene& scene) {
     b.hudButton("500_Button_AfterGame", vungle, {150, 0}, 93, "watchVideo500Pressed", "label_watch_500");
     GameObject* money = b.panel("Panel_Top_Right_Money", root, {480, 340});
     b.label("Label_Top_Right_Money", money, {0, 0}, 120, "", 32);
+    b.sprite("Sprite_Top_Right_Money", money, {-80, 0}, {48, 32}, 120, "cash");  // the cash, as in the garage
 
     // --- the countdown, above every screen (the resume countdown shows over the pause screens) ---
     b.label("Countdown", root, {0, 60}, 150, "", 120)->gameObject()->setActive(false);
