@@ -193,10 +193,12 @@ GameObject* buildRaceHud(engine::Scene& scene) {
 
     GameObject* options = b.panel("Panel_Options", root, {HUDManager::MENU_DIFF, 0});
     b.label("Label_Options", options, {0, 260}, 70, "label_options", 48);
-    // Laid out as the main menu's options: a caption on the left of each control.
+    // Laid out as the main menu's options: a caption on the left of each control, wide enough for
+    // the longest of the languages ("BESCHLEUNIGUNG").
+    constexpr float CAPTION_WIDTH = 280;
     for (auto [name, key, y] : {std::tuple{"Slider_Sound", "label_sound", 150.0f},
                                 std::tuple{"Slider_Music", "label_music", 70.0f}}) {
-        b.label(std::string(name) + "_Caption", options, {-280, y}, 70, key, 26);
+        b.label(std::string(name) + "_Caption", options, {-280, y}, 70, key, 26)->size.x = CAPTION_WIDTH;
         GameObject* s = b.node(name, options, {80, y});
         auto* slider = s->addComponent<engine::UISlider>();
         slider->size = {400, 40};
@@ -206,11 +208,12 @@ GameObject* buildRaceHud(engine::Scene& scene) {
         b.sprite(std::string(name) + "_Foreground", s, {0, 0}, {400, 40}, 73, "slider_fill");
     }
     // The two mode buttons name the current choice; the HUD sets their texts.
-    b.label("Label_Steering_Caption", options, {-280, -20}, 70, "label_steering", 26);
+    b.label("Label_Steering_Caption", options, {-280, -20}, 70, "label_steering", 26)->size.x = CAPTION_WIDTH;
     GameObject* steering =
         b.hudButton("Button_Steering", options, {80, -20}, 70, "steeringTypePressed", "", {300, 70});
     b.label("Label_Steering_Mode", steering, {0, 0}, 71, "", 26);
-    b.label("Label_Acceleration_Caption", options, {-280, -100}, 70, "label_acceleration", 26);
+    b.label("Label_Acceleration_Caption", options, {-280, -100}, 70, "label_acceleration", 26)->size.x =
+        CAPTION_WIDTH;
     GameObject* acceleration =
         b.hudButton("Button_Acceleration", options, {80, -100}, 70, "accelerationTypePressed", "", {300, 70});
     b.label("Label_Acceleration_Mode", acceleration, {0, 0}, 71, "", 26);

@@ -141,7 +141,7 @@ void TrailerScreen::build(const LocalAdService::Trailer& trailer) {
     badge_ = sprite(panel, "Sprite_Video_Countdown_Badge", {0, 0}, {84, 84}, DEPTH + 7, "round_button",
                     {0.12f, 0.12f, 0.18f, 0.9f});
     countdown_ = label(badge_->gameObject(), "Label_Video_Countdown", {0, 0}, DEPTH + 8, 40, 80);
-    countdownCaption_ = label(panel, "Label_Video_Countdown_Caption", {0, 0}, DEPTH + 8, 24, 220);
+    countdownCaption_ = label(panel, "Label_Video_Countdown_Caption", {0, 0}, DEPTH + 8, 22, 260);
 
     // The close button: an icon and a word; the collect button once the video has ended.
     closeButton_ = child(panel, "Button_Video_Close", {0, 0});
@@ -315,7 +315,7 @@ void TrailerScreen::layout(float halfWidth, float elapsed, float length, bool en
 
     // The countdown in the top-left corner, the close button in the top-right one; once the
     // video has ended, the button becomes the collect button, large and in the middle below.
-    const vec2 corner{-halfWidth + 120.0f, HALF_HEIGHT - 56.0f};
+    const vec2 corner{-halfWidth + 140.0f, HALF_HEIGHT - 56.0f};
     place(badge_, corner);
     place(countdownCaption_, {corner.x, corner.y - 64.0f});
     const int seconds = ended ? 0 : static_cast<int>(std::ceil(length - elapsed));
