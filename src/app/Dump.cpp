@@ -20,6 +20,7 @@
 #include "engine/ui/Localization.h"
 #include "engine/ui/UIRoot.h"
 #include "engine/ui/Widgets.h"
+#include "game/ads/LocalAdService.h"
 #include "game/ads/MyVideoAdManager.h"
 #include "game/gameservices/MyGameCenterManagerGlobal.h"
 #include "game/input/GUIButton.h"
@@ -206,6 +207,14 @@ std::string Game::dumpJson() const {
     }
     j["language"] = engine::Localization::language();
     j["videoAvailable"] = game::MyVideoAdManager::IsVideoAvailable();
+    {
+        // The rewarded video on screen: whether one is, the seconds its countdown has left, and
+        // whether it has played to its end (closing it now collects).
+        const auto& ads = game::LocalAdService::instance();
+        j["video"] = {{"onScreen", ads.videoOnScreen()},
+                      {"secondsLeft", tidy(ads.videoSecondsLeft())},
+                      {"ended", ads.videoEnded()}};
+    }
     j["signedIn"] = game::MyGameCenterManagerGlobal::IsSignedIn();
     j["keepScreenOn"] = platform_->keepScreenOn();
     j["drivingControls"] = platform_->drivingControls();

@@ -13,6 +13,7 @@
 #include "content/LevelScenes.h"
 #include "content/LoaderScene.h"
 #include "content/TrafficTemplates.h"
+#include "content/ads/Trailer.h"
 #include "content/looks/CarPreviews.h"
 #include "content/looks/Looks.h"
 #include "content/menu/MenuScene.h"
@@ -135,6 +136,7 @@ void Game::boot() {
         engine::SdlWindowOptions wo;
         wo.width = options_.width;
         wo.height = options_.height;
+        wo.virtualPadFile = settings.getString("input.virtualPad", "");
         // Immersive mode: fullscreen at start where the settings ask for it, unless --windowed.
         wo.fullscreen =
             options_.fullscreen || (!options_.windowed && settings.getBool("screen.immersive", false));
@@ -168,6 +170,7 @@ void Game::boot() {
     engine_->addSystem(audio.get());
     systems_.push_back(std::move(audio));
     content::registerSounds();
+    content::registerTrailer();
     systems_.push_back(std::make_unique<PrefsPump>());
     engine_->addSystem(systems_.back().get());
     systems_.push_back(std::make_unique<engine::TriggerSystem>());

@@ -353,8 +353,15 @@ TEST_F(HudRace, OptionsClosedWithOkSaveTheModesAndVolumesWhileResumingFromThePau
     EXPECT_EQ(hud()->curMenu, 1);
     seconds(0.35);
     EXPECT_FLOAT_EQ(obj("Panel_Options")->transform()->localPosition.x, 0.0f);
+    // The sliders carry the main menu's captions; the mode buttons name the current choice.
+    EXPECT_EQ(text("Slider_Sound_Caption"), "SOUND");
+    EXPECT_EQ(text("Slider_Music_Caption"), "MUSIC");
+    EXPECT_EQ(text("Label_Steering_Mode"), "TOUCH");
+    EXPECT_EQ(text("Label_Acceleration_Mode"), "MANUAL");
     click("Button_Steering");  // DIGITAL -> WHEEL
     click("Button_Acceleration");
+    EXPECT_EQ(text("Label_Steering_Mode"), "WHEEL");
+    EXPECT_EQ(text("Label_Acceleration_Mode"), "AUTO");
     game::SoundManager::soundVolume = 0.4f;
     game::SoundManager::musicVolume = 0.3f;
     click("Button_OptionsOK");
@@ -524,9 +531,13 @@ TEST_F(HudRace, AVideoOnTheGameOverScreenPaysFiveHundredThroughTheRewardDialog) 
     watchToTheEnd();
     EXPECT_TRUE(shown("Panel_Vungle_Reward"));
     EXPECT_EQ(text("Label_Vungle_Success"), "You earned 500 coins!");
-    EXPECT_EQ(SaveGameManager::getTotalMoney(), money + 500) << "the total-money counter";
-    EXPECT_EQ(game::Globals::totalCoins, coins) << "not the cash that the garage spends";
-    EXPECT_EQ(text("Label_Top_Right_Money"), std::to_string(money + 500));
+    // What the dialog says is what the player has: the garage's cash, saved at once, and the
+    // money label shows that same figure.
+    EXPECT_EQ(game::Globals::totalCoins, coins + 500);
+    EXPECT_EQ(game::SecureSaveGameManager::getTotalCoins(), coins + 500);
+    EXPECT_EQ(SaveGameManager::getTotalMoney(), money + 500) << "the total-money counter as well";
+    EXPECT_EQ(text("Label_Top_Right_Money"), std::to_string(coins + 500));
+    EXPECT_TRUE(shown("Panel_Top_Right_Money"));
     auto* fader = obj("Sprite_Black_Fader")->getComponent<engine::UISprite>();
     EXPECT_EQ(fader->depth, 255);
     EXPECT_TRUE(obj("Sprite_Black_Fader")->getComponent<engine::UICollider>()->enabled())
@@ -546,6 +557,10 @@ TEST_F(HudRace, AVideoOnTheGameOverScreenPaysFiveHundredThroughTheRewardDialog) 
     click("500_Button_AfterGame");
     EXPECT_FALSE(obj("500_Button_AfterGame")->getComponent<engine::UIImageButton>()->isEnabled);
     EXPECT_FALSE(ads().videoOnScreen());
+
+    // A new start of the game finds the reward in the cash it loads from the save.
+    startHud(0, [] { game::Globals::totalCoins = 0; });
+    EXPECT_EQ(game::Globals::totalCoins, coins + 500);
 }
 
 // The reward reaches the disk with the video, for a player whose total money lives under the key

@@ -39,6 +39,17 @@ class MenuFixture : public ::testing::Test {
                     std::optional<std::string> audioOut = std::nullopt) {
         game.reset();
         if (!keepData || !dir) dir = std::make_unique<TempDir>();
+        startInDir(std::move(settings), std::move(audioOut));
+    }
+    // A new start of the game on the same data folder, with nothing of the last run in memory.
+    void restart() {
+        game.reset();
+        game::Globals::totalCoins = 0;
+        game::Globals::hasLevel1 = false;
+        startInDir({}, std::nullopt);
+    }
+    void startInDir(std::vector<std::pair<std::string, std::string>> settings,
+                    std::optional<std::string> audioOut) {
         game::GameStateManager::resetRunState();
         game::Globals::trafficWarmedUp = false;
         game::Globals::openedMainMenu = false;

@@ -122,6 +122,10 @@ TEST_F(MenuGarage, ACompletedVideoFromTheSuburbTileUnlocksItWithoutCash) {
     EXPECT_EQ(scene(), "menu");
     run("click Level_1\nframes 3\n");
     EXPECT_EQ(scene(), "lvl_son2");
+
+    restart();
+    EXPECT_TRUE(Globals::hasLevel1) << "the unlock was saved";
+    EXPECT_FALSE(switchedOn("Level_1_Lock"));
 }
 
 TEST_F(MenuGarage, TheFreeCashVideoPaysOnlyWhenWatchedToTheEnd) {
@@ -141,6 +145,10 @@ TEST_F(MenuGarage, TheFreeCashVideoPaysOnlyWhenWatchedToTheEnd) {
     EXPECT_EQ(menu()->totalCoinsLabelMenu->text, "1000");
     run("click Button_Congrats_OK\n");
     EXPECT_EQ(currentMenu(), MManager::PANEL_FREE_COINS);
+
+    restart();
+    EXPECT_EQ(dump()["globals"]["totalCoins"], 1000) << "the reward was saved at once";
+    EXPECT_EQ(menu()->totalCoinsLabelMenu->text, "1000");
 }
 
 TEST_F(MenuGarage, FreeCashAtTheTopOfTheRangeStaysThere) {

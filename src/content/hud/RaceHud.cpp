@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -192,8 +193,13 @@ GameObject* buildRaceHud(engine::Scene& scene) {
 
     GameObject* options = b.panel("Panel_Options", root, {HUDManager::MENU_DIFF, 0});
     b.label("Label_Options", options, {0, 260}, 70, "label_options", 48);
-    for (auto [name, y] : {std::pair{"Slider_Sound", 150.0f}, std::pair{"Slider_Music", 60.0f}}) {
-        GameObject* s = b.node(name, options, {0, y});
+    // Laid out as the main menu's options: a caption on the left of each control, wide enough for
+    // the longest of the languages ("BESCHLEUNIGUNG").
+    constexpr float CAPTION_WIDTH = 280;
+    for (auto [name, key, y] : {std::tuple{"Slider_Sound", "label_sound", 150.0f},
+                                std::tuple{"Slider_Music", "label_music", 70.0f}}) {
+        b.label(std::string(name) + "_Caption", options, {-280, y}, 70, key, 26)->size.x = CAPTION_WIDTH;
+        GameObject* s = b.node(name, options, {80, y});
         auto* slider = s->addComponent<engine::UISlider>();
         slider->size = {400, 40};
         slider->depth = 72;
@@ -201,9 +207,16 @@ GameObject* buildRaceHud(engine::Scene& scene) {
         // The filled part of the bar, which the options' slider manager shows and hides.
         b.sprite(std::string(name) + "_Foreground", s, {0, 0}, {400, 40}, 73, "slider_fill");
     }
-    b.hudButton("Button_Steering", options, {-150, -60}, 70, "steeringTypePressed", "label_steering");
-    b.hudButton("Button_Acceleration", options, {150, -60}, 70, "accelerationTypePressed",
-                "label_acceleration");
+    // The two mode buttons name the current choice; the HUD sets their texts.
+    b.label("Label_Steering_Caption", options, {-280, -20}, 70, "label_steering", 26)->size.x = CAPTION_WIDTH;
+    GameObject* steering =
+        b.hudButton("Button_Steering", options, {80, -20}, 70, "steeringTypePressed", "", {300, 70});
+    b.label("Label_Steering_Mode", steering, {0, 0}, 71, "", 26);
+    b.label("Label_Acceleration_Caption", options, {-280, -100}, 70, "label_acceleration", 26)->size.x =
+        CAPTION_WIDTH;
+    GameObject* acceleration =
+        b.hudButton("Button_Acceleration", options, {80, -100}, 70, "accelerationTypePressed", "", {300, 70});
+    b.label("Label_Acceleration_Mode", acceleration, {0, 0}, 71, "", 26);
     b.hudButton("Button_OptionsOK", options, {0, -200}, 70, "optionsOKPressed", "label_ok");
 
     // --- continue offer (waits below the screen) ---
@@ -237,6 +250,7 @@ GameObject* buildRaceHud(engine::Scene& scene) {
     b.hudButton("500_Button_AfterGame", vungle, {150, 0}, 93, "watchVideo500Pressed", "label_watch_500");
     GameObject* money = b.panel("Panel_Top_Right_Money", root, {480, 340});
     b.label("Label_Top_Right_Money", money, {0, 0}, 120, "", 32);
+    b.sprite("Sprite_Top_Right_Money", money, {-80, 0}, {48, 32}, 120, "cash");  // the cash, as in the garage
 
     // --- the countdown, above every screen (the resume countdown shows over the pause screens) ---
     b.label("Countdown", root, {0, 60}, 150, "", 120)->gameObject()->setActive(false);

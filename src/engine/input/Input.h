@@ -90,7 +90,8 @@ class Input {
     // The Back key (Escape on the desktop) went down this frame.
     static bool backPressed() { return getKeyDown(Key::Escape); }
     // A screen that has answered this frame's press of a key takes it: readers later in the frame
-    // see no press (the key stays held). For overlays above the game's own screens.
+    // see no press (the key stays held). For overlays above the game's own screens (the consent
+    // form, the video), whose keys are their own.
     static void consumeKeyDown(Key k) { s_down[idx(k)] = false; }
 
     // --- for backends and the script runner: queued, applied at the start of the next frame ---

@@ -11,6 +11,7 @@
 #include "engine/core/Settings.h"
 #include "engine/input/Input.h"
 #include "engine/platform/LanguageNames.h"
+#include "engine/platform/VirtualPadFeed.h"
 
 namespace engine {
 
@@ -142,12 +143,17 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlWindowOptions& o, std:
             spdlog::info("sdl: {} controller mappings from {}", n, file);
     }
     p->openAccelerometer();
+    if (!o.virtualPadFile.empty()) {
+        p->virtualPad_ = std::make_unique<VirtualPadFeed>();
+        if (!p->virtualPad_->open(o.virtualPadFile)) p->virtualPad_.reset();
+    }
     p->setKeepScreenOn(false);
     return p;
 }
 
 SdlPlatform::~SdlPlatform() {
     gamepads_.closeAll();
+    virtualPad_.reset();
     if (accelerometer_) SDL_SensorClose(static_cast<SDL_Sensor*>(accelerometer_));
     if (glContext_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(glContext_));
     if (window_) SDL_DestroyWindow(window_);
@@ -418,6 +424,7 @@ void SdlPlatform::trackPause(const SDL_Event& e) {
 }
 
 void SdlPlatform::beginFrame(double frameSeconds) {
+    if (virtualPad_) virtualPad_->poll();
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
     gamepads_.poll();

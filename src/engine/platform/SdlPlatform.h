@@ -22,11 +22,14 @@ union SDL_Event;
 
 namespace engine {
 
+class VirtualPadFeed;
+
 struct SdlWindowOptions {
     int width = 1280, height = 720;  // window size in screen units (not pixels on high-DPI)
     bool fullscreen = false;         // desktop-sized borderless fullscreen
     bool vsync = true;               // adaptive where the driver has it, else plain
     std::string title = "Nearmiss";
+    std::string virtualPadFile;  // window tests: a virtual controller driven by this file (VirtualPadFeed.h)
 };
 
 class SdlPlatform final : public Platform {
@@ -90,6 +93,7 @@ class SdlPlatform final : public Platform {
     ApplicationPause pauseCauses_;
     DesktopControls controls_;
     SdlGamepads gamepads_{controls_};
+    std::unique_ptr<VirtualPadFeed> virtualPad_;
 };
 
 }  // namespace engine

@@ -6,26 +6,28 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Settings.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Platform.h"
 #include "engine/ui/Localization.h"
 #include "engine/ui/UIRoot.h"
 #include "engine/ui/Widgets.h"
+#include "game/ads/TrailerScreen.h"
 #include "game/input/GUIButton.h"
 
 namespace game {
 
 namespace {
 
-// The buttons of the video screen and the consent form call these by name.
+// The buttons of the consent form call these by name.
 class LocalAdScreen final : public engine::Component {
   public:
     std::string_view typeName() const override { return "LocalAdScreen"; }
     LocalAdScreen() {
-        registerHandler("closePressed", [] { LocalAdService::instance().closeVideo(); });
         registerHandler("agreePressed", [] { LocalAdService::instance().answerConsentForm(true); });
         registerHandler("declinePressed", [] { LocalAdService::instance().answerConsentForm(false); });
     }
@@ -33,14 +35,14 @@ class LocalAdScreen final : public engine::Component {
 
 // Above everything of the game's own screens (the reward dialog sits at 300, the first-run
 // agreement at 400).
-constexpr int SCREEN_DEPTH = 500;
+constexpr int SCREEN_DEPTH = TrailerScreen::DEPTH;
 
 engine::GameObject* makeScreen(std::string_view name) {
     engine::UIRoot* root = engine::UIRoot::instance();
     if (!root) return nullptr;  // a scene without UI: the screen runs unseen, scripts still drive it
     engine::Scene& scene = engine::Engine::get().activeScene();
     engine::GameObject* panel = scene.createObject(std::string(name), root->gameObject());
-    panel->addComponent<engine::UIPanel>();
+    panel->addComponent<engine::UIPanel>()->depth = SCREEN_DEPTH;  // its touch blocker's depth
     panel->addComponent<LocalAdScreen>();
     // The backdrop is an object of its own: a collider takes the size and depth of its object's
     // first widget, which on the panel would be the panel itself (no size, depth 0).
@@ -96,6 +98,7 @@ LocalAdService::LocalAdService() {
     // A handful of answers are ever on their way at once.
     pending_.reserve(16);
     due_.reserve(16);
+    heldSounds_.reserve(64);
 }
 
 LocalAdService& LocalAdService::instance() {
@@ -116,7 +119,7 @@ void LocalAdService::configureFromSettings() {
     const std::string consent = s.getString("ads.consent", "none");
     if (consent != "none" && consent != "required")
         spdlog::warn("ads.consent: '{}' is not none or required; using none", consent);
-    configure(mode, consent == "required", s.getDouble("ads.videoSeconds", 5));
+    configure(mode, consent == "required", s.getDouble("ads.videoSeconds", DEFAULT_VIDEO_SECONDS));
 }
 
 void LocalAdService::configure(VideoMode mode, bool consentRequired, double videoSeconds) {
@@ -124,7 +127,8 @@ void LocalAdService::configure(VideoMode mode, bool consentRequired, double vide
     consentRequired_ = consentRequired;
     if (!(videoSeconds >= 1 && videoSeconds <= 60)) {
         spdlog::warn("ads.videoSeconds: {} is outside 1..60; clamped", videoSeconds);
-        videoSeconds = std::isfinite(videoSeconds) ? std::clamp(videoSeconds, 1.0, 60.0) : 5.0;
+        videoSeconds =
+            std::isfinite(videoSeconds) ? std::clamp(videoSeconds, 1.0, 60.0) : DEFAULT_VIDEO_SECONDS;
     }
     videoSeconds_ = videoSeconds;
     // Where no consent is needed the service knows it from the first start.
@@ -141,6 +145,7 @@ void LocalAdService::reset() {
     onReward_ = nullptr;
     events_ = {};
     consentAnswer_ = nullptr;
+    heldSounds_.clear();
     now_ = 0;
     configure(mode_, consentRequired_, videoSeconds_);
 }
@@ -272,16 +277,37 @@ void LocalAdService::show(int adId, std::function<void()> onReward, RewardedEven
 }
 
 void LocalAdService::openVideoScreen() {
-    if (!(videoScreen_ = makeScreen("Panel_RewardedVideo"))) return;
-    auto* card = engine::Engine::get().activeScene().createObject("Sprite_Sponsor_Card", videoScreen_);
-    auto* sprite = card->addComponent<engine::UISprite>();
-    sprite->size = {720, 400};
-    sprite->depth = SCREEN_DEPTH + 1;
-    sprite->spriteName = "sponsor_card";
-    card->transform()->localPosition = {0, 60, 0};
-    addLabel(videoScreen_, "Label_Video_Sponsor", {0, 200}, "label_video_sponsor", 30)->size = {900, 38};
-    addLabel(videoScreen_, "Label_Video_Countdown", {0, -200}, "", 40);
-    addButton(videoScreen_, "Button_Video_Close", {420, 300}, "closePressed", "label_close");
+    holdGameSounds();
+    // The keys and the gamepad move menus while the video is up, even over a race.
+    if (engine::Engine::tryGet()) {
+        engine::Platform& platform = engine::Engine::get().platform();
+        drivingBefore_ = platform.drivingControls();
+        platform.setDrivingControls(false);
+    }
+    engine::UIRoot* root = engine::UIRoot::instance();
+    if (!root) return;  // a scene without UI: the video runs unseen, scripts still drive it
+    videoScreen_ =
+        engine::Engine::get().activeScene().createObject("Panel_RewardedVideo", root->gameObject());
+    // The panel's depth is the one its touch blocker tests at: above every screen of the game.
+    videoScreen_->addComponent<engine::UIPanel>()->depth = TrailerScreen::DEPTH;
+    videoScreen_->addComponent<TrailerScreen>()->build(trailer_);
+}
+
+void LocalAdService::holdGameSounds() {
+    heldSounds_.clear();
+    for (engine::AudioSource* a : engine::AudioSource::all())
+        if (a->isPlaying() && heldSounds_.size() < heldSounds_.capacity()) {
+            a->pause();
+            heldSounds_.push_back(a);
+        }
+}
+
+void LocalAdService::resumeGameSounds() {
+    // Only sources still alive: the game may have let some go while the video played.
+    const auto& alive = engine::AudioSource::all();
+    for (engine::AudioSource* a : heldSounds_)
+        if (std::find(alive.begin(), alive.end(), a) != alive.end() && a->isPaused()) a->unPause();
+    heldSounds_.clear();
 }
 
 double LocalAdService::videoSecondsLeft() const {
@@ -292,7 +318,6 @@ void LocalAdService::endVideo() {
     if (!playing_ || rewardEarned_) return;
     rewardEarned_ = true;
     if (events_.paid) events_.paid("USD", 0);
-    if (onReward_) onReward_();
 }
 
 bool LocalAdService::finishVideo() {
@@ -307,11 +332,33 @@ bool LocalAdService::closeVideo() {
     if (engine::GameObject* screen = alive(videoScreen_, "Panel_RewardedVideo"))
         engine::Engine::get().destroy(screen);
     videoScreen_ = nullptr;
+    resumeGameSounds();
+    if (engine::Engine::tryGet()) engine::Engine::get().platform().setDrivingControls(drivingBefore_);
+    // Watched to the end: the close collects. Before the end: nothing.
+    std::function<void()> reward = std::move(onReward_);
     onReward_ = nullptr;
+    if (rewardEarned_ && reward) reward();
+    rewardEarned_ = false;
     RewardedEvents events = std::move(events_);
     events_ = {};
     if (events.closed) events.closed();
     return true;
+}
+
+void LocalAdService::takeVideoKeys() {
+    using engine::Input;
+    using engine::Key;
+    const bool back = Input::getKeyDown(Key::Escape);
+    const bool enter = Input::getKeyDown(Key::Return);
+    // Nothing beneath the video hears its keys: no pause, no exit dialog, no focus moving.
+    for (Key k : {Key::Escape, Key::Return, Key::Space, Key::Up, Key::Down, Key::Left, Key::Right})
+        Input::consumeKeyDown(k);
+    if (back) {
+        if (!rewardEarned_) spdlog::info("Rewarded video closed before its end: no reward.");
+        closeVideo();
+    } else if (enter && rewardEarned_) {
+        closeVideo();
+    }
 }
 
 void LocalAdService::closeScreens() {
@@ -345,15 +392,7 @@ void LocalAdService::tick(double realNow) {
 
     if (playing_) {
         if (!rewardEarned_ && now_ >= videoEndsAt_) endVideo();
-        if (engine::GameObject* screen = alive(videoScreen_, "Panel_RewardedVideo")) {
-            if (engine::GameObject* l = screen->findDescendant("Label_Video_Countdown")) {
-                char text[24];
-                const auto left = static_cast<int>(std::ceil(videoSecondsLeft()));
-                const auto end = left > 0 ? fmt::format_to_n(text, sizeof text, "{}", left).out : text;
-                l->getComponent<engine::UILabel>()->setText(
-                    std::string_view(text, static_cast<std::size_t>(end - text)));
-            }
-        }
+        takeVideoKeys();
     }
 }
 

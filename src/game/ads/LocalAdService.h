@@ -1,16 +1,22 @@
 #pragma once
-// The rewarded-video service of this build: it works offline and plays a video screen of the
-// game's own (a sponsor card with a countdown and a close button). It stands where a mobile ad
-// network would, with the same shape of operations (consent, initialisation, load, show, events),
-// so MyAdmobManager is written against it as it would be against the real one.
+// The rewarded-video service of this build: it works offline and plays a video of the game's own
+// (the trailer of TrailerScreen.h, with its countdown and close button). It stands where a mobile
+// ad network would, with the same shape of operations (consent, initialisation, load, show,
+// events), so MyAdmobManager is written against it as it would be against the real one.
 //
 // Completions are asynchronous as a network's are: they are queued with a delay and delivered by
 // tick(), which AdOrganizer calls once per frame before it handles the pending-event flags.
 // Times are seconds of real time (the video plays while the game is frozen).
 //
+// The video's keys are its own while it is on screen (tick takes them before any other screen
+// reads them): the Back key (Escape, gamepad B and Back) closes it, and Return (gamepad A)
+// collects once the countdown has ended. A video closed before its end pays nothing; once it has
+// played to the end, any way of closing it collects the reward (the reward comes with the close,
+// so nothing of the game moves on beneath the video while it is still up).
+//
 // Settings: ads.video ok|none|fail (a load fills, never fills, or fails with an error),
 // ads.consent none|required (required: the consent form is shown and videos come only after the
-// player agrees), ads.videoSeconds (1..60, default 5).
+// player agrees), ads.videoSeconds (1..60, default 15).
 //
 // The screens sit above every screen of the game's own, as an ad network's overlays do. A consent
 // form asked for where no screen can hold it (the boot scene has no UI) is shown as soon as the
@@ -24,8 +30,9 @@
 #include <vector>
 
 namespace engine {
+class AudioSource;
 class GameObject;
-}
+}  // namespace engine
 
 namespace game {
 
@@ -38,6 +45,19 @@ class LocalAdService {
     static constexpr double CONSENT_DELAY = 0.2;
     static constexpr double INIT_DELAY = 0.3;
     static constexpr double LOAD_DELAY = 1.0;
+    static constexpr double DEFAULT_VIDEO_SECONDS = 15.0;
+
+    // What the video shows: pictures and texts by name, so the content that makes them stays
+    // where it is made (the content layer sets this at start). Missing pictures draw nothing.
+    struct Trailer {
+        std::vector<std::string> carPictures;    // textures, one per car
+        std::vector<std::string> levelPictures;  // textures, one per level
+        std::vector<std::string> levelNameKeys;  // localisation keys, one per level picture
+        std::string titleKey;                    // the game's name
+        std::vector<std::string> taglineKeys;    // the opening, the cars', the levels' line
+        std::string musicClip;                   // a clip path; empty: silent
+        double musicStartSeconds = 0;            // where in the clip the video's music begins
+    };
 
     struct RewardedEvents {
         std::function<void()> opened, closed, impression, clicked;
@@ -52,6 +72,8 @@ class LocalAdService {
     // From the settings (see above).
     void configureFromSettings();
     void configure(VideoMode mode, bool consentRequired, double videoSeconds);
+    void setTrailer(Trailer trailer) { trailer_ = std::move(trailer); }
+    const Trailer& trailer() const { return trailer_; }
     // Forgets every ad, answer and screen (a new run of the game; tests).
     void reset();
 
@@ -74,9 +96,12 @@ class LocalAdService {
     // --- the screens, for the player's buttons and the script's "ad finish" / "ad close" ---
     bool videoOnScreen() const { return playing_ != 0; }
     double videoSecondsLeft() const;
+    double videoSeconds() const { return videoSeconds_; }
+    // The video on screen has played to its end: closing it now collects the reward.
+    bool videoEnded() const { return playing_ != 0 && rewardEarned_; }
     // Plays the video on screen to its end, then closes it. False when none is on screen.
     bool finishVideo();
-    // Closes it now: a reward comes only if it had already played to the end.
+    // Closes it now: the reward comes with the close only if it had played to the end.
     bool closeVideo();
     // A form is waiting for the player's answer (shown, or to be shown once a screen can hold it).
     bool consentFormOwed() const { return consentAnswer_ != nullptr; }
@@ -98,10 +123,15 @@ class LocalAdService {
     void showConsentForm();
     void closeScreens();
     void endVideo();
+    void takeVideoKeys();
+    // A video takes the sound over as a network's does: what plays is paused and resumed after.
+    void holdGameSounds();
+    void resumeGameSounds();
 
     VideoMode mode_ = VideoMode::Ok;
     bool consentRequired_ = false;
-    double videoSeconds_ = 5;
+    double videoSeconds_ = DEFAULT_VIDEO_SECONDS;
+    Trailer trailer_;
     ConsentStatus consent_ = ConsentStatus::Unknown;
     double now_ = 0;
     std::vector<Pending> pending_;
@@ -116,6 +146,8 @@ class LocalAdService {
     std::function<void()> onReward_;
     RewardedEvents events_;
     engine::GameObject* videoScreen_ = nullptr;
+    std::vector<engine::AudioSource*> heldSounds_;
+    bool drivingBefore_ = false;
     engine::GameObject* consentForm_ = nullptr;
     std::function<void(const std::string&)> consentAnswer_;
 };

@@ -204,6 +204,9 @@ void HUDManager::findWidgets() {
     blackFaderBlocker = blackFader->gameObject()->getComponent<engine::UICollider>();
     if (!blackFaderBlocker) throw engine::FatalError("HUDManager: the black fader has no touch blocker");
     labelYourDailyBonus = findObject("Label_Your_Daily_Bonus", true);
+    for (auto [name, label] : {std::pair{"Label_Steering_Mode", &labelSteeringMode},
+                               std::pair{"Label_Acceleration_Mode", &labelAccelerationMode}})
+        if (GameObject* o = findObject(name, false)) *label = o->getComponent<engine::UILabel>();
     static constexpr std::array<std::string_view, 4> wowNames{"WowText_1", "WowText_2", "WowText_3",
                                                               "WowText_4"};
     for (std::size_t i = 0; i < wowNames.size(); ++i) {
@@ -352,6 +355,21 @@ void HUDManager::SwitchSteeringPanelTo(ControllerMode mode, AccelerationMode acc
         show(buttonBrakeForAutoAccDigital, !analog);
     }
     brakePressed(false);
+    // The options' buttons name what is chosen now, as it is saved.
+    if (labelSteeringMode) labelSteeringMode->setText(steeringSaveName(mode));
+    if (labelAccelerationMode) labelAccelerationMode->setText(manual ? "MANUAL" : "AUTO");
+}
+
+std::string_view HUDManager::steeringSaveName(ControllerMode mode) {
+    switch (mode) {
+        case ControllerMode::ANALOG:
+            return "TILT";
+        case ControllerMode::DIGITAL:
+            return "TOUCH";
+        case ControllerMode::WHEEL:
+            return "WHEEL";
+    }
+    return "TILT";
 }
 
 void HUDManager::accelerationTypePressed() {
@@ -809,17 +827,7 @@ void HUDManager::moveOut() {
         slideHorizontal(panelOptions, menuDiff);
         SaveGameManager::saveSoundVolume(SoundManager::soundVolume);
         SaveGameManager::saveMusicVolume(SoundManager::musicVolume);
-        switch (GSM::controllerMode) {
-            case ControllerMode::ANALOG:
-                SaveGameManager::saveSteeringMode("TILT");
-                break;
-            case ControllerMode::DIGITAL:
-                SaveGameManager::saveSteeringMode("TOUCH");
-                break;
-            case ControllerMode::WHEEL:
-                SaveGameManager::saveSteeringMode("WHEEL");
-                break;
-        }
+        SaveGameManager::saveSteeringMode(steeringSaveName(GSM::controllerMode));
         SaveGameManager::saveAccelerationMode(GSM::accelerationMode == AccelerationMode::AUTO ? "AUTO"
                                                                                               : "MANUAL");
         GSM::hornEnabled = true;

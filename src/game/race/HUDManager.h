@@ -124,6 +124,9 @@ class HUDManager : public engine::Component {
     engine::UISprite* blackFader = nullptr;
     engine::UICollider* blackFaderBlocker = nullptr;
     engine::GameObject* labelYourDailyBonus = nullptr;
+    // The options screen's steering and acceleration buttons name the current choice (optional).
+    engine::UILabel* labelSteeringMode = nullptr;
+    engine::UILabel* labelAccelerationMode = nullptr;
 
     // --- configured on the component by the scene builder ---
     engine::GameObject* panel_dont_forget_brakes_left = nullptr;
@@ -145,6 +148,8 @@ class HUDManager : public engine::Component {
     virtual void findWidgets();
     virtual void setupHUDForGameMode();
     virtual void SwitchSteeringPanelTo(ControllerMode mode, AccelerationMode acc);
+    // "TILT", "TOUCH" or "WHEEL": how a steering mode is saved, and what the options button shows.
+    static std::string_view steeringSaveName(ControllerMode mode);
     virtual void accelerationTypePressed();
     virtual void steeringTypePressed();
 

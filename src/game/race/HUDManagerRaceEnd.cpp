@@ -113,13 +113,19 @@ void HUDManager::DidCompleteRewardedVideoEvent() {
     }
     displayRewardDialog(VIDEO_REWARD);
     {
-        // Durable on every migration path (the older players' key is not written at once).
+        // The dialog says "coins": they go to the balance the garage spends and to the lifetime
+        // total-money counter as well, in one durable write on every migration path (the older
+        // players' key is not written at once otherwise).
         SaveHelper::Batch batch;
+        Globals::totalCoins = saturatingAdd(Globals::totalCoins, VIDEO_REWARD);
+        SecureSaveGameManager::saveTotalCoins(Globals::totalCoins, true);
         SaveGameManager::increaseTotalMoney(VIDEO_REWARD);
     }
+    // The money label shows the cash the player now has, the figure the garage shows.
     scratch_.clear();
-    fmt::format_to(std::back_inserter(scratch_), "{}", SaveGameManager::getTotalMoney());
+    fmt::format_to(std::back_inserter(scratch_), "{}", Globals::totalCoins);
     labelTopRightMoney->setText(scratch_);
+    show(panelTopRightMoney, true);
     // The video panel slides away by 800, the width of the phone screens it was laid out for, or
     // by the whole width of a wider screen, so that neither of its buttons stays half on it. Once
     // away it stays there when a second video pays.

@@ -3,6 +3,7 @@
 // scene, one without a mapping is ignored with a log line, and one pulled out lets go of all.
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,8 @@
 #include "engine/input/Input.h"
 #include "engine/platform/DesktopControls.h"
 #include "engine/platform/SdlGamepads.h"
+#include "engine/platform/VirtualPadFeed.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -135,6 +138,33 @@ TEST_F(SdlGamepadsTest, AJoystickWithoutAMappingIsIgnoredWithALogLine) {
     for (int k = 1; k < static_cast<int>(Key::Count); ++k) EXPECT_FALSE(Input::getKey(static_cast<Key>(k)));
     SDL_JoystickClose(js);
     SDL_JoystickDetachVirtual(index);
+}
+
+TEST_F(SdlGamepadsTest, AVirtualPadFedFromAFilePressesButtonsAsAPluggedInOneDoes) {
+    nmtest::TempDir dir;
+    const std::string file = (dir.path() / "pad.txt").string();
+    engine::VirtualPadFeed feed;
+    ASSERT_TRUE(feed.open(file));
+    feed.poll();  // nothing written yet: nothing happens
+    frame();
+    ASSERT_EQ(pads.connected(), 1) << "SDL reports it as a controller";
+
+    std::ofstream out(file);
+    // A line is taken only once it is whole; a bad one is logged and skipped.
+    out << "b do" << std::flush;
+    feed.poll();
+    frame();
+    EXPECT_FALSE(Input::backPressed());
+    out << "wn\njump now\n" << std::flush;
+    feed.poll();
+    frame();
+    EXPECT_TRUE(Input::backPressed()) << "B is the Back key";
+    EXPECT_TRUE(logged("'jump now' is not BUTTON down|up"));
+    out << "b up\na down\n" << std::flush;
+    feed.poll();
+    frame();
+    EXPECT_TRUE(Input::getKeyUp(Key::Escape));
+    EXPECT_TRUE(Input::getKeyDown(Key::Return)) << "A in the menus";
 }
 
 }  // namespace
