@@ -212,7 +212,7 @@ std::string Game::dumpJson() const {
         // whether it has played to its end (closing it now collects).
         const auto& ads = game::LocalAdService::instance();
         j["video"] = {{"onScreen", ads.videoOnScreen()},
-                      {"secondsLeft", tidy(ads.videoSecondsLeft())},
+                      {"secondsLeft", exact(ads.videoSecondsLeft())},
                       {"ended", ads.videoEnded()}};
     }
     j["signedIn"] = game::MyGameCenterManagerGlobal::IsSignedIn();
