@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <epoxy/gl.h>  // GL 3.3 core entry points
@@ -18,6 +19,7 @@
 #include "engine/core/Scene.h"
 #include "engine/net/Texture.h"
 #include "engine/render/FontLibrary.h"
+#include "engine/ui/TextFit.h"
 #include "engine/ui/UIRoot.h"
 #include "engine/ui/Widgets.h"
 
@@ -81,7 +83,9 @@ struct UiPass::Impl {
     FontLibrary fonts;
     struct LabelTexture {
         std::string text;
-        int px = 0;
+        int px = 0;                // the label's own pixel size
+        int boxW = -1, boxH = -1;  // its box in pixels
+        float floorScale = 0;
         GLuint tex = 0;
         int w = 0, h = 0;
         bool seen = false;
@@ -98,6 +102,7 @@ struct UiPass::Impl {
     GLint maxTextureSize = 2048;
     std::vector<std::uint8_t> pixels;
     std::vector<std::pair<const UIWidget*, int>> widgets;  // with their creation order
+    std::unordered_set<std::string> reportedOverflow;      // texts already logged as not fitting
 
     explicit Impl(bool gles) {
         program = buildGlProgram(kVs, kFs, gles, "ui");
@@ -209,17 +214,37 @@ struct UiPass::Impl {
         glDrawArrays(GL_TRIANGLES, 0, 6);
     }
 
-    const LabelTexture* labelTexture(const UILabel& l, int px) {
+    // The label's text fitted to its box and rendered; again only when the text, the size or the
+    // box changes. What was drawn goes back to the label (UILabel::drawn).
+    const LabelTexture* labelTexture(const UILabel& l, float pixelsPerUnit) {
         LabelTexture& t = labels[&l];
         t.seen = true;
-        if (t.tex && t.px == px && t.text == l.text) return &t;
+        const int px = std::max(4, static_cast<int>(l.fontSize * pixelsPerUnit + 0.5f));
+        const glm::vec2 box = l.fitBox() * pixelsPerUnit;
+        const int boxW = static_cast<int>(box.x), boxH = static_cast<int>(box.y);
+        if (t.tex && t.px == px && t.boxW == boxW && t.boxH == boxH && t.floorScale == l.minFontScale &&
+            t.text == l.text)
+            return &t;
         t.text = l.text;
         t.px = px;
+        t.boxW = boxW;
+        t.boxH = boxH;
+        t.floorScale = l.minFontScale;
+        const TextFit fit =
+            fitLabel(l, l.text, pixelsPerUnit, [this](std::string_view text, int size, int& w, int& h) {
+                return fonts.measure(text, size, w, h);
+            });
+        if (!fit.fits && reportedOverflow.insert(l.text).second)
+            spdlog::warn("ui: '{}' does not fit its box of {}x{} pixels at {} pixels or more; drawn at {}",
+                         l.text, boxW, boxH, l.floorPixels(px), fit.px);
         int w = 0, h = 0;
-        if (!fonts.render(l.text, px, w, h, pixels)) {
+        if (!fonts.renderLines(firstLine(l.text, fit), secondLine(l.text, fit), fit.px, w, h, pixels)) {
             t.w = t.h = 0;
+            l.drawn = {};
             return nullptr;
         }
+        l.drawn = {true, glm::vec2(static_cast<float>(w), static_cast<float>(h)) / pixelsPerUnit,
+                   fit.twoLines() ? 2 : 1, fit.fits};
         if (!t.tex) glGenTextures(1, &t.tex);
         glBindTexture(GL_TEXTURE_2D, t.tex);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -282,10 +307,22 @@ void UiPass::draw(int width, int height, const TextureLookup& textures) {
             const glm::vec2 size = w->drawnSize() * k;
             if (auto* label = dynamic_cast<const UILabel*>(w)) {
                 if (label->text.empty()) continue;
-                const int px = std::max(4, static_cast<int>(label->fontSize * k + 0.5f));
-                if (const auto* t = m.labelTexture(*label, px))
-                    m.rect(centre, {static_cast<float>(t->w), static_cast<float>(t->h)}, color, t->tex, true,
-                           0);
+                if (const auto* t = m.labelTexture(*label, k)) {
+                    const glm::vec2 extent{static_cast<float>(t->w), static_cast<float>(t->h)};
+                    if (label->outlineWidth > 0) {
+                        // The glyphs again in the rim's colour, shifted round the eight ways.
+                        const float r = std::max(1.0f, label->outlineWidth * k);
+                        glm::vec4 rim = label->outlineColor;
+                        rim.w *= color.w;
+                        for (int dy = -1; dy <= 1; ++dy)
+                            for (int dx = -1; dx <= 1; ++dx)
+                                if (dx || dy)
+                                    m.rect(centre +
+                                               glm::vec2(static_cast<float>(dx), static_cast<float>(dy)) * r,
+                                           extent, rim, t->tex, true, 0);
+                    }
+                    m.rect(centre, extent, color, t->tex, true, 0);
+                }
             } else if (auto* button = dynamic_cast<const UIImageButton*>(w)) {
                 const GLuint tex = textures(button->currentSprite());
                 if (!tex && (button->pressed || !button->isEnabled)) color *= glm::vec4(0.7f, 0.7f, 0.7f, 1);
