@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "content/ui/UiArt.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/UIRoot.h"
@@ -267,6 +268,7 @@ GameObject* buildRaceHud(engine::Scene& scene) {
     auto* focus = scene.createObject("MenuFocus")->addComponent<game::MenuFocus>();
     focus->focusFrame =
         b.sprite("Sprite_Race_Focus", root, {0, 0}, {100, 60}, 0, "focus_frame", {1.0f, 0.82f, 0.25f, 1});
+    focus->frameRing = {FOCUS_FRAME_RING_X, FOCUS_FRAME_RING_Y};
     focus->setEnabled(false);
     hud->menuFocus = focus;
     return hudObj;

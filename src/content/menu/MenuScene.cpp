@@ -11,6 +11,7 @@
 #include <glm/vec4.hpp>
 
 #include "content/sound/Sounds.h"
+#include "content/ui/UiArt.h"
 #include "engine/core/AppInfo.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -511,6 +512,7 @@ void buildMenu(engine::Scene& scene) {
     // Keyboard use: arrows move a frame between the buttons in reach, Return clicks.
     auto* focus = scene.createObject("MenuFocus")->addComponent<game::MenuFocus>();
     focus->focusFrame = b.sprite("Sprite_Menu_Focus", root, {0, 0}, {100, 60}, 0, "focus_frame", GOLD);
+    focus->frameRing = {FOCUS_FRAME_RING_X, FOCUS_FRAME_RING_Y};
     for (GameObject* o : {m->soundSlider->gameObject(), m->musicSlider->gameObject()})
         o->getComponent<game::SliderListener>()->target = menuObj;
     m->controlModeLabel->setText(game::MManager::steeringLabel(0));

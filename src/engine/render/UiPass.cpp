@@ -52,6 +52,7 @@ uniform vec4 uRect;
 uniform sampler2D uTex;
 uniform float uUseTex;
 uniform float uRadius;
+uniform float uGlass;  // the panel's opacity at full widget alpha
 out vec4 fragColor;
 void main() {
     if (uUseTex > 1.5) {  // a plain fill: backdrops and dimmers
@@ -71,7 +72,7 @@ void main() {
     vec3 c = base * mix(0.85, 1.25, vLocal.y / max(uRect.w, 1.0));
     float rim = clamp(uRect.w * 0.035, 2.0, 4.0);  // a hairline rim, even on screen-sized panels
     if (d > -rim) c = mix(c, vec3(0.75, 0.82, 0.95), 0.55);
-    fragColor = vec4(c, uColor.a * a * 0.9);
+    fragColor = vec4(c, uColor.a * a * uGlass);
 }
 )";
 
@@ -79,7 +80,8 @@ void main() {
 
 struct UiPass::Impl {
     GLuint program = 0, vao = 0, vbo = 0;
-    GLint uRect = -1, uScreen = -1, uFlipY = -1, uColor = -1, uUseTex = -1, uRadius = -1, uTex = -1;
+    GLint uRect = -1, uScreen = -1, uFlipY = -1, uColor = -1, uUseTex = -1, uRadius = -1, uTex = -1,
+          uGlass = -1;
     FontLibrary fonts;
     struct LabelTexture {
         std::string text;
@@ -115,6 +117,7 @@ struct UiPass::Impl {
             uUseTex = glGetUniformLocation(program, "uUseTex");
             uRadius = glGetUniformLocation(program, "uRadius");
             uTex = glGetUniformLocation(program, "uTex");
+            uGlass = glGetUniformLocation(program, "uGlass");
         }
         const float quad[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
         glGenVertexArrays(1, &vao);
@@ -193,8 +196,11 @@ struct UiPass::Impl {
         }
     }
 
-    void rect(glm::vec2 centre, glm::vec2 size, const glm::vec4& color, GLuint tex, bool flipY,
-              float radius) {
+    // glass: a house panel's opacity at full alpha. Buttons and tiles are glass over what is behind
+    // them; dialog backs and other panels are solid, so a dialog over another one hides its text.
+    void rect(glm::vec2 centre, glm::vec2 size, const glm::vec4& color, GLuint tex, bool flipY, float radius,
+              float glass = 1.0f) {
+        glUniform1f(uGlass, glass);
         glUniform4f(uRect, centre.x - size.x * 0.5f, centre.y - size.y * 0.5f, size.x, size.y);
         glUniform4f(uColor, color.x, color.y, color.z, color.w);
         glUniform1f(uUseTex, tex ? 1.0f : 0.0f);
@@ -326,7 +332,7 @@ void UiPass::draw(int width, int height, const TextureLookup& textures) {
             } else if (auto* button = dynamic_cast<const UIImageButton*>(w)) {
                 const GLuint tex = textures(button->currentSprite());
                 if (!tex && (button->pressed || !button->isEnabled)) color *= glm::vec4(0.7f, 0.7f, 0.7f, 1);
-                m.rect(centre, size, color, tex, false, size.y * 0.3f);
+                m.rect(centre, size, color, tex, false, size.y * 0.3f, 0.9f);
             } else if (auto* sprite = dynamic_cast<const UISprite*>(w)) {
                 const GLuint tex = textures(sprite->spriteName);
                 if (!tex && sprite->spriteName == "white")
