@@ -243,4 +243,35 @@ TEST_F(HudTextFit, EveryLabelOfTheRaceHudFitsInEveryLanguage) {
     expectEveryTextFits(game->engine());
 }
 
+// Text drawn straight over the road and the sky (no button, tile or dialog behind it) has a dark
+// rim: the score's white must read on the snowy forest's sky too.
+TEST_F(HudTextFit, TextOverTheViewHasARim) {
+    startRace(0, "FOREST", /*traffic=*/false, /*hud=*/true);
+    GameObject* hud = game->engine().activeScene().findIncludingInactive("PanelHUD");
+    ASSERT_NE(hud, nullptr);
+    int overTheView = 0;
+    for (const auto& obj : game->engine().activeScene().objects()) {
+        const auto* l = obj->getComponent<UILabel>();
+        if (!l) continue;
+        bool inHud = false;
+        for (const engine::Transform* t = obj->transform(); t; t = t->parent())
+            inHud |= t->gameObject() == hud;
+        const engine::Transform* p = obj->transform()->parent();
+        const bool onFace = p && (p->gameObject()->getComponent<engine::UIImageButton>() ||
+                                  p->gameObject()->getComponent<engine::UISprite>());
+        if (!inHud || onFace) continue;
+        ++overTheView;
+        EXPECT_GT(l->outlineWidth, 0.0f) << obj->name();
+        EXPECT_GT(l->outlineColor.w, 0.5f) << obj->name();
+        EXPECT_LT(l->outlineColor.x + l->outlineColor.y + l->outlineColor.z, 0.6f)
+            << obj->name() << ": a dark rim";
+    }
+    for (const char* name : {"Value_Score", "Value_Speed", "Countdown"}) {
+        const GameObject* o = game->engine().activeScene().findIncludingInactive(name);
+        ASSERT_NE(o, nullptr);
+        EXPECT_GT(o->getComponent<UILabel>()->outlineWidth, 0.0f) << name;
+    }
+    EXPECT_GE(overTheView, 6);
+}
+
 }  // namespace
