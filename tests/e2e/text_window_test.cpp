@@ -22,7 +22,8 @@ using json = nlohmann::json;
 
 constexpr int W = 1280, H = 720;
 
-// Pixels of a region that differ clearly between two pictures.
+// Pixels of a region that differ at all between two pictures: through a panel of 0.9, the text
+// beneath it shows as a difference of a few levels, and a solid panel leaves none.
 int changedPixels(const Image& a, const Image& b, int x0, int y0, int x1, int y1) {
     int n = 0;
     for (int y = y0; y < y1; ++y)
@@ -30,7 +31,7 @@ int changedPixels(const Image& a, const Image& b, int x0, int y0, int x1, int y1
             const auto i = static_cast<std::size_t>((y * a.t.width + x) * 4);
             int d = 0;
             for (int c = 0; c < 3; ++c) d += std::abs(int(a.t.rgba[i + c]) - int(b.t.rgba[i + c]));
-            if (d > 60) ++n;
+            if (d > 2) ++n;
         }
     return n;
 }
@@ -89,8 +90,8 @@ TEST_P(TextInTheWindow, EveryLabelFitsAndADialogHidesTheOneBeneath) {
     const int area = 4 * halfW * halfH;
     const int changed =
         changedPixels(shots[3], shots[5], W / 2 - halfW, H / 2 - halfH, W / 2 + halfW, H / 2 + halfH);
-    EXPECT_LT(changed, area / 200) << "the options show through the controls help: " << changed
-                                   << " pixels differ";
+    EXPECT_LT(changed, area / 1000) << "the options show through the controls help: " << changed
+                                    << " pixels differ";
 }
 
 INSTANTIATE_TEST_SUITE_P(LongestTexts, TextInTheWindow, ::testing::Values("German", "Russian", "Turkish"));
