@@ -16,6 +16,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/Screen.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/Localization.h"
 #include "engine/ui/UIRoot.h"
@@ -83,6 +84,31 @@ json reachableButtons() {
         buttons[o->name()] = {exact(px.x), exact(px.y)};
     }
     return buttons;
+}
+
+// The shown labels that the renderer could not fit into their boxes, or whose text it drew past
+// the edge of the screen (window only: headless, nothing is drawn). Panels on their way in are
+// partly off screen by nature; a label wholly off screen is waiting, not clipped.
+json labelsNotFitting() {
+    json out = json::array();
+    const float halfW = engine::UIRoot::pixelsToUi({static_cast<float>(engine::Screen::width()), 0}).x;
+    const float halfH = engine::UIRoot::UI_HEIGHT * 0.5f;
+    for (engine::Scene* scene :
+         {&engine::Engine::get().activeScene(), &engine::Engine::get().survivorScene()})
+        for (const auto& obj : scene->objects())
+            for (const auto& c : obj->components()) {
+                const auto* l = dynamic_cast<const engine::UILabel*>(c.get());
+                if (!l || !l->visible() || !l->drawn.valid || l->text.empty() || l->finalAlpha() <= 0.002f)
+                    continue;
+                const glm::vec2 at = l->uiPosition(), half = l->drawn.size * 0.5f;
+                const bool offScreen = at.x - half.x > halfW || at.x + half.x < -halfW ||
+                                       at.y - half.y > halfH || at.y + half.y < -halfH;
+                const bool clipped =
+                    !offScreen && (at.x - half.x < -halfW - 0.5f || at.x + half.x > halfW + 0.5f ||
+                                   at.y - half.y < -halfH - 0.5f || at.y + half.y > halfH + 0.5f);
+                if (!l->drawn.fits || clipped) out.push_back(obj->name());
+            }
+    return out;
 }
 
 }  // namespace
@@ -219,6 +245,7 @@ std::string Game::dumpJson() const {
     j["keepScreenOn"] = platform_->keepScreenOn();
     j["drivingControls"] = platform_->drivingControls();
     j["buttons"] = reachableButtons();
+    j["labelsNotFitting"] = labelsNotFitting();
     return engine::jsonText(j);
 }
 

@@ -1,6 +1,7 @@
 // A fresh installation played through in a real window, as a player meets it: the agreement
 // accepted from the keyboard, the language button pressed with the mouse through all thirteen
-// languages (the menu photographed in several, CJK included, to see that their texts are drawn),
+// languages (the menu photographed in several, CJK included, to see that their texts are drawn and
+// fit their boxes),
 // a car and a level chosen in the garage, a race driven with the arrow keys into traffic, the
 // continue offer declined with the Back key and the game-over screen's main-menu button clicked,
 // back to the menu.
@@ -222,10 +223,16 @@ TEST_F(MenuPlaythrough, FromAFreshInstallThroughTheGarageAndARaceBackToTheMenu) 
                img.region(ox - 130, oy - 22, ox + 130, oy + 22).bright;
     };
     std::map<std::string, Image> shots;
-    const std::vector<std::string> photographed = {"English", "Russian", "Chinese", "Japanese", "Korean"};
+    const std::vector<std::string> photographed = {"English", "German",   "Russian", "Turkish",
+                                                   "Chinese", "Japanese", "Korean"};
     auto photograph = [&] {
         if (std::find(photographed.begin(), photographed.end(), lang) == photographed.end()) return;
         ASSERT_TRUE(screenshot(shots[lang])) << "F9 saved no picture of the menu in " << lang;
+        // What the window drew by then: every label inside its box and on the screen.
+        const json after =
+            waitFor("a report after the picture", [n = 0](const json&) mutable { return ++n >= 2; });
+        ASSERT_FALSE(after.is_null());
+        EXPECT_EQ(after["labelsNotFitting"], json::array()) << lang;
     };
     // A first start may have chosen another language from the system's: round to English first.
     for (int i = 0; i < 13 && lang != "English"; ++i) {
@@ -261,7 +268,7 @@ TEST_F(MenuPlaythrough, FromAFreshInstallThroughTheGarageAndARaceBackToTheMenu) 
         EXPECT_GT(changedPixels(img, english, px - 150, py - 25, px + 150, py + 25), 60)
             << l << ": the play label is not the English one";
         // The options label's characters (設定, 设置, 설정) are built of stacked strokes.
-        if (l != "Russian") {
+        if (l == "Chinese" || l == "Japanese" || l == "Korean") {
             EXPECT_GT(strokeColumns(img, ox - 130, oy - 22, ox + 130, oy + 22), 12)
                 << l << ": the options label shows glyphs, not empty boxes";
         }
@@ -273,6 +280,7 @@ TEST_F(MenuPlaythrough, FromAFreshInstallThroughTheGarageAndARaceBackToTheMenu) 
     ASSERT_FALSE(click("Button_Play").is_null());
     d = waitFor("the cars panel", [](const json& j) { return currentMenu(j) == 4; });
     ASSERT_FALSE(d.is_null());
+    EXPECT_EQ(d["labelsNotFitting"], json::array()) << "the car tiles' labels fit";
     ASSERT_TRUE(hasButton(d, "Car_1"));
     ASSERT_FALSE(click("Car_1").is_null());  // 7500 against 500: nothing happens
     d = waitFor("a few reports after the refused purchase",
@@ -284,6 +292,7 @@ TEST_F(MenuPlaythrough, FromAFreshInstallThroughTheGarageAndARaceBackToTheMenu) 
     ASSERT_FALSE(click("Car_0").is_null());
     d = waitFor("the levels panel", [](const json& j) { return currentMenu(j) == 3; });
     ASSERT_FALSE(d.is_null());
+    EXPECT_EQ(d["labelsNotFitting"], json::array()) << "the level tiles' labels fit";
     EXPECT_EQ(d["globals"]["selectedCar"], 0);
     ASSERT_FALSE(click("Level_0").is_null());  // JAPAN
 
@@ -334,13 +343,16 @@ TEST_F(MenuPlaythrough, FromAFreshInstallThroughTheGarageAndARaceBackToTheMenu) 
                j["hud"].value("closeDialogCallback", "") == "dailyContinueRejected";
     });
     ASSERT_FALSE(d.is_null());
+    EXPECT_EQ(d["labelsNotFitting"], json::array()) << "the continue offer's labels fit";
     keys_->tap(XK_Escape);
     d = waitFor("the game-over screen",
                 [](const json& j) { return hasButton(j, "Button_MainMenu_GameOver"); });
     ASSERT_FALSE(d.is_null());
     ASSERT_TRUE(d.contains("hud"));
     const int paid = d["hud"]["finalizedScore"].get<int>();  // the rounded score, paid as cash
-    ASSERT_FALSE(click("Button_MainMenu_GameOver").is_null());
+    d = click("Button_MainMenu_GameOver");                   // once the screen has come to rest
+    ASSERT_FALSE(d.is_null());
+    EXPECT_EQ(d["labelsNotFitting"], json::array()) << "the game-over screen's labels fit";
 
     // --- back in the menu: no agreement again, the score paid out as cash ---
     d = waitFor("the menu again", [](const json& j) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "content/ui/UiArt.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/UIRoot.h"
@@ -33,6 +34,13 @@ using glm::vec4;
 constexpr vec4 WHITE{1, 1, 1, 1};
 constexpr vec4 BLACK{0, 0, 0, 1};
 
+// Text drawn straight over the road and the sky (the numbers, the count, the pop-ups and hints)
+// gets a dark rim, so white reads on a snowy sky as well as on a night one.
+engine::UILabel* rimmed(engine::UILabel* l) {
+    l->outlineWidth = 2.0f;
+    return l;
+}
+
 class Builder : public WidgetBuilder {
   public:
     explicit Builder(engine::Scene& s) : WidgetBuilder(s) {}
@@ -59,7 +67,8 @@ class Builder : public WidgetBuilder {
         g->instance = hud_;
         g->className = "HUDManager";
         g->functionName.assign(handler);
-        if (!captionKey.empty()) label(name + "_Label", o, {0, 0}, depth + 1, captionKey, 28);
+        // The caption may use the whole face (less its margin), on two lines if it must.
+        if (!captionKey.empty()) boxed(label(name + "_Label", o, {0, 0}, depth + 1, captionKey, 28), size);
         return o;
     }
 
@@ -93,21 +102,22 @@ GameObject* buildRaceHud(engine::Scene& scene) {
     b.sprite("Sprite_White_Thunder", panelHud, {0, 0}, {1400, 768}, 6, "white_thunder");
 
     GameObject* left = b.panel("Panel_HUD_Left", panelHud, {-420, 330});
-    b.label("Label_Speed", left, {0, 30}, 20, "label_speed", 22);
-    b.label("Value_Speed", left, {0, -10}, 20, "", 44);
+    rimmed(boxed(b.label("Label_Speed", left, {0, 30}, 20, "label_speed", 22), {220, 28}));
+    rimmed(boxed(b.label("Value_Speed", left, {0, -10}, 20, "", 44), {200, 54}));
     GameObject* right = b.panel("Panel_HUD_Right", panelHud, {420, 330});
-    b.label("Label_Score", right, {0, 30}, 20, "label_score", 22);
-    b.label("Value_Score", right, {0, -10}, 20, "", 44);
+    rimmed(boxed(b.label("Label_Score", right, {0, 30}, 20, "label_score", 22), {220, 28}));
+    rimmed(boxed(b.label("Value_Score", right, {0, -10}, 20, "", 44), {196, 54}));
     b.sprite("Sprite_Score_Up_1", right, {-120, -10}, {40, 40}, 21, "score_up");
     b.sprite("Sprite_Score_Up_2", right, {120, -10}, {40, 40}, 21, "score_up");
     GameObject* cash = b.panel("Panel_Cash", panelHud, {0, 330});
     b.sprite("Sprite_Cash", cash, {0, 0}, {60, 40}, 20, "cash");
     GameObject* timeLeft = b.panel("Panel_Time_Left", panelHud, {0, 280});
-    b.label("Value_TimeLeft", timeLeft, {0, 0}, 20, "", 36);
-    b.label("Value_TimeLeftPlus", panelHud, {0, 240}, 20, "", 30);
-    b.label("Label_Speed_Up", panelHud, {0, 200}, 20, "label_speed_up", 30);
+    rimmed(boxed(b.label("Value_TimeLeft", timeLeft, {0, 0}, 20, "", 36), {200, 46}));
+    rimmed(boxed(b.label("Value_TimeLeftPlus", panelHud, {0, 240}, 20, "", 30), {200, 40}));
+    rimmed(boxed(b.label("Label_Speed_Up", panelHud, {0, 200}, 20, "label_speed_up", 30), {600, 40}));
     GameObject* tutorial = b.panel("Panel_Tutorial_Speed", panelHud, {0, 100});
-    b.label("Label_Tutorial_Speed", tutorial, {0, 0}, 25, "label_tutorial_speed", 28);
+    rimmed(
+        boxed(b.label("Label_Tutorial_Speed", tutorial, {0, 0}, 25, "label_tutorial_speed", 28), {760, 74}));
     b.sprite("Sprite_check_for_500", panelHud, {0, 160}, {60, 60}, 20, "check");
 
     GameObject* pause = b.hudButton("Pause_Button", panelHud, {0, 330}, 30, "pausePressed", "", {90, 90});
@@ -121,7 +131,9 @@ GameObject* buildRaceHud(engine::Scene& scene) {
 
     // The wow labels, parked off screen by the controller.
     for (int i = 1; i <= 4; ++i)
-        b.label("WowText_" + std::to_string(i), panelHud, {HUDManager::WOW_PARK_X, -30}, 40, "", 40);
+        rimmed(boxed(
+            b.label("WowText_" + std::to_string(i), panelHud, {HUDManager::WOW_PARK_X, -30}, 40, "", 40),
+            {180, 52}));
 
     // Steering layouts. Tilt with manual gas uses the screen's pedal zones: only hints are drawn.
     const vec2 pedal{150, 190};
@@ -162,7 +174,7 @@ GameObject* buildRaceHud(engine::Scene& scene) {
     // Reminders and hints, configured on the controller.
     auto hint = [&](std::string name, vec2 at, std::string_view key, std::string_view handler) {
         GameObject* p = b.panel(std::move(name), panelHud, at);
-        b.label(p->name() + "_Label", p, {0, 0}, 35, key, 28);
+        rimmed(boxed(b.label(p->name() + "_Label", p, {0, 0}, 35, key, 28), {360, 70}));
         if (!handler.empty()) b.hudButton(p->name() + "_OK", p, {0, -50}, 36, handler, "label_ok", {120, 50});
         p->setActive(false);
         return p;
@@ -185,20 +197,20 @@ GameObject* buildRaceHud(engine::Scene& scene) {
 
     // --- pause buttons (wait MENU_DIFF to the left) and options (to the right) ---
     GameObject* buttons = b.panel("Panel_Buttons", root, {-HUDManager::MENU_DIFF, 0});
-    b.label("Label_Paused", buttons, {0, 220}, 70, "label_paused", 48);
+    boxed(b.label("Label_Paused", buttons, {0, 220}, 70, "label_paused", 48), {800, 62});
     b.hudButton("Button_Resume", buttons, {0, 100}, 70, "pausePressed", "label_resume");
     b.hudButton("Button_Options", buttons, {0, 0}, 70, "optionsPressed", "label_options");
     b.hudButton("Button_Restart", buttons, {0, -100}, 70, "restartPressed", "label_restart");
     b.hudButton("Button_MainMenu", buttons, {0, -200}, 70, "mainMenuPressed", "label_main_menu");
 
     GameObject* options = b.panel("Panel_Options", root, {HUDManager::MENU_DIFF, 0});
-    b.label("Label_Options", options, {0, 260}, 70, "label_options", 48);
+    boxed(b.label("Label_Options", options, {0, 260}, 70, "label_options", 48), {800, 62});
     // Laid out as the main menu's options: a caption on the left of each control, wide enough for
     // the longest of the languages ("BESCHLEUNIGUNG").
     constexpr float CAPTION_WIDTH = 280;
     for (auto [name, key, y] : {std::tuple{"Slider_Sound", "label_sound", 150.0f},
                                 std::tuple{"Slider_Music", "label_music", 70.0f}}) {
-        b.label(std::string(name) + "_Caption", options, {-280, y}, 70, key, 26)->size.x = CAPTION_WIDTH;
+        boxed(b.label(std::string(name) + "_Caption", options, {-280, y}, 70, key, 26), {CAPTION_WIDTH, 34});
         GameObject* s = b.node(name, options, {80, y});
         auto* slider = s->addComponent<engine::UISlider>();
         slider->size = {400, 40};
@@ -208,21 +220,21 @@ GameObject* buildRaceHud(engine::Scene& scene) {
         b.sprite(std::string(name) + "_Foreground", s, {0, 0}, {400, 40}, 73, "slider_fill");
     }
     // The two mode buttons name the current choice; the HUD sets their texts.
-    b.label("Label_Steering_Caption", options, {-280, -20}, 70, "label_steering", 26)->size.x = CAPTION_WIDTH;
+    boxed(b.label("Label_Steering_Caption", options, {-280, -20}, 70, "label_steering", 26), {CAPTION_WIDTH, 34});
     GameObject* steering =
         b.hudButton("Button_Steering", options, {80, -20}, 70, "steeringTypePressed", "", {300, 70});
-    b.label("Label_Steering_Mode", steering, {0, 0}, 71, "", 26);
-    b.label("Label_Acceleration_Caption", options, {-280, -100}, 70, "label_acceleration", 26)->size.x =
-        CAPTION_WIDTH;
+    boxed(b.label("Label_Steering_Mode", steering, {0, 0}, 71, "", 26), {280, 34});
+    boxed(b.label("Label_Acceleration_Caption", options, {-280, -100}, 70, "label_acceleration", 26),
+          {CAPTION_WIDTH, 34});
     GameObject* acceleration =
         b.hudButton("Button_Acceleration", options, {80, -100}, 70, "accelerationTypePressed", "", {300, 70});
-    b.label("Label_Acceleration_Mode", acceleration, {0, 0}, 71, "", 26);
+    boxed(b.label("Label_Acceleration_Mode", acceleration, {0, 0}, 71, "", 26), {280, 34});
     b.hudButton("Button_OptionsOK", options, {0, -200}, 70, "optionsOKPressed", "label_ok");
 
     // --- continue offer (waits below the screen) ---
     GameObject* cont = b.panel("Panel_Daily_Continue", root, {0, -800});
     b.sprite("Sprite_Continue_Back", cont, {0, 0}, {620, 420}, 80, "dialog");
-    b.label("Label_Continue", cont, {0, 130}, 81, "label_continue", 40);
+    boxed(b.label("Label_Continue", cont, {0, 130}, 81, "label_continue", 40), {560, 60});
     b.hudButton("Button_Continue_Watch", cont, {0, 10}, 82, "watchVideoContinuePressed",
                 "label_watch_continue", {360, 90});
     b.hudButton("Button_Continue_No", cont, {0, -120}, 82, "dailyContinueRejected", "label_no_thanks");
@@ -230,11 +242,12 @@ GameObject* buildRaceHud(engine::Scene& scene) {
     // --- game over (waits below the screen) ---
     GameObject* over = b.panel("Panel_GameOver", root, {0, -900});
     b.sprite("Sprite_GameOver_Back", over, {0, 0}, {900, 640}, 90, "dialog");
-    b.label("Label_GameOver", over, {0, 260}, 91, "label_game_over", 52);
-    b.label("Label_Final_Score_Caption", over, {-150, 170}, 91, "label_final_score", 28);
-    b.label("Label_FINAL_SCORE", over, {150, 170}, 91, "", 44);
-    b.label("Label_Coins_Earned_Caption", over, {-150, 110}, 91, "label_coins_earned", 28);
-    b.label("Label_value_coins_earned", over, {150, 110}, 91, "", 44);
+    boxed(b.label("Label_GameOver", over, {0, 260}, 91, "label_game_over", 52), {820, 66});
+    // Captions to the left of the middle, values to the right, a row of 60 each.
+    boxed(b.label("Label_Final_Score_Caption", over, {-165, 170}, 91, "label_final_score", 28), {310, 56});
+    boxed(b.label("Label_FINAL_SCORE", over, {150, 170}, 91, "", 44), {260, 56});
+    boxed(b.label("Label_Coins_Earned_Caption", over, {-165, 110}, 91, "label_coins_earned", 28), {310, 56});
+    boxed(b.label("Label_value_coins_earned", over, {150, 110}, 91, "", 44), {260, 56});
     b.hudButton("Button_Restart_GameOver", over, {-150, -220}, 92, "restartPressed", "label_restart");
     b.hudButton("Button_MainMenu_GameOver", over, {150, -220}, 92, "mainMenuPressed", "label_main_menu");
     b.hudButton("Button_Leaderboards", over, {-330, -220}, 92, "ggsLeaderboardsPressed", "", {90, 90});
@@ -242,31 +255,34 @@ GameObject* buildRaceHud(engine::Scene& scene) {
     // The share button forwards to the HUD's share handler through its own component.
     GameObject* share = b.button("WatchAndShare_Button", over, {0, -300}, {260, 80}, 92, "button");
     share->addComponent<game::ShareButton>();
-    b.label("WatchAndShare_Button_Label", share, {0, 0}, 93, "label_share", 28);
+    boxed(b.label("WatchAndShare_Button_Label", share, {0, 0}, 93, "label_share", 28), {260, 80});
     GameObject* vungle = b.panel("Panel_Vungle", over, {0, -40});
     GameObject* watch =
         b.hudButton("Vungle_Button_AfterGame", vungle, {-150, 0}, 93, "watchVideoPressed", "");
-    b.label("Label_Vungle_Button", watch, {0, 0}, 94, "label_watch_video", 26);
+    boxed(b.label("Label_Vungle_Button", watch, {0, 0}, 94, "label_watch_video", 26), {260, 80});
     b.hudButton("500_Button_AfterGame", vungle, {150, 0}, 93, "watchVideo500Pressed", "label_watch_500");
     GameObject* money = b.panel("Panel_Top_Right_Money", root, {480, 340});
-    b.label("Label_Top_Right_Money", money, {0, 0}, 120, "", 32);
-    b.sprite("Sprite_Top_Right_Money", money, {-80, 0}, {48, 32}, 120, "cash");  // the cash, as in the garage
+    rimmed(boxed(b.label("Label_Top_Right_Money", money, {0, 0}, 120, "", 32), {300, 42}));
+    b.sprite("Sprite_Top_Right_Money", money, {-180, 0}, {48, 32}, 120, "cash");  // the cash, as in the garage
 
     // --- the countdown, above every screen (the resume countdown shows over the pause screens) ---
-    b.label("Countdown", root, {0, 60}, 150, "", 120)->gameObject()->setActive(false);
+    rimmed(boxed(b.label("Countdown", root, {0, 60}, 150, "", 120), {900, 150}))
+        ->gameObject()
+        ->setActive(false);
 
     // --- the reward dialog, above the fader's modal depth ---
     GameObject* reward = b.panel("Panel_Vungle_Reward", root, {0, 0});
     b.sprite("Sprite_Reward_Back", reward, {0, 0}, {600, 300}, 300, "dialog");
-    b.label("Label_Vungle_Success", reward, {0, 50}, 301, "", 34);
+    boxed(b.label("Label_Vungle_Success", reward, {0, 45}, 301, "", 34), {550, 90});
     b.hudButton("Button_Reward_OK", reward, {0, -80}, 302, "vungleRewardBackPressed", "label_ok");
 
-    b.label("Label_Your_Daily_Bonus", root, {0, 200}, 120, "label_daily_bonus", 34);
+    rimmed(boxed(b.label("Label_Your_Daily_Bonus", root, {0, 200}, 120, "label_daily_bonus", 34), {700, 46}));
 
     // Keyboard and gamepad on the race's screens: HUDManager enables it while one is open.
     auto* focus = scene.createObject("MenuFocus")->addComponent<game::MenuFocus>();
     focus->focusFrame =
         b.sprite("Sprite_Race_Focus", root, {0, 0}, {100, 60}, 0, "focus_frame", {1.0f, 0.82f, 0.25f, 1});
+    focus->frameRing = {FOCUS_FRAME_RING_X, FOCUS_FRAME_RING_Y};
     focus->setEnabled(false);
     hud->menuFocus = focus;
     return hudObj;

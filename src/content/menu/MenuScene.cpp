@@ -11,6 +11,7 @@
 #include <glm/vec4.hpp>
 
 #include "content/sound/Sounds.h"
+#include "content/ui/UiArt.h"
 #include "engine/core/AppInfo.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -90,7 +91,8 @@ class MenuBuilder : public WidgetBuilder {
         auto* m = o->addComponent<game::MenuButton>();
         m->target = menu_;
         m->handler.assign(handler);
-        if (!captionKey.empty()) label(name + "_Label", o, {0, 0}, depth + 1, captionKey, 26);
+        // The caption may use the whole face (less its margin), on two lines if it must.
+        if (!captionKey.empty()) boxed(label(name + "_Label", o, {0, 0}, depth + 1, captionKey, 26), size);
         return o;
     }
 
@@ -106,9 +108,10 @@ constexpr std::array<std::string_view, game::Globals::CAR_COUNT> CAR_NAME_KEYS{
 void buildMainScreen(MenuBuilder& b, game::MManager& m, GameObject* root) {
     GameObject* main = b.plainPanel("Panel_Main", root, true);
     b.sprite("Sprite_Menu_Background", main, {0, 0}, {1400, 768}, MAIN - 5, "menu_background");
-    b.label("Label_Title", main, {0, 290}, MAIN, "label_menu_title", 60, GOLD);
+    boxed(b.label("Label_Title", main, {0, 290}, MAIN, "label_menu_title", 60, GOLD), {760, 80});
     b.sprite("Sprite_Cash_Menu", main, {420, 330}, {50, 36}, MAIN, "cash");
-    m.totalCoinsLabelMenu = b.label("Label_Total_Coins", main, {520, 330}, MAIN, "", 34, GOLD);
+    m.totalCoinsLabelMenu =
+        boxed(b.label("Label_Total_Coins", main, {545, 330}, MAIN, "", 34, GOLD), {200, 46});
 
     b.button("Button_Play", main, {0, 80}, MAIN + 10, "playPressed", "label_play", {360, 110});
     GameObject* free = b.button("Button_FreeCoins", main, {0, -50}, MAIN + 10, "freeCoinsPressed",
@@ -175,7 +178,7 @@ void buildCarsPanel(MenuBuilder& b, game::MManager& m, GameObject* root) {
     GameObject* cars = b.fadingPanel("Panel_Cars", root);
     m.carsDialog = cars;
     b.backdrop(cars, GARAGE);
-    b.label("Label_Choose_Car", cars, {0, 320}, GARAGE + 1, "label_choose_car", 44, GOLD);
+    boxed(b.label("Label_Choose_Car", cars, {0, 320}, GARAGE + 1, "label_choose_car", 44, GOLD), {980, 58});
     for (int i = 0; i < game::Globals::CAR_COUNT; ++i) {
         const auto idx = static_cast<std::size_t>(i);
         const std::string id = "Car_" + std::to_string(i);
@@ -185,27 +188,32 @@ void buildCarsPanel(MenuBuilder& b, game::MManager& m, GameObject* root) {
         const float y = i < 4 ? 130.0f : -140.0f;
         GameObject* tile = b.button(id, cars, {x, y}, GARAGE + 2, "carPressed", "", {290, 260}, "tile");
         tile->getComponent<game::MenuButton>()->argument = i;
-        b.sprite(id + "_Picture", tile, {0, 40}, {260, 150}, GARAGE + 3, "car_preview_" + std::to_string(i));
-        b.label(id + "_Name", tile, {0, 120}, GARAGE + 4, CAR_NAME_KEYS[idx], 24);
-        b.label(id + "_Speed_Caption", tile, {-70, -55}, GARAGE + 4, "label_speed_rating", 18);
-        b.label(id + "_Speed", tile, {-70, -80}, GARAGE + 4, "", 24)
+        // Top to bottom: the name (and the premium mark), the picture, speed and score, then the
+        // price or the owned mark; each in a band of its own, so none runs into the next.
+        b.sprite(id + "_Picture", tile, {0, 18}, {246, 128}, GARAGE + 3, "car_preview_" + std::to_string(i));
+        boxed(b.label(id + "_Name", tile, {0, 110}, GARAGE + 4, CAR_NAME_KEYS[idx], 24), {200, 32});
+        boxed(b.label(id + "_Speed_Caption", tile, {-68, -57}, GARAGE + 4, "label_speed_rating", 18),
+              {128, 24});
+        boxed(b.label(id + "_Speed", tile, {-68, -82}, GARAGE + 4, "", 24), {128, 32})
             ->setText(std::to_string(static_cast<int>(game::Globals::carSpeeds[idx])));
-        b.label(id + "_Multiplier_Caption", tile, {70, -55}, GARAGE + 4, "label_score_multiplier", 18);
-        b.label(id + "_Multiplier", tile, {70, -80}, GARAGE + 4, "", 24)
+        boxed(b.label(id + "_Multiplier_Caption", tile, {68, -57}, GARAGE + 4, "label_score_multiplier", 18),
+              {128, 24});
+        boxed(b.label(id + "_Multiplier", tile, {68, -82}, GARAGE + 4, "", 24), {128, 32})
             ->setText("x" + std::to_string(game::Globals::scoreMultipliers[idx]));
         if (i == game::Globals::PREMIUM_CAR_INDEX) {
-            b.sprite(id + "_Premium_Badge", tile, {110, 110}, {50, 50}, GARAGE + 5, "premium_star", GOLD);
-            b.label(id + "_Premium", tile, {0, 95}, GARAGE + 5, "label_premium", 18, GOLD);
+            b.sprite(id + "_Premium_Badge", tile, {112, 108}, {40, 40}, GARAGE + 5, "premium_star", GOLD);
+            boxed(b.label(id + "_Premium", tile, {0, 83}, GARAGE + 5, "label_premium", 16, GOLD), {200, 21});
         }
         GameObject* owned =
-            b.label(id + "_Owned", tile, {0, -115}, GARAGE + 4, "label_owned", 22, GOLD)->gameObject();
+            boxed(b.label(id + "_Owned", tile, {0, -110}, GARAGE + 4, "label_owned", 22, GOLD), {240, 30})
+                ->gameObject();
         m.ownedMarks[idx] = owned;
         // The buy overlay: a lock and the price, hidden once the car is owned. Car 0 has none to
         // show, and the premium car is never sold: their overlays start hidden.
         GameObject* buy = b.node(id + "_Buy", tile, {0, 0});
         b.sprite(id + "_Lock", buy, {100, -10}, {56, 56}, GARAGE + 6, "lock");  // beside the car, not over it
-        b.sprite(id + "_Price_Cash", buy, {-60, -115}, {30, 22}, GARAGE + 6, "cash");
-        b.label(id + "_Price", buy, {10, -115}, GARAGE + 6, "", 24, GOLD)
+        b.sprite(id + "_Price_Cash", buy, {-60, -110}, {30, 22}, GARAGE + 6, "cash");
+        boxed(b.label(id + "_Price", buy, {10, -110}, GARAGE + 6, "", 24, GOLD), {110, 30})
             ->setText(std::to_string(game::Globals::carCosts[idx]));
         buy->setActive(i != 0 && i != game::Globals::PREMIUM_CAR_INDEX);
         m.buyCarButtons[idx] = buy;
@@ -217,7 +225,8 @@ void buildLevelsPanel(MenuBuilder& b, game::MManager& m, GameObject* root) {
     GameObject* levels = b.fadingPanel("Panel_Levels", root);
     m.levelsDialog = levels;
     b.backdrop(levels, GARAGE + 20);
-    b.label("Label_Choose_Level", levels, {0, 320}, GARAGE + 21, "label_choose_level", 44, GOLD);
+    boxed(b.label("Label_Choose_Level", levels, {0, 320}, GARAGE + 21, "label_choose_level", 44, GOLD),
+          {980, 58});
     struct LevelTile {
         std::string_view handler, nameKey, picture;
     };
@@ -231,16 +240,17 @@ void buildLevelsPanel(MenuBuilder& b, game::MManager& m, GameObject* root) {
         GameObject* tile = b.button(id, levels, {-480.0f + 320.0f * static_cast<float>(i), 0}, GARAGE + 22,
                                     t.handler, "", {290, 400}, "tile");
         b.sprite(id + "_Picture", tile, {0, 25}, {250, 250}, GARAGE + 23, t.picture);  // below the name
-        b.label(id + "_Name", tile, {0, 175}, GARAGE + 24, t.nameKey, 28);
+        boxed(b.label(id + "_Name", tile, {0, 174}, GARAGE + 24, t.nameKey, 28), {270, 34});
         GameObject* lock = b.node(id + "_Lock", tile, {0, 0});
         b.sprite(id + "_Lock_Shade", lock, {0, 0}, {290, 400}, GARAGE + 25, "white", DIM);
         b.sprite(id + "_Lock_Icon", lock, {0, 40}, {90, 90}, GARAGE + 26, "lock");
         if (i == 1) {
-            b.label(id + "_Unlock", lock, {0, -130}, GARAGE + 26, "label_unlock_video", 20, GOLD);
+            boxed(b.label(id + "_Unlock", lock, {0, -140}, GARAGE + 26, "label_unlock_video", 20, GOLD),
+                  {262, 54});
             m.buyLevel1Button = lock;
         } else if (i == 3) {
             b.sprite(id + "_Price_Cash", lock, {-70, -130}, {30, 22}, GARAGE + 26, "cash");
-            b.label(id + "_Price", lock, {10, -130}, GARAGE + 26, "", 26, GOLD)
+            boxed(b.label(id + "_Price", lock, {10, -130}, GARAGE + 26, "", 26, GOLD), {140, 34})
                 ->setText(std::to_string(game::MManager::FOREST_PRICE));
             m.buyLevel3Button = lock;
         } else if (i == 2) {
@@ -257,8 +267,10 @@ void buildFreeCoins(MenuBuilder& b, game::MManager& m, GameObject* root) {
     m.freeCoinsDialog = free;
     b.backdrop(free, GARAGE + 40);
     b.sprite("Sprite_FreeCoins_Back", free, {0, 0}, {700, 420}, GARAGE + 41, "dialog");
-    b.label("Label_FreeCoins_Title", free, {0, 150}, GARAGE + 42, "label_free_coins", 40, GOLD);
-    b.label("Label_FreeCoins_Text", free, {0, 60}, GARAGE + 42, "label_free_coins_text", 26);
+    boxed(b.label("Label_FreeCoins_Title", free, {0, 150}, GARAGE + 42, "label_free_coins", 40, GOLD),
+          {540, 52});
+    boxed(b.label("Label_FreeCoins_Text", free, {0, 60}, GARAGE + 42, "label_free_coins_text", 26),
+          {640, 72});
     b.button("Button_Watch_Video", free, {0, -50}, GARAGE + 43, "watchVideoPressed", "label_watch_video",
              {340, 90});
     b.button("Button_FreeCoins_Close", free, {320, 180}, GARAGE + 43, "freeCoinsClosePressed", "", {70, 70},
@@ -268,14 +280,15 @@ void buildFreeCoins(MenuBuilder& b, game::MManager& m, GameObject* root) {
     m.noVidDialog = noVid;
     b.backdrop(noVid, DIALOG);
     b.sprite("Sprite_NoVideo_Back", noVid, {0, 0}, {600, 300}, DIALOG + 1, "dialog");
-    b.label("Label_NoVideo", noVid, {0, 50}, DIALOG + 2, "label_no_video", 28);
+    boxed(b.label("Label_NoVideo", noVid, {0, 40}, DIALOG + 2, "label_no_video", 28), {550, 90});
     b.button("Button_NoVid_OK", noVid, {0, -80}, DIALOG + 3, "noVidOkPressed", "label_ok", {200, 70});
 
     GameObject* congrats = b.plainPanel("Panel_Congrats", root, false);
     m.congratsRewardDialog = congrats;
     b.backdrop(congrats, DIALOG + 10);
     b.sprite("Sprite_Congrats_Back", congrats, {0, 0}, {700, 300}, DIALOG + 11, "dialog");
-    m.label_congrats_text = b.label("Label_Congrats_Text", congrats, {0, 50}, DIALOG + 12, "", 30, GOLD);
+    m.label_congrats_text =
+        boxed(b.label("Label_Congrats_Text", congrats, {0, 45}, DIALOG + 12, "", 30, GOLD), {650, 90});
     b.button("Button_Congrats_OK", congrats, {0, -80}, DIALOG + 13, "congratsRewardOkPressed", "label_ok",
              {200, 70});
 }
@@ -288,10 +301,14 @@ void buildControlsHelp(MenuBuilder& b, game::MManager& m, GameObject* root) {
     m.controlsDialog = help;
     b.backdrop(help, D);
     b.sprite("Sprite_Controls_Back", help, {0, 0}, {1000, 620}, D + 1, "dialog");
-    b.label("Label_Controls_Title", help, {0, 255}, D + 2, "label_controls", 44, GOLD);
+    boxed(b.label("Label_Controls_Title", help, {0, 255}, D + 2, "label_controls", 44, GOLD), {900, 56});
     constexpr float ACTION_X = -300, KEYS_X = 70, PAD_X = 330;
-    b.label("Label_Controls_Keyboard", help, {KEYS_X, 185}, D + 2, "label_ctl_keyboard", 24, GOLD);
-    b.label("Label_Controls_Gamepad", help, {PAD_X, 185}, D + 2, "label_ctl_gamepad", 24, GOLD);
+    // Three columns: the action (-470..-130), the keys (-90..230) and the pad (250..410).
+    constexpr vec2 ACTION_BOX{340, 42}, KEYS_BOX{320, 42}, PAD_BOX{160, 42};
+    boxed(b.label("Label_Controls_Keyboard", help, {KEYS_X, 185}, D + 2, "label_ctl_keyboard", 24, GOLD),
+          KEYS_BOX);
+    boxed(b.label("Label_Controls_Gamepad", help, {PAD_X, 185}, D + 2, "label_ctl_gamepad", 24, GOLD),
+          PAD_BOX);
     struct Row {
         const char* id;
         const char* actionKey;
@@ -310,12 +327,12 @@ void buildControlsHelp(MenuBuilder& b, game::MManager& m, GameObject* root) {
     float y = 135;
     for (const Row& r : rows) {
         const std::string id = std::string("Controls_") + r.id;
-        b.label("Label_" + id + "_Action", help, {ACTION_X, y}, D + 2, r.actionKey, 24);
-        b.label("Label_" + id + "_Keys", help, {KEYS_X, y}, D + 2, "", 24)->setText(r.keys);
-        b.label("Label_" + id + "_Pad", help, {PAD_X, y}, D + 2, "", 24)->setText(r.pad);
+        boxed(b.label("Label_" + id + "_Action", help, {ACTION_X, y}, D + 2, r.actionKey, 24), ACTION_BOX);
+        boxed(b.label("Label_" + id + "_Keys", help, {KEYS_X, y}, D + 2, "", 24), KEYS_BOX)->setText(r.keys);
+        boxed(b.label("Label_" + id + "_Pad", help, {PAD_X, y}, D + 2, "", 24), PAD_BOX)->setText(r.pad);
         y -= 44;
     }
-    b.label("Label_Controls_Touch", help, {0, y - 12}, D + 2, "label_ctl_touch", 20);
+    boxed(b.label("Label_Controls_Touch", help, {0, y - 6}, D + 2, "label_ctl_touch", 20), {920, 46});
     b.button("Button_Controls_Back", help, {0, -240}, D + 3, "controlsBackPressed", "label_back", {240, 70});
 }
 
@@ -327,8 +344,9 @@ void buildAbout(MenuBuilder& b, game::MManager& m, GameObject* root) {
     m.aboutDialog = about;
     b.backdrop(about, D);
     b.sprite("Sprite_About_Back", about, {0, 0}, {1000, 560}, D + 1, "dialog");
-    b.label("Label_About_Title", about, {0, 225}, D + 2, "label_about", 44, GOLD);
-    b.label("Label_About_Version", about, {0, 170}, D + 2, "", 24)->setText("Nearmiss " + info.version);
+    boxed(b.label("Label_About_Title", about, {0, 225}, D + 2, "label_about", 44, GOLD), {900, 56});
+    boxed(b.label("Label_About_Version", about, {0, 170}, D + 2, "", 24), {900, 30})
+        ->setText("Nearmiss " + info.version);
     struct Row {
         const char* id;
         const char* key;
@@ -340,9 +358,12 @@ void buildAbout(MenuBuilder& b, game::MManager& m, GameObject* root) {
                          Row{"Log", "label_about_log", info.logFile},
                          Row{"Screenshots", "label_about_screenshots", info.screenshotFolder}}) {
         const std::string id = std::string("About_") + r.id;
-        b.label("Label_" + id + "_Caption", about, {0, y}, D + 2, r.key, 22, GOLD);
-        b.label("Label_" + id + "_Path", about, {0, y - 30}, D + 2, "", 20)
-            ->setText(r.path.empty() ? std::string("-") : r.path.string());
+        boxed(b.label("Label_" + id + "_Caption", about, {0, y}, D + 2, r.key, 22, GOLD), {900, 28});
+        // A path is as long as the machine makes it: it may shrink further than words do.
+        engine::UILabel* path =
+            boxed(b.label("Label_" + id + "_Path", about, {0, y - 30}, D + 2, "", 20), {940, 26});
+        path->minFontScale = 0.5f;
+        path->setText(r.path.empty() ? std::string("-") : r.path.string());
         y -= 72;
     }
     b.button("Button_About_Back", about, {0, -215}, D + 3, "aboutBackPressed", "label_back", {240, 70});
@@ -353,15 +374,15 @@ void buildDialogs(MenuBuilder& b, game::MManager& m, GameObject* root) {
     m.confirmExitDialog = exit;
     b.backdrop(exit, DIALOG + 20);
     b.sprite("Sprite_Exit_Back", exit, {0, 0}, {900, 560}, DIALOG + 21, "dialog");
-    b.label("Label_Exit_Question", exit, {0, 220}, DIALOG + 22, "label_exit_question", 34);
-    b.label("Label_Exit_More", exit, {0, 170}, DIALOG + 22, "label_more_games", 22, GOLD);
+    boxed(b.label("Label_Exit_Question", exit, {0, 220}, DIALOG + 22, "label_exit_question", 34), {840, 46});
+    boxed(b.label("Label_Exit_More", exit, {0, 170}, DIALOG + 22, "label_more_games", 22, GOLD), {600, 30});
     // Two framed tiles. A tile without an ad's picture still opens a store page: its caption,
     // which the picture covers when there is one, says so.
     for (int i = 0; i < 2; ++i) {
         const std::string id = "Exit_Ad_" + std::to_string(i + 1);
         GameObject* tile = b.node(id, exit, {-190.0f + 380.0f * static_cast<float>(i), 0});
         b.sprite(id + "_Frame", tile, {0, 0}, {290, 290}, DIALOG + 22, "tile");
-        b.label(id + "_Caption", tile, {0, 0}, DIALOG + 23, "label_more_games", 24);
+        boxed(b.label(id + "_Caption", tile, {0, 0}, DIALOG + 23, "label_more_games", 24), {250, 64});
         auto* t = tile->addComponent<engine::UITexture>();
         t->size = {250, 250};
         t->depth = DIALOG + 24;
@@ -379,7 +400,8 @@ void buildDialogs(MenuBuilder& b, game::MManager& m, GameObject* root) {
     m.optionsDialog = options;
     b.backdrop(options, DIALOG + 30);
     b.sprite("Sprite_Options_Back", options, {0, 0}, {800, 600}, DIALOG + 31, "dialog");
-    b.label("Label_Options_Title", options, {0, 240}, DIALOG + 32, "label_options", 44, GOLD);
+    boxed(b.label("Label_Options_Title", options, {0, 240}, DIALOG + 32, "label_options", 44, GOLD),
+          {700, 56});
     struct SliderSpec {
         const char* name;
         const char* key;
@@ -391,7 +413,8 @@ void buildDialogs(MenuBuilder& b, game::MManager& m, GameObject* root) {
                                            &game::MManager::soundSlider},
                                 SliderSpec{"Slider_Menu_Music", "label_music", "musicSliderChanged", 40,
                                            &game::MManager::musicSlider}}) {
-        b.label(std::string(s.name) + "_Caption", options, {-280, s.y}, DIALOG + 32, s.key, 26);
+        boxed(b.label(std::string(s.name) + "_Caption", options, {-262, s.y}, DIALOG + 32, s.key, 26),
+              {230, 60});
         GameObject* o = b.node(s.name, options, {80, s.y});
         auto* slider = o->addComponent<engine::UISlider>();
         slider->size = {400, 40};
@@ -402,12 +425,14 @@ void buildDialogs(MenuBuilder& b, game::MManager& m, GameObject* root) {
         b.sprite(std::string(s.name) + "_Foreground", o, {0, 0}, {400, 40}, DIALOG + 34, "slider_fill");
         m.*s.field = slider;
     }
-    b.label("Label_Steering_Caption", options, {-280, -50}, DIALOG + 32, "label_steering", 26);
+    boxed(b.label("Label_Steering_Caption", options, {-262, -50}, DIALOG + 32, "label_steering", 26),
+          {230, 60});
     GameObject* steer = b.button("Button_Control_Method", options, {80, -50}, DIALOG + 33,
                                  "controlMethodPressed", "", {300, 70});
     // No key: the steering names are shown as they stand, and the label keeps this text until the
     // first press.
-    m.controlModeLabel = b.label("Label_Control_Method", steer, {0, 0}, DIALOG + 34, "", 26);
+    m.controlModeLabel =
+        boxed(b.label("Label_Control_Method", steer, {0, 0}, DIALOG + 34, "", 26), {300, 70});
     b.button("Button_Controls", options, {-160, -145}, DIALOG + 33, "controlsPressed", "label_controls",
              {300, 70});
     b.button("Button_About", options, {160, -145}, DIALOG + 33, "aboutPressed", "label_about", {300, 70});
@@ -420,7 +445,7 @@ void buildDialogs(MenuBuilder& b, game::MManager& m, GameObject* root) {
     m.rateOnlyDialog = rate;
     b.backdrop(rate, DIALOG + 40);
     b.sprite("Sprite_Rate_Back", rate, {0, 0}, {700, 380}, DIALOG + 41, "dialog");
-    b.label("Label_Rate_Text", rate, {0, 90}, DIALOG + 42, "label_rate_text", 28);
+    boxed(b.label("Label_Rate_Text", rate, {0, 90}, DIALOG + 42, "label_rate_text", 28), {640, 80});
     b.button("Button_Rate_Yes", rate, {0, -40}, DIALOG + 43, "rateMeSupportPressed", "label_rate_now",
              {300, 80});
     b.button("Button_Rate_Close", rate, {0, -140}, DIALOG + 43, "rateOnlyClosePressed", "label_later",
@@ -432,7 +457,8 @@ void buildDialogs(MenuBuilder& b, game::MManager& m, GameObject* root) {
     // A framed card: a heading, the promoted game's picture (fitted, never stretched; a press on
     // it opens the game) and a round close button on the frame's corner.
     b.sprite("Sprite_Cross_Main_Back", cross, {0, -10}, {860, 540}, DIALOG + 51, "dialog");
-    b.label("Label_Cross_Main_Title", cross, {0, 222}, DIALOG + 52, "label_more_games", 30, GOLD);
+    boxed(b.label("Label_Cross_Main_Title", cross, {0, 222}, DIALOG + 52, "label_more_games", 30, GOLD),
+          {700, 40});
     GameObject* image = b.node("Cross_Main_Image", cross, {0, -35});
     auto* t = image->addComponent<engine::UITexture>();
     t->size = {780, 410};
@@ -445,14 +471,15 @@ void buildDialogs(MenuBuilder& b, game::MManager& m, GameObject* root) {
     m.crossAd = t;
     GameObject* close = b.button("Button_Cross_Close", cross, {415, 245}, DIALOG + 53,
                                  "CloseCrossMainPressed", "", {76, 76}, "round_button");
-    b.label("Label_Cross_Close", close, {0, 2}, DIALOG + 54, "", 40)->setText("\u00D7");
+    boxed(b.label("Label_Cross_Close", close, {0, 2}, DIALOG + 54, "", 40), {76, 76})->setText("\u00D7");
 
     GameObject* agree = b.plainPanel("Panel_Agreement", root, false);
     m.agreementPanel = agree;
     b.backdrop(agree, AGREEMENT);
     b.sprite("Sprite_Agreement_Back", agree, {0, 0}, {900, 560}, AGREEMENT + 1, "dialog");
-    b.label("Label_Welcome", agree, {0, 210}, AGREEMENT + 2, "label_welcome", 44, GOLD);
-    b.label("Label_Agreement_Text", agree, {0, 110}, AGREEMENT + 2, "label_agreement_text", 24);
+    boxed(b.label("Label_Welcome", agree, {0, 210}, AGREEMENT + 2, "label_welcome", 44, GOLD), {820, 56});
+    boxed(b.label("Label_Agreement_Text", agree, {0, 110}, AGREEMENT + 2, "label_agreement_text", 24),
+          {820, 72});
     b.button("Button_Terms", agree, {-200, -20}, AGREEMENT + 3, "termsOfServicePressed", "label_terms",
              {340, 70});
     b.button("Button_Privacy", agree, {200, -20}, AGREEMENT + 3, "privacyPolicyPressed", "label_privacy",
@@ -485,6 +512,7 @@ void buildMenu(engine::Scene& scene) {
     // Keyboard use: arrows move a frame between the buttons in reach, Return clicks.
     auto* focus = scene.createObject("MenuFocus")->addComponent<game::MenuFocus>();
     focus->focusFrame = b.sprite("Sprite_Menu_Focus", root, {0, 0}, {100, 60}, 0, "focus_frame", GOLD);
+    focus->frameRing = {FOCUS_FRAME_RING_X, FOCUS_FRAME_RING_Y};
     for (GameObject* o : {m->soundSlider->gameObject(), m->musicSlider->gameObject()})
         o->getComponent<game::SliderListener>()->target = menuObj;
     m->controlModeLabel->setText(game::MManager::steeringLabel(0));

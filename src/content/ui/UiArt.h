@@ -25,6 +25,10 @@ std::vector<std::string> uiArtNames();
 // disabled names), which take the widget's colour.
 bool isHousePanelSprite(std::string_view name);
 
+// Where "focus_frame" has its ring, as a share of the picture's half width and height (the rest is
+// room for its glow).
+inline constexpr float FOCUS_FRAME_RING_X = 116.0f / 128.0f, FOCUS_FRAME_RING_Y = 52.0f / 64.0f;
+
 // The pictures rendered from the cars once a window exists ("car_preview_0" ..).
 bool isCarPreviewSprite(std::string_view name);
 

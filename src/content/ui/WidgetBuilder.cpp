@@ -25,6 +25,11 @@ engine::UILabel* WidgetBuilder::makeLabel(std::string name, engine::GameObject* 
     return l;
 }
 
+engine::UILabel* boxed(engine::UILabel* label, glm::vec2 box) {
+    label->size = box;
+    return label;
+}
+
 engine::UISprite* WidgetBuilder::sprite(std::string name, engine::GameObject* parent, glm::vec2 at,
                                         glm::vec2 size, int depth, std::string_view spriteName,
                                         glm::vec4 color) {

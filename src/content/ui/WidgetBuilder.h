@@ -23,7 +23,8 @@ class WidgetBuilder {
 
     // An object at a UI position (units of a screen 768 high, origin at the centre).
     engine::GameObject* node(std::string name, engine::GameObject* parent, glm::vec2 at);
-    // A label of a localisation key; its box holds widthInChars characters of the font size.
+    // A label of a localisation key; its box holds widthInChars characters of the font size (on a
+    // button or tile, no more than the face leaves: UILabel::fitBox).
     engine::UILabel* makeLabel(std::string name, engine::GameObject* parent, glm::vec2 at, int depth,
                                std::string_view key, float fontSize, glm::vec4 color, float widthInChars);
     engine::UISprite* sprite(std::string name, engine::GameObject* parent, glm::vec2 at, glm::vec2 size,
@@ -35,5 +36,8 @@ class WidgetBuilder {
   protected:
     engine::Scene& scene_;
 };
+
+// Gives a label the box its text must fit (UI units); the label, for chaining.
+engine::UILabel* boxed(engine::UILabel* label, glm::vec2 box);
 
 }  // namespace content

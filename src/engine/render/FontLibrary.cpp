@@ -158,36 +158,88 @@ SDL_Surface* renderRgba(TTF_Font* font, const std::string& utf8) {
 
 }  // namespace
 
-bool FontLibrary::render(std::string_view text, int px, int& w, int& h, std::vector<std::uint8_t>& rgba) {
-    if (files_.empty() || text.empty()) return false;
-    px = std::max(px, 4);
+bool FontLibrary::splitRuns(std::string_view text, int px, std::vector<std::pair<int, std::string>>& runs) {
+    runs.clear();
     // The whole text in the first font with every character (kerning across the text); else runs
     // of characters, each in the first font that has them: the CJK fallback font has no Latin
     // letters or digits, and a Chinese text may well say "500" or "Nearmiss".
-    std::vector<std::pair<int, std::string>> runs;  // font, text
     if (auto* whole = static_cast<TTF_Font*>(fontWithEvery(text, px))) {
         for (std::size_t f = 0; f < files_.size(); ++f)
-            if (font(f, px) == whole) runs.emplace_back(static_cast<int>(f), std::string(text));
-    } else {
-        bool missing = false;
-        for (std::size_t i = 0; i < text.size();) {
-            const std::size_t from = i;
-            const std::uint32_t cp = nextCodePoint(text, i);
-            int f = cp <= ' ' && !runs.empty() ? runs.back().first : fontFor(cp, px);
-            if (f < 0) {
-                missing = true;
-                f = 0;  // drawn as the first font's box
+            if (font(f, px) == whole) {
+                runs.emplace_back(static_cast<int>(f), std::string(text));
+                break;
             }
-            if (runs.empty() || runs.back().first != f) runs.emplace_back(f, std::string());
-            runs.back().second.append(text.substr(from, i - from));
-        }
-        // A character no font has is a gap in the machine's fonts or in a translation: say which
-        // text, a few times, rather than leave only boxes on the screen to tell.
-        if (missing && missingReported_ < MAX_MISSING_REPORTS) {
-            ++missingReported_;
-            spdlog::warn("text: no font has every character of '{}'; missing glyphs show as boxes", text);
-        }
+        return true;
     }
+    bool missing = false;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t from = i;
+        const std::uint32_t cp = nextCodePoint(text, i);
+        int f = cp <= ' ' && !runs.empty() ? runs.back().first : fontFor(cp, px);
+        if (f < 0) {
+            missing = true;
+            f = 0;  // drawn as the first font's box
+        }
+        if (runs.empty() || runs.back().first != f) runs.emplace_back(f, std::string());
+        runs.back().second.append(text.substr(from, i - from));
+    }
+    // A character no font has is a gap in the machine's fonts or in a translation: say which
+    // text, a few times, rather than leave only boxes on the screen to tell.
+    if (missing && missingReported_ < MAX_MISSING_REPORTS) {
+        ++missingReported_;
+        spdlog::warn("text: no font has every character of '{}'; missing glyphs show as boxes", text);
+    }
+    return !runs.empty();
+}
+
+bool FontLibrary::measure(std::string_view text, int px, int& w, int& h) {
+    w = h = 0;
+    if (files_.empty() || text.empty()) return false;
+    px = std::max(px, 4);
+    std::vector<std::pair<int, std::string>> runs;
+    if (!splitRuns(text, px, runs)) return false;
+    int baseline = 0, below = 0;
+    for (const auto& [f, utf8] : runs) {
+        auto* font = static_cast<TTF_Font*>(this->font(static_cast<std::size_t>(f), px));
+        int rw = 0, rh = 0;
+        if (!font || TTF_SizeUTF8(font, utf8.c_str(), &rw, &rh) != 0) return false;
+        const int ascent = TTF_FontAscent(font);
+        baseline = std::max(baseline, ascent);
+        below = std::max(below, rh - ascent);
+        w += rw;
+    }
+    h = baseline + below;
+    return w > 0 && h > 0;
+}
+
+bool FontLibrary::renderLines(std::string_view first, std::string_view second, int px, int& w, int& h,
+                              std::vector<std::uint8_t>& rgba) {
+    if (second.empty()) return render(first, px, w, h, rgba);
+    std::vector<std::uint8_t> top, bottom;
+    int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+    if (!render(first, px, w1, h1, top) || !render(second, px, w2, h2, bottom)) return false;
+    w = std::max(w1, w2);
+    h = h1 + h2;
+    rgba.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
+    auto place = [&](const std::vector<std::uint8_t>& src, int sw, int sh, int y0) {
+        const int x0 = (w - sw) / 2;
+        for (int y = 0; y < sh; ++y)
+            std::copy_n(src.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(sw) * 4,
+                        static_cast<std::size_t>(sw) * 4,
+                        rgba.data() + (static_cast<std::size_t>(y0 + y) * static_cast<std::size_t>(w) +
+                                       static_cast<std::size_t>(x0)) *
+                                          4);
+    };
+    place(top, w1, h1, 0);
+    place(bottom, w2, h2, h1);
+    return true;
+}
+
+bool FontLibrary::render(std::string_view text, int px, int& w, int& h, std::vector<std::uint8_t>& rgba) {
+    if (files_.empty() || text.empty()) return false;
+    px = std::max(px, 4);
+    std::vector<std::pair<int, std::string>> runs;  // font, text
+    if (!splitRuns(text, px, runs)) return false;
 
     std::vector<RenderedRun> done;
     done.reserve(runs.size());

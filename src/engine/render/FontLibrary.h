@@ -30,6 +30,11 @@ class FontLibrary {
     // glyphs). False when no font can draw it.
     bool render(std::string_view utf8, int pixelSize, int& width, int& height,
                 std::vector<std::uint8_t>& rgba);
+    // Two lines, each centred, the second below the first (an empty second: render as one line).
+    bool renderLines(std::string_view first, std::string_view second, int pixelSize, int& width, int& height,
+                     std::vector<std::uint8_t>& rgba);
+    // The size that render gives the text, without drawing it. False when no font can draw it.
+    bool measure(std::string_view utf8, int pixelSize, int& width, int& height);
     bool available() const { return !files_.empty(); }
     // Whether one of the fonts has every character of the text (else render shows boxes).
     bool covers(std::string_view utf8);
@@ -38,7 +43,9 @@ class FontLibrary {
     void* font(std::size_t file, int pixelSize);                // TTF_Font*
     void* fontWithEvery(std::string_view utf8, int pixelSize);  // TTF_Font*, or nullptr
     int fontFor(std::uint32_t codePoint, int pixelSize);        // the first font with it, or -1
-    std::vector<std::string> files_;                            // in order of preference
+    // The text in runs of one font each (font index, text); false when no font is open.
+    bool splitRuns(std::string_view utf8, int pixelSize, std::vector<std::pair<int, std::string>>& runs);
+    std::vector<std::string> files_;  // in order of preference
     std::map<std::pair<std::size_t, int>, void*> open_;
     bool ttf_ = false;
     static constexpr int MAX_MISSING_REPORTS = 20;

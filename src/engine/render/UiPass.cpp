@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <epoxy/gl.h>  // GL 3.3 core entry points
@@ -18,6 +19,7 @@
 #include "engine/core/Scene.h"
 #include "engine/net/Texture.h"
 #include "engine/render/FontLibrary.h"
+#include "engine/ui/TextFit.h"
 #include "engine/ui/UIRoot.h"
 #include "engine/ui/Widgets.h"
 
@@ -50,6 +52,7 @@ uniform vec4 uRect;
 uniform sampler2D uTex;
 uniform float uUseTex;
 uniform float uRadius;
+uniform float uGlass;  // the panel's opacity at full widget alpha
 out vec4 fragColor;
 void main() {
     if (uUseTex > 1.5) {  // a plain fill: backdrops and dimmers
@@ -69,7 +72,7 @@ void main() {
     vec3 c = base * mix(0.85, 1.25, vLocal.y / max(uRect.w, 1.0));
     float rim = clamp(uRect.w * 0.035, 2.0, 4.0);  // a hairline rim, even on screen-sized panels
     if (d > -rim) c = mix(c, vec3(0.75, 0.82, 0.95), 0.55);
-    fragColor = vec4(c, uColor.a * a * 0.9);
+    fragColor = vec4(c, uColor.a * a * uGlass);
 }
 )";
 
@@ -77,11 +80,14 @@ void main() {
 
 struct UiPass::Impl {
     GLuint program = 0, vao = 0, vbo = 0;
-    GLint uRect = -1, uScreen = -1, uFlipY = -1, uColor = -1, uUseTex = -1, uRadius = -1, uTex = -1;
+    GLint uRect = -1, uScreen = -1, uFlipY = -1, uColor = -1, uUseTex = -1, uRadius = -1, uTex = -1,
+          uGlass = -1;
     FontLibrary fonts;
     struct LabelTexture {
         std::string text;
-        int px = 0;
+        int px = 0;                // the label's own pixel size
+        int boxW = -1, boxH = -1;  // its box in pixels
+        float floorScale = 0;
         GLuint tex = 0;
         int w = 0, h = 0;
         bool seen = false;
@@ -98,6 +104,7 @@ struct UiPass::Impl {
     GLint maxTextureSize = 2048;
     std::vector<std::uint8_t> pixels;
     std::vector<std::pair<const UIWidget*, int>> widgets;  // with their creation order
+    std::unordered_set<std::string> reportedOverflow;      // texts already logged as not fitting
 
     explicit Impl(bool gles) {
         program = buildGlProgram(kVs, kFs, gles, "ui");
@@ -110,6 +117,7 @@ struct UiPass::Impl {
             uUseTex = glGetUniformLocation(program, "uUseTex");
             uRadius = glGetUniformLocation(program, "uRadius");
             uTex = glGetUniformLocation(program, "uTex");
+            uGlass = glGetUniformLocation(program, "uGlass");
         }
         const float quad[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
         glGenVertexArrays(1, &vao);
@@ -188,8 +196,11 @@ struct UiPass::Impl {
         }
     }
 
-    void rect(glm::vec2 centre, glm::vec2 size, const glm::vec4& color, GLuint tex, bool flipY,
-              float radius) {
+    // glass: a house panel's opacity at full alpha. Buttons and tiles are glass over what is behind
+    // them; dialog backs and other panels are solid, so a dialog over another one hides its text.
+    void rect(glm::vec2 centre, glm::vec2 size, const glm::vec4& color, GLuint tex, bool flipY, float radius,
+              float glass = 1.0f) {
+        glUniform1f(uGlass, glass);
         glUniform4f(uRect, centre.x - size.x * 0.5f, centre.y - size.y * 0.5f, size.x, size.y);
         glUniform4f(uColor, color.x, color.y, color.z, color.w);
         glUniform1f(uUseTex, tex ? 1.0f : 0.0f);
@@ -209,17 +220,37 @@ struct UiPass::Impl {
         glDrawArrays(GL_TRIANGLES, 0, 6);
     }
 
-    const LabelTexture* labelTexture(const UILabel& l, int px) {
+    // The label's text fitted to its box and rendered; again only when the text, the size or the
+    // box changes. What was drawn goes back to the label (UILabel::drawn).
+    const LabelTexture* labelTexture(const UILabel& l, float pixelsPerUnit) {
         LabelTexture& t = labels[&l];
         t.seen = true;
-        if (t.tex && t.px == px && t.text == l.text) return &t;
+        const int px = std::max(4, static_cast<int>(l.fontSize * pixelsPerUnit + 0.5f));
+        const glm::vec2 box = l.fitBox() * pixelsPerUnit;
+        const int boxW = static_cast<int>(box.x), boxH = static_cast<int>(box.y);
+        if (t.tex && t.px == px && t.boxW == boxW && t.boxH == boxH && t.floorScale == l.minFontScale &&
+            t.text == l.text)
+            return &t;
         t.text = l.text;
         t.px = px;
+        t.boxW = boxW;
+        t.boxH = boxH;
+        t.floorScale = l.minFontScale;
+        const TextFit fit =
+            fitLabel(l, l.text, pixelsPerUnit, [this](std::string_view text, int size, int& w, int& h) {
+                return fonts.measure(text, size, w, h);
+            });
+        if (!fit.fits && reportedOverflow.insert(l.text).second)
+            spdlog::warn("ui: '{}' does not fit its box of {}x{} pixels at {} pixels or more; drawn at {}",
+                         l.text, boxW, boxH, l.floorPixels(px), fit.px);
         int w = 0, h = 0;
-        if (!fonts.render(l.text, px, w, h, pixels)) {
+        if (!fonts.renderLines(firstLine(l.text, fit), secondLine(l.text, fit), fit.px, w, h, pixels)) {
             t.w = t.h = 0;
+            l.drawn = {};
             return nullptr;
         }
+        l.drawn = {true, glm::vec2(static_cast<float>(w), static_cast<float>(h)) / pixelsPerUnit,
+                   fit.twoLines() ? 2 : 1, fit.fits};
         if (!t.tex) glGenTextures(1, &t.tex);
         glBindTexture(GL_TEXTURE_2D, t.tex);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -282,14 +313,26 @@ void UiPass::draw(int width, int height, const TextureLookup& textures) {
             const glm::vec2 size = w->drawnSize() * k;
             if (auto* label = dynamic_cast<const UILabel*>(w)) {
                 if (label->text.empty()) continue;
-                const int px = std::max(4, static_cast<int>(label->fontSize * k + 0.5f));
-                if (const auto* t = m.labelTexture(*label, px))
-                    m.rect(centre, {static_cast<float>(t->w), static_cast<float>(t->h)}, color, t->tex, true,
-                           0);
+                if (const auto* t = m.labelTexture(*label, k)) {
+                    const glm::vec2 extent{static_cast<float>(t->w), static_cast<float>(t->h)};
+                    if (label->outlineWidth > 0) {
+                        // The glyphs again in the rim's colour, shifted round the eight ways.
+                        const float r = std::max(1.0f, label->outlineWidth * k);
+                        glm::vec4 rim = label->outlineColor;
+                        rim.w *= color.w;
+                        for (int dy = -1; dy <= 1; ++dy)
+                            for (int dx = -1; dx <= 1; ++dx)
+                                if (dx || dy)
+                                    m.rect(centre +
+                                               glm::vec2(static_cast<float>(dx), static_cast<float>(dy)) * r,
+                                           extent, rim, t->tex, true, 0);
+                    }
+                    m.rect(centre, extent, color, t->tex, true, 0);
+                }
             } else if (auto* button = dynamic_cast<const UIImageButton*>(w)) {
                 const GLuint tex = textures(button->currentSprite());
                 if (!tex && (button->pressed || !button->isEnabled)) color *= glm::vec4(0.7f, 0.7f, 0.7f, 1);
-                m.rect(centre, size, color, tex, false, size.y * 0.3f);
+                m.rect(centre, size, color, tex, false, size.y * 0.3f, 0.9f);
             } else if (auto* sprite = dynamic_cast<const UISprite*>(w)) {
                 const GLuint tex = textures(sprite->spriteName);
                 if (!tex && sprite->spriteName == "white")

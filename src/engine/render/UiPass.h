@@ -2,8 +2,10 @@
 // The UI pass of the GL renderer: the retained widgets of src/engine/ui drawn over the 3D view, in
 // their depth order, in pixels (UIRoot's layout: 768 units high, origin at the centre). Sprites
 // and buttons without a texture of their name are drawn as rounded, shaded panels in the widget's
-// colour, so every screen has one look before any artwork exists; labels are SDL2_ttf text,
-// rendered again only when their text or size changes; a UITexture's run-time picture is uploaded
+// colour, so every screen has one look before any artwork exists (buttons and tiles as glass,
+// dialog backs solid); labels are SDL2_ttf text fitted to their boxes (TextFit.h), with their rim
+// if they have one, rendered again only when their text, size or box changes, and what was drawn
+// is written back to the label (UILabel::drawn); a UITexture's run-time picture is uploaded
 // the first time it is drawn and freed once nobody holds the picture.
 
 #include <functional>

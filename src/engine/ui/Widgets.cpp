@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/common.hpp>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Localization.h"
@@ -48,6 +50,27 @@ UILabel::UILabel() {
 
 void UILabel::onEnable() {
     if (!key.empty()) setText(Localization::get(key));
+}
+
+glm::vec2 UILabel::fitBox() const {
+    glm::vec2 box = drawnSize();
+    if (box.x <= 0 || box.y <= 0) return box;
+    const Transform* parent = transform()->parent();
+    if (!parent) return box;
+    const UIWidget* face = parent->gameObject()->getComponent<UIImageButton>();
+    if (!face) face = parent->gameObject()->getComponent<UISprite>();
+    if (!face) return box;
+    // Centred on the label, so as wide as the nearer edge of the face allows on either side.
+    const glm::vec2 room =
+        face->drawnSize() * 0.5f - glm::abs(uiPosition() - face->uiPosition()) - FACE_MARGIN;
+    return glm::max(glm::min(box, room * 2.0f), glm::vec2(0.0f));
+}
+
+int UILabel::floorPixels(int px) const {
+    // Small texts keep at least ten pixels (or their own size, when that is less).
+    const int floor =
+        static_cast<int>(std::lround(static_cast<float>(px) * std::clamp(minFontScale, 0.1f, 1.0f)));
+    return std::min(px, std::max(floor, 10));
 }
 
 void UILabel::setText(std::string_view t) {

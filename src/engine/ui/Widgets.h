@@ -44,8 +44,14 @@ class UIWidget : public Component {
     glm::vec2 drawnSize() const;
 };
 
-// A line of text. With a key, the text is the localisation table's text of that key, taken when
+// A text in a box. With a key, the text is the localisation table's text of that key, taken when
 // the widget is enabled (so a language change shows on the next enable).
+//
+// The size is the box the text must stay inside (on a button or tile, no further than the face:
+// fitBox): a text too wide or too tall for it at fontSize is drawn smaller, down to minFontScale of
+// fontSize, and then on two lines (TextFit.h). Every label fits this way, in every language,
+// whoever builds it; a label with no size (zero width or height) is drawn at its font size as it
+// comes.
 class UILabel : public UIWidget {
   public:
     UILabel();
@@ -55,6 +61,31 @@ class UILabel : public UIWidget {
     std::string text;
     std::string key;
     float fontSize = 32.0f;  // UI units
+    // The readable floor, as a share of fontSize, below which the text wraps instead of shrinking.
+    float minFontScale = 0.7f;
+    // A dark rim around the glyphs, outlineWidth UI units wide (0: none), for text drawn straight
+    // over the 3D view, where the sky behind it may be as light as the text.
+    float outlineWidth = 0.0f;
+    glm::vec4 outlineColor{0.0f, 0.0f, 0.0f, 0.85f};
+
+    // What the renderer drew the last time the text, its size or the screen changed: the block's
+    // size in UI units, its lines, and whether the text fitted its box at or above the floor.
+    struct Drawn {
+        bool valid = false;  // drawn at least once
+        glm::vec2 size{0.0f, 0.0f};
+        int lines = 0;
+        bool fits = true;
+    };
+    mutable Drawn drawn;
+
+    // The box the text must fit, in UI units, centred on the label: its drawn size, narrowed so
+    // that a label on a button, tile or sprite (its parent object's widget) stays inside that face
+    // with a margin. Zero when the label's centre leaves no room on the face.
+    glm::vec2 fitBox() const;
+    static constexpr glm::vec2 FACE_MARGIN{12.0f, 4.0f};  // UI units kept clear inside a face's edge
+
+    // The pixel size of the floor for a pixel size of fontSize.
+    int floorPixels(int px) const;
 
     // Copies into the label's own buffer: no allocation once it has grown to the longest text.
     void setText(std::string_view t);

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
 #include "engine/core/GameObject.h"
@@ -109,8 +110,9 @@ void MenuFocus::placeFrame() {
         size = w->drawnSize();
         depth = w->depth;
     }
-    focusFrame->size = size + glm::vec2(16.0f, 16.0f);
-    focusFrame->depth = depth + 5;
+    const glm::vec2 ring = glm::max(frameRing, glm::vec2(0.1f));
+    focusFrame->size = (size + glm::vec2(2.0f * FRAME_GAP)) / ring;
+    focusFrame->depth = depth - 1;
 }
 
 void MenuFocus::release() {

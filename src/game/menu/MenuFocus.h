@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include <glm/vec2.hpp>
+
 #include "engine/core/Component.h"
 
 namespace engine {
@@ -25,7 +27,12 @@ class MenuFocus : public engine::Component {
     static constexpr float SLIDER_STEP = 0.1f;
 
     // The frame drawn around the focused button (set in the scene; hidden while nothing has focus).
+    // It lies just behind the button, its ring FRAME_GAP outside the button's edge, so it frames
+    // the button without covering what is written on it.
     engine::UISprite* focusFrame = nullptr;
+    // Where the frame's picture has its ring, as a share of the picture's half width and height.
+    glm::vec2 frameRing{1.0f, 1.0f};
+    static constexpr float FRAME_GAP = 6.0f;  // UI units between a button's edge and the ring
     // When set, only buttons under this object take the focus (the race's screen that is open).
     engine::GameObject* scope = nullptr;
 
