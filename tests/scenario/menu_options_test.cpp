@@ -247,4 +247,26 @@ TEST_F(MenuKeyboard, TheMenusWorkFromTheKeyboard) {
     EXPECT_NEAR(game::SoundManager::soundVolume, std::max(0.0f, before - 0.1f), 1e-4f);
 }
 
+// A player who reaches for Return first is shown the screen's main button, and the next Return
+// presses it: the agreement starts with two Returns, the main screen plays with two more.
+TEST_F(MenuKeyboard, ReturnWithNothingFocusedFocusesTheMainButtonAndTheNextPressesIt) {
+    bootToMenu();
+    auto* focus = game->engine().find("MenuFocus")->getComponent<game::MenuFocus>();
+    auto tap = [&](const char* key) {
+        run(std::string("key ") + key + " down\nframes 1\nkey " + key + " up\nframes 1\n");
+    };
+    tap("return");
+    ASSERT_NE(focus->focused(), nullptr);
+    EXPECT_EQ(focus->focused()->name(), "Button_Agree_Start");
+    EXPECT_TRUE(shown("Panel_Agreement")) << "the first Return only shows where it would press";
+    tap("return");
+    EXPECT_FALSE(shown("Panel_Agreement"));
+    tap("return");
+    ASSERT_NE(focus->focused(), nullptr);
+    EXPECT_EQ(focus->focused()->name(), "Button_Play");
+    tap("return");
+    run("wait 0.6\n");
+    EXPECT_EQ(currentMenu(), MManager::PANEL_CARS);
+}
+
 }  // namespace

@@ -146,7 +146,34 @@ void MenuFocus::update() {
         else
             moveFocus(1, 0);
     }
-    if (Input::getKeyDown(Key::Return)) activateFocused();
+    if (Input::getKeyDown(Key::Return)) {
+        // Return with nothing focused shows where it would press instead of doing nothing: the
+        // screen's main button, the largest in reach (PLAY, ACCEPT AND START). The next Return
+        // presses it.
+        if (reachable(focused_))
+            activateFocused();
+        else
+            focusMainButton();
+    }
+}
+
+bool MenuFocus::focusMainButton() {
+    collectReachable();
+    engine::GameObject* best = nullptr;
+    float bestArea = -1.0f;
+    for (engine::GameObject* o : candidates_) {
+        const auto* w = o->getComponent<engine::UIWidget>();
+        if (!w || o->getComponent<engine::UISlider>()) continue;
+        const glm::vec2 size = w->drawnSize();
+        if (size.x * size.y > bestArea) {
+            bestArea = size.x * size.y;
+            best = o;
+        }
+    }
+    if (!best) return false;
+    focused_ = best;
+    placeFrame();
+    return true;
 }
 
 }  // namespace game

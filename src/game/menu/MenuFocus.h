@@ -2,7 +2,8 @@
 // MenuFocus: keyboard use of the menus. The arrow keys move a focus frame between the buttons a
 // finger could reach now (a dialog's backdrop hides the screen beneath it), Return clicks the
 // focused button, and Left/Right move a focused slider by a tenth. The Back key stays with
-// MManager. The first arrow press focuses the first button in reach, in the order the scene made them.
+// MManager. The first arrow press focuses the first button in reach, in the order the scene made them;
+// a Return with nothing focused focuses the screen's main button (the largest), which the next presses.
 // The race's HUD uses one too, enabled only while one of its screens (pause, options, continue,
 // game over) is open and scoped to that screen.
 
@@ -47,6 +48,8 @@ class MenuFocus : public engine::Component {
     virtual bool moveFocus(int dx, int dy);
     // Clicks the focused button as a finger would; false without a usable focus.
     virtual bool activateFocused();
+    // Focuses the screen's main button (the largest one in reach); false when none is in reach.
+    bool focusMainButton();
 
   private:
     // The buttons and sliders that a touch at their centre would reach now.
