@@ -14,9 +14,9 @@
 #include "content/TrafficTemplates.h"
 #include "content/looks/CarPreviews.h"
 #include "content/looks/Looks.h"
-#include "content/ui/UiArt.h"
 #include "content/menu/MenuScene.h"
 #include "content/sound/Sounds.h"
+#include "content/ui/UiArt.h"
 #include "content/world/Road.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/AppInfo.h"
@@ -105,7 +105,11 @@ void Game::boot() {
     dataDir_ = options_.dataDir ? std::filesystem::path(*options_.dataDir) : defaultDataDir();
     const std::filesystem::path userSettings =
         options_.dataDir ? dataDir_ / "settings.json" : userConfigFile();
-    if (!userSettings.empty() && std::filesystem::exists(userSettings)) settings.mergeFile(userSettings);
+    // The data folder is the game's own: a link planted there is refused. The settings file in the
+    // player's configuration folder may be a link into a dotfiles folder.
+    if (!userSettings.empty())
+        settings.mergeFile(userSettings,
+                           options_.dataDir ? engine::LinkPolicy::Refuse : engine::LinkPolicy::Follow);
     for (const auto& [k, v] : options_.settings) settings.set(k, v);
 
     engine::AppInfo& info = engine::AppInfo::get();

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <string>
 
 #include <spdlog/spdlog.h>
@@ -20,6 +19,7 @@
 #include "content/CarTemplates.h"
 #include "content/ContentPaths.h"
 #include "content/looks/Looks.h"
+#include "engine/core/Json.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/Meshes.h"
 #include "game/vehicle/CarMover.h"
@@ -275,10 +275,10 @@ MeshData hood(int car) {
 SteeringWheelStyle readSteeringWheelStyle(const std::filesystem::path& carFile) {
     SteeringWheelStyle st;
     const std::string f = carFile.string();
-    std::ifstream in(carFile);
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    std::string why;
+    nlohmann::json j = engine::readJsonFile(carFile, why, engine::LinkPolicy::Follow);
     if (j.is_discarded() || !j.is_object()) {
-        spdlog::warn("{}: not a JSON object; the cockpit gets the plain steering wheel", f);
+        spdlog::warn("{}: not a JSON object ({}); the cockpit gets the plain steering wheel", f, why);
         return st;
     }
     const auto it = j.find("steeringWheel");
@@ -422,13 +422,13 @@ MeshData lightPool() {
 
 // The outside's profile: heights from the road, lengths along z (the nose at the tuning's front).
 struct OutsideShape {
-    float back;             // the tail, z
-    float belt;             // top of the lower body
-    float roof;             // roof height (open cars: the windscreen's top)
-    float screenFoot;       // z where the windscreen meets the hood
+    float back;        // the tail, z
+    float belt;        // top of the lower body
+    float roof;        // roof height (open cars: the windscreen's top)
+    float screenFoot;  // z where the windscreen meets the hood
     float roofFront, roofBack;
-    float tailFoot;         // z where the rear glass meets the deck
-    float wheel;            // tyre radius
+    float tailFoot;  // z where the rear glass meets the deck
+    float wheel;     // tyre radius
     bool open, wing, lip;
 };
 
@@ -436,7 +436,7 @@ const OutsideShape kOutside[7] = {
     {-11, 6.2f, 12.6f, 6.0f, 1.8f, -8.5f, -10.2f, 2.6f, false, false, false},  // hatch: tall, square tail
     {-12, 5.8f, 10.8f, 6.5f, 1.0f, -3.5f, -8.5f, 2.7f, false, false, false},   // coupe: long fastback
     {-14, 6.0f, 11.4f, 6.5f, 1.5f, -4.0f, -8.0f, 2.8f, false, false, false},   // sedan: three boxes
-    {-11, 5.6f, 9.2f, 5.0f, 0, 0, 0, 2.6f, true, false, false},                  // roadster: open
+    {-11, 5.6f, 9.2f, 5.0f, 0, 0, 0, 2.6f, true, false, false},                // roadster: open
     {-13, 5.4f, 9.8f, 7.5f, 0.5f, -3.0f, -9.5f, 2.9f, false, false, false},    // phantom: low and sleek
     {-13, 6.2f, 10.8f, 6.0f, 1.0f, -3.0f, -8.5f, 3.0f, false, false, true},    // muscle: long hood, lip
     {-12, 5.0f, 8.8f, 8.0f, 2.0f, -2.0f, -8.0f, 2.9f, false, true, false},     // hyper: low, big wing
@@ -453,49 +453,58 @@ MeshData outside(int car) {
     MeshData m;
     MeshBuilder b(m);
     // The lower body: the nose slopes back, the tail a little.
-    b.color(paint).taperedBox({0, (sill + o.belt) * 0.5f, mid}, {w, (o.belt - sill) * 0.5f, (front - back) * 0.5f}, 0.45f,
-                              2.6f, 0.9f);
+    b.color(paint).taperedBox({0, (sill + o.belt) * 0.5f, mid},
+                              {w, (o.belt - sill) * 0.5f, (front - back) * 0.5f}, 0.45f, 2.6f, 0.9f);
     b.color(trim).box({0, sill + 0.35f, mid}, {w + 0.05f, 0.4f, (front - back) * 0.5f - 2.5f});  // sills
-    b.color(black).box({0, sill + 0.5f, front - 0.45f}, {w - 0.3f, 0.8f, 0.5f});              // bumper
+    b.color(black).box({0, sill + 0.5f, front - 0.45f}, {w - 0.3f, 0.8f, 0.5f});                 // bumper
     b.color(black).box({0, sill + 0.5f, back + 0.35f}, {w - 0.3f, 0.8f, 0.45f});
     b.color(black * 1.6f).box({0, o.belt - 1.9f, front - 1.05f}, {w * 0.45f, 0.55f, 0.35f});  // grille
     for (float side : {-1.0f, 1.0f}) {
-        b.color({1.0f, 0.97f, 0.85f, 1}, 0.9f).box({side * (w - 1.5f), o.belt - 1.2f, front - 1.7f}, {1.1f, 0.4f, 0.8f});
-        b.color({0.9f, 0.08f, 0.05f, 1}, 0.8f).box({side * (w - 1.3f), o.belt - 1.0f, back + 0.55f}, {1.2f, 0.4f, 0.5f});
-        b.color(paint).box({side * (w + 0.45f), o.belt + 0.7f, o.screenFoot - 1.2f}, {0.55f, 0.38f, 0.3f});  // mirrors
+        b.color({1.0f, 0.97f, 0.85f, 1}, 0.9f)
+            .box({side * (w - 1.5f), o.belt - 1.2f, front - 1.7f}, {1.1f, 0.4f, 0.8f});
+        b.color({0.9f, 0.08f, 0.05f, 1}, 0.8f)
+            .box({side * (w - 1.3f), o.belt - 1.0f, back + 0.55f}, {1.2f, 0.4f, 0.5f});
+        b.color(paint).box({side * (w + 0.45f), o.belt + 0.7f, o.screenFoot - 1.2f},
+                           {0.55f, 0.38f, 0.3f});  // mirrors
     }
     if (o.open) {
         // A raked windscreen, the tub with two seats, and roll hoops behind them.
-        b.color(glass, 0.15f).taperedBox({0, (o.belt + o.roof) * 0.5f, o.screenFoot - 1.1f},
-                                          {w - 0.9f, (o.roof - o.belt) * 0.5f, 1.1f}, 0.3f, 2.0f, 0);
+        b.color(glass, 0.15f)
+            .taperedBox({0, (o.belt + o.roof) * 0.5f, o.screenFoot - 1.1f},
+                        {w - 0.9f, (o.roof - o.belt) * 0.5f, 1.1f}, 0.3f, 2.0f, 0);
         b.color(black).box({0, o.belt + 0.02f, -3.0f}, {w - 1.0f, 0.05f, 5.5f});
         for (float side : {-1.0f, 1.0f}) {
             b.color({0.55f, 0.36f, 0.2f, 1}).box({side * 2.4f, o.belt + 1.0f, -4.5f}, {1.6f, 1.0f, 0.5f});
-            b.color(paint).taperedBox({side * 2.4f, o.belt + 0.9f, -6.8f}, {1.7f, 0.9f, 1.5f}, 0.5f, 0.2f, 1.2f);
+            b.color(paint).taperedBox({side * 2.4f, o.belt + 0.9f, -6.8f}, {1.7f, 0.9f, 1.5f}, 0.5f, 0.2f,
+                                      1.2f);
         }
     } else {
         // Glass all round under a painted roof.
         const float screenRake = o.screenFoot - o.roofFront, tailRake = o.roofBack - o.tailFoot;
         const float c0 = o.tailFoot, c1 = o.screenFoot;
         b.color(glass, 0.2f)
-            .taperedBox({0, (o.belt + o.roof) * 0.5f, (c0 + c1) * 0.5f}, {w - 0.6f, (o.roof - o.belt) * 0.5f, (c1 - c0) * 0.5f},
-                        1.1f, screenRake, tailRake);
+            .taperedBox({0, (o.belt + o.roof) * 0.5f, (c0 + c1) * 0.5f},
+                        {w - 0.6f, (o.roof - o.belt) * 0.5f, (c1 - c0) * 0.5f}, 1.1f, screenRake, tailRake);
         b.color(paint * 0.97f)
             .box({0, o.roof + 0.08f, (o.roofFront + o.roofBack) * 0.5f},
                  {w - 1.8f, 0.12f, (o.roofFront - o.roofBack) * 0.5f - 0.15f});
     }
     if (st.bulge > 0)
-        b.color(paint * 0.92f).taperedBox({0, o.belt + 0.3f, (o.screenFoot + front) * 0.5f - 0.5f},
-                                          {1.7f, 0.35f, (front - o.screenFoot) * 0.32f}, 0.5f, 1.5f, 0.3f);
+        b.color(paint * 0.92f)
+            .taperedBox({0, o.belt + 0.3f, (o.screenFoot + front) * 0.5f - 0.5f},
+                        {1.7f, 0.35f, (front - o.screenFoot) * 0.32f}, 0.5f, 1.5f, 0.3f);
     if (st.stripes) {
         for (float sx : {-0.9f, 0.9f}) {
-            b.color({0.03f, 0.03f, 0.03f, 1}).box({sx, o.belt + 0.03f, (o.screenFoot + front - 2.6f) * 0.5f},
-                                                  {0.42f, 0.03f, (front - 2.6f - o.screenFoot) * 0.5f});
+            b.color({0.03f, 0.03f, 0.03f, 1})
+                .box({sx, o.belt + 0.03f, (o.screenFoot + front - 2.6f) * 0.5f},
+                     {0.42f, 0.03f, (front - 2.6f - o.screenFoot) * 0.5f});
             if (!o.open)
-                b.color({0.03f, 0.03f, 0.03f, 1}).box({sx, o.roof + 0.22f, (o.roofFront + o.roofBack) * 0.5f},
-                                                      {0.42f, 0.03f, (o.roofFront - o.roofBack) * 0.5f - 0.2f});
-            b.color({0.03f, 0.03f, 0.03f, 1}).box({sx, o.belt + 0.03f, (o.tailFoot + back + 0.9f) * 0.5f},
-                                                  {0.42f, 0.03f, std::max(0.2f, (o.tailFoot - back - 0.9f) * 0.5f)});
+                b.color({0.03f, 0.03f, 0.03f, 1})
+                    .box({sx, o.roof + 0.22f, (o.roofFront + o.roofBack) * 0.5f},
+                         {0.42f, 0.03f, (o.roofFront - o.roofBack) * 0.5f - 0.2f});
+            b.color({0.03f, 0.03f, 0.03f, 1})
+                .box({sx, o.belt + 0.03f, (o.tailFoot + back + 0.9f) * 0.5f},
+                     {0.42f, 0.03f, std::max(0.2f, (o.tailFoot - back - 0.9f) * 0.5f)});
         }
     }
     if (o.wing) {
@@ -509,7 +518,9 @@ MeshData outside(int car) {
     const float r = o.wheel;
     for (float z : {front - 4.6f, back + 4.8f})
         for (float side : {-1.0f, 1.0f}) {
-            b.rotation(across).color({0.05f, 0.05f, 0.05f, 1}).cylinder({side * (w - 0.65f), r, z}, r, 0.85f, 20);
+            b.rotation(across)
+                .color({0.05f, 0.05f, 0.05f, 1})
+                .cylinder({side * (w - 0.65f), r, z}, r, 0.85f, 20);
             b.color(st.carbon ? vec4(0.15f, 0.15f, 0.17f, 1) : vec4(0.72f, 0.73f, 0.76f, 1), 0.1f)
                 .cylinder({side * (w - 0.6f), r, z}, r * 0.64f, 0.92f, 16);
             b.color({0.2f, 0.2f, 0.22f, 1}).cylinder({side * (w - 0.58f), r, z}, r * 0.22f, 0.96f, 10);
