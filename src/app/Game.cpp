@@ -310,14 +310,14 @@ bool Game::runCommand(const ScriptCommand& c, std::ostream& out, std::string& er
             engine::Input::setAcceleration({c.x, c.y, c.z});
             return true;
         case T::Key:
-            engine::Input::queueKey(engine::keyFromName(c.name), c.down);
+            engine::Input::queueKey(engine::keyFromName(c.name()), c.down);
             return true;
         case T::Click:
         case T::Press: {
-            engine::GameObject* obj = engine_->find(c.name);
-            if (!obj) obj = engine_->activeScene().findIncludingInactive(c.name);
+            engine::GameObject* obj = engine_->find(c.name());
+            if (!obj) obj = engine_->activeScene().findIncludingInactive(c.name());
             if (!obj) {
-                error = "no UI widget named '" + c.name + "' in this scene";
+                error = "no UI widget named '" + c.name() + "' in this scene";
                 return false;
             }
             return c.type == T::Click ? engine::UIRoot::click(obj, error)
@@ -331,14 +331,14 @@ bool Game::runCommand(const ScriptCommand& c, std::ostream& out, std::string& er
             return false;
         }
         case T::Call: {
-            engine::GameObject* obj = engine_->find(c.name);
+            engine::GameObject* obj = engine_->find(c.name());
             if (!obj) {
-                error = "no object named '" + c.name + "' in this scene";
+                error = "no object named '" + c.name() + "' in this scene";
                 return false;
             }
             const engine::HandlerArg arg =
-                c.hasArg ? engine::HandlerArg::ofText(c.arg) : engine::HandlerArg::none();
-            return engine_->callHandler(obj, c.handler, arg, error);
+                c.hasArg ? engine::HandlerArg::ofText(c.arg()) : engine::HandlerArg::none();
+            return engine_->callHandler(obj, c.handler(), arg, error);
         }
         case T::Dump:
             out << dumpJson() << "\n" << std::flush;
