@@ -1,7 +1,6 @@
 #include "engine/net/Png.h"
 
-#include <fcntl.h>     // open with O_NOFOLLOW: a cached file that became a link is never read through
-#include <sys/stat.h>  // fstat: size and kind of the opened file
+#include <sys/stat.h>  // fstat: size of the opened file
 #include <unistd.h>    // read, close
 #include <zlib.h>      // inflate: the image data is measured before the decoder allocates for it
 
@@ -10,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include "engine/core/OwnFile.h"  // the cache is a folder of ours
 
 // The decoder's functions stay private to this file, so other users of stb_image in the program
 // cannot clash with it; only the PNG decoder is compiled in.
@@ -209,15 +210,13 @@ bool decodePng(const std::uint8_t* data, std::size_t size, const PngLimits& limi
 
 bool loadPngFile(const std::filesystem::path& path, const PngLimits& limits, Texture& out,
                  std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        error = "cannot open " + path.string() + ": " + std::strerror(errno);
-        return false;
-    }
+    // A cached file that became a link is never read through; a FIFO is refused at once.
+    const int fd = openOwnFile(path, OwnFileMode::Read, error);
+    if (fd < 0) return false;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
         ::close(fd);
-        error = path.string() + " is not a regular file";
+        error = path.string() + ": " + std::strerror(errno);
         return false;
     }
     if (std::uint64_t(st.st_size) > limits.maxFileBytes) {
