@@ -27,10 +27,11 @@ struct BootRun {
 
 // Boots into the menu with data in dir and runs a few frames. `timeout` turns a boot that blocks
 // on a FIFO into a failure instead of a hung test run.
-BootRun bootWith(const fs::path& dir) {
+BootRun bootWith(const fs::path& dir, const std::string& extra = "") {
     std::ofstream(dir.parent_path() / "s.txt") << "wait 5\ndump\n";
     const std::string cmd = "timeout 120 " + std::string(NM_NEARMISS_EXE) + " --headless --data-dir " +
-                            dir.string() + " --script " + (dir.parent_path() / "s.txt").string() + " 2>&1";
+                            dir.string() + " --script " + (dir.parent_path() / "s.txt").string() + " " +
+                            extra + " 2>&1";
     BootRun r{0, {}};
     FILE* p = popen(cmd.c_str(), "r");
     std::array<char, 4096> buf{};
@@ -51,9 +52,12 @@ TEST(DataFolder, LinksPlantedUnderTheGamesFileNamesAreNeverFollowed) {
     for (const char* name : names)
         ASSERT_EQ(::symlink((outside / name).c_str(), (data / name).c_str()), 0) << name;
 
-    const BootRun r = bootWith(data);
+    // The sample promotion list makes the game log analytics events too.
+    const BootRun r =
+        bootWith(data, "--set promo.source=" NM_SOURCE_ASSET_DIR "/promo/sample-remote-config.json");
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("\"scene\":\"menu\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("analytics.jsonl: is a symbolic link; refused"), std::string::npos) << r.out;
     for (const auto& entry : fs::directory_iterator(outside))
         ADD_FAILURE() << "written outside: " << entry.path();
     EXPECT_NE(r.out.find("nearmiss.log: is a symbolic link; refused"), std::string::npos) << r.out;
