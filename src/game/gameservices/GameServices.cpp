@@ -50,8 +50,8 @@ LocalGameServices::LocalGameServices(const std::filesystem::path& dataDir) {
         // No link is followed out of the data folder; one under the name is moved aside like a
         // damaged file.
         if (sqlite3_open_v2(file.c_str(), &db_,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr) ==
-                SQLITE_OK &&
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                            nullptr) == SQLITE_OK &&
             exec(kSchema)) {
             break;
         }
