@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config clang-format
   libsdl2-dev libepoxy-dev libglm-dev libsdl2-ttf-dev libfontconfig-dev
   fonts-dejavu-core fonts-droid-fallback fonts-nanum libstb-dev libopenal-dev
-  nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev
+  nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev zlib1g-dev
   libspdlog-dev libfmt-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth desktop-file-utils appstream clang libclang-rt-14-dev libxtst-dev
 )

@@ -113,7 +113,11 @@ void Game::boot() {
         throw engine::FatalError("settings defaults " + (assets / "settings.json").string() + " are missing");
     dataDir_ = options_.dataDir ? std::filesystem::path(*options_.dataDir) : defaultDataDir();
     const std::filesystem::path userSettings = userSettingsFile(options_, dataDir_);
-    if (!userSettings.empty() && std::filesystem::exists(userSettings)) settings.mergeFile(userSettings);
+    // The data folder is the game's own: a link planted there is refused. The settings file in the
+    // player's configuration folder may be a link into a dotfiles folder.
+    if (!userSettings.empty())
+        settings.mergeFile(userSettings,
+                           options_.dataDir ? engine::LinkPolicy::Refuse : engine::LinkPolicy::Follow);
     for (const auto& [k, v] : options_.settings) settings.set(k, v);
 
     engine::AppInfo& info = engine::AppInfo::get();
@@ -341,14 +345,14 @@ bool Game::runCommand(const ScriptCommand& c, std::ostream& out, std::string& er
             engine::Input::setAcceleration({c.x, c.y, c.z});
             return true;
         case T::Key:
-            engine::Input::queueKey(engine::keyFromName(c.name), c.down);
+            engine::Input::queueKey(engine::keyFromName(c.name()), c.down);
             return true;
         case T::Click:
         case T::Press: {
-            engine::GameObject* obj = engine_->find(c.name);
-            if (!obj) obj = engine_->activeScene().findIncludingInactive(c.name);
+            engine::GameObject* obj = engine_->find(c.name());
+            if (!obj) obj = engine_->activeScene().findIncludingInactive(c.name());
             if (!obj) {
-                error = "no UI widget named '" + c.name + "' in this scene";
+                error = "no UI widget named '" + c.name() + "' in this scene";
                 return false;
             }
             return c.type == T::Click ? engine::UIRoot::click(obj, error)
@@ -362,14 +366,14 @@ bool Game::runCommand(const ScriptCommand& c, std::ostream& out, std::string& er
             return false;
         }
         case T::Call: {
-            engine::GameObject* obj = engine_->find(c.name);
+            engine::GameObject* obj = engine_->find(c.name());
             if (!obj) {
-                error = "no object named '" + c.name + "' in this scene";
+                error = "no object named '" + c.name() + "' in this scene";
                 return false;
             }
             const engine::HandlerArg arg =
-                c.hasArg ? engine::HandlerArg::ofText(c.arg) : engine::HandlerArg::none();
-            return engine_->callHandler(obj, c.handler, arg, error);
+                c.hasArg ? engine::HandlerArg::ofText(c.arg()) : engine::HandlerArg::none();
+            return engine_->callHandler(obj, c.handler(), arg, error);
         }
         case T::Dump:
             out << dumpJson() << "\n" << std::flush;

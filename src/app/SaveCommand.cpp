@@ -56,7 +56,10 @@ bool loadSettings(const Options& options, const fs::path& dataDir, std::ostream&
         return false;
     }
     const fs::path user = userSettingsFile(options, dataDir);
-    if (!user.empty() && pathExists(user)) settings.mergeFile(user);
+    // As the game reads it: a link planted in the data folder is refused, the player's own
+    // configuration file may be a link.
+    if (!user.empty() && pathExists(user))
+        settings.mergeFile(user, options.dataDir ? engine::LinkPolicy::Refuse : engine::LinkPolicy::Follow);
     return true;
 }
 

@@ -3,8 +3,10 @@
 
 #include <csignal>  // SIGXFSZ ignored; SIGKILL for the fault tests' chosen commit
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include <spdlog/spdlog.h>
 
@@ -14,6 +16,7 @@
 #include "app/SaveCommand.h"
 #include "app/Script.h"
 #include "engine/core/Engine.h"
+#include "engine/core/OwnFile.h"
 #include "engine/prefs/PrefStore.h"
 
 namespace {
@@ -54,19 +57,23 @@ int main(int argc, char** argv) {
 
     std::vector<app::ScriptCommand> script;
     if (options.script) {
-        std::string error;
-        bool ok = false;
+        // Read whole and capped before parsing: standard input, or a regular file (the player
+        // named it, so a link to one is fine).
+        std::string text, error;
+        bool read = false;
         if (*options.script == "-") {
-            ok = app::parseScript(std::cin, script, error);
+            read = app::readCapped(std::cin, app::MAX_SCRIPT_BYTES, text);
+            if (!read)
+                error = "standard input holds more than " + std::to_string(app::MAX_SCRIPT_BYTES) + " bytes";
         } else {
-            std::ifstream in(*options.script);
-            if (!in) {
-                std::cerr << "nearmiss: cannot read script " << *options.script << "\n";
-                return 2;
-            }
-            ok = app::parseScript(in, script, error);
+            read = engine::readOwnFile(*options.script, app::MAX_SCRIPT_BYTES, text, error,
+                                       engine::LinkPolicy::Follow);
         }
-        if (!ok) {
+        if (!read) {
+            std::cerr << "nearmiss: cannot read script: " << error << "\n";
+            return 2;
+        }
+        if (!app::parseScript(text, script, error)) {
             std::cerr << "nearmiss: script " << error << "\n";
             return 2;
         }
@@ -95,5 +102,9 @@ int main(int argc, char** argv) {
     } catch (const engine::FatalError& e) {
         std::cerr << "nearmiss: broken build: " << e.what() << "\n";
         return 3;
+    } catch (const std::filesystem::filesystem_error& e) {
+        // Paths come from the command line and the environment: a clear word, not an abort.
+        std::cerr << "nearmiss: " << e.what() << "\n";
+        return 2;
     }
 }

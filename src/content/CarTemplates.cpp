@@ -1,6 +1,5 @@
 #include "content/CarTemplates.h"
 
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Json.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/MaterialOverride.h"
@@ -106,11 +106,10 @@ std::vector<ExhaustTip> readExhaustTips(const std::filesystem::path& file, float
 }
 
 void applyCarTuning(const std::filesystem::path& file, game::CarMover& c) {
-    std::ifstream in(file);
-    if (!in) throw engine::FatalError("car tuning " + file.string() + " is missing");
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded() || !j.is_object())
-        throw engine::FatalError("car tuning " + file.string() + " is not JSON");
+    std::string why;
+    nlohmann::json j = engine::readJsonFile(file, why, engine::LinkPolicy::Follow);
+    if (j.is_discarded()) throw engine::FatalError("car tuning " + why);
+    if (!j.is_object()) throw engine::FatalError("car tuning " + file.string() + " is not a JSON object");
     const std::string f = file.filename().string();
     c.powerConstant = readFloat(j, "powerConstant", c.powerConstant, 0.1f, 10, f);
     c.baseSpeed = readFloat(j, "baseSpeed", c.baseSpeed, 0, 100, f);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 #include <spdlog/spdlog.h>
 #include <nlohmann/json.hpp>
@@ -12,6 +11,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Json.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/RenderComponents.h"
@@ -171,10 +171,10 @@ engine::GameObject* buildVehicle(engine::Scene& scene, const TrafficKind& k) {
 
 TrafficData loadTrafficData(const std::filesystem::path& path) {
     const std::string file = path.string();
-    std::ifstream in(path);
-    if (!in) reject(file, "(file)", "is missing");
-    const json j = json::parse(in, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) reject(file, "(file)", "is not a JSON object");
+    std::string why;
+    const json j = engine::readJsonFile(path, why, engine::LinkPolicy::Follow);
+    if (j.is_discarded()) reject(file, "(file)", why);
+    if (!j.is_object()) reject(file, "(file)", "is not a JSON object");
 
     TrafficData data;
     const auto vehicles = j.find("vehicles");

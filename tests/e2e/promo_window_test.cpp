@@ -171,7 +171,7 @@ TEST_F(PromoWindow, TheDialogAndTheExitTilesShowTheirPicturesAndReportTheirClick
         config.replace(at, samplePort.size(), server.url("/"));
     ASSERT_EQ(replaced, 2u) << "the sample downloads two images from this machine";
     std::ofstream(dir.path / "promo.json") << config;
-    std::ofstream(dir.path / "menu.script") << "wait 6\ndump\nwait 100000\n";
+    std::ofstream(dir.path / "menu.script") << "wait 6\ndump\nwait 86400\n";
 
     const fs::path data = dir.path / "data";
     const std::vector<std::string> args{"--windowed",

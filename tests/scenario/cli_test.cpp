@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -97,11 +98,65 @@ TEST(Cli, BadInputStopsWithTheLineAndExitCodeTwo) {
              Case{"--level JAPAN --car 0", "call HUDManager gasPressed maybe\n", "not true or false"},
              Case{"--level MOON --car 0", "", "unknown level"},
              Case{"--level JAPAN --car 9", "", "unknown car"},
+             // A wait or a frame count beyond a day of game time would silently run nothing.
+             Case{"", "wait 1\nwait 1e300\n", "line 2: wait is longer than a day"},
+             Case{"", "wait 1e18\n", "line 1: wait is longer than a day"},
+             Case{"", "frames 60\nframes 10000000000\n", "line 2: frames is more than a day"},
          }) {
         const RunResult r = runNearmiss(c.args, c.script);
         EXPECT_EQ(r.code, 2) << c.script << r.out;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << "expected '" << c.says << "' in: " << r.out;
         EXPECT_EQ(r.out.find("{\"frame\""), std::string::npos) << "nothing half-done";
+    }
+}
+
+// Command lines the game cannot honour: each is refused before the boot with exit code 2 and a
+// message that names the option, where they once ran (or aborted) as if nothing were wrong.
+TEST(Cli, BadCommandLinesAreRefusedNamingTheOption) {
+    TempDir d;
+    const std::string data = (d.path / "data").string();
+    std::ofstream(d.path / "s.txt") << "frames 1\n";
+    const std::string script = " --script " + (d.path / "s.txt").string();
+    std::filesystem::create_directories(d.path / "folder");
+    {
+        std::ofstream big(d.path / "big.txt");
+        const std::string lines(1 << 20, '\n');
+        for (int i = 0; i < 17; ++i) big << lines;  // 17 MiB of blank lines: valid, but over the cap
+    }
+    struct Case {
+        std::string args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"--data-dir " + std::string(5000, 'd') + script, "--data-dir: the path has 5000 characters"},
+        {"--data-dir " + (d.path / "s.txt").string() + script, "--data-dir: "},
+        {"--data-dir ''" + script, "--data-dir: "},
+        {"--seed -1" + script, "--seed: '-1'"},
+        {"--seed 18446744073709551616" + script, "--seed: '18446744073709551616'"},
+        {"--size 1280x720x3" + script, "--size: '1280x720x3'"},
+        {"--size ''" + script, "--size: ''"},
+        {"--level ''" + script, "--level: unknown level ''"},
+        {"--minutes nan --autopilot", "--minutes: 'nan'"},
+        {"--minutes inf --autopilot", "--minutes: 'inf'"},
+        {"--script /dev/zero", "--script: /dev/zero is not a regular file"},
+        {"--script " + (d.path / "folder").string(), "is not a regular file"},
+        {"--script " + (d.path / "big.txt").string(), "over the cap"},
+        {"--script - < /dev/zero", "standard input holds more than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.substr(0, 100));
+        std::string cmd = std::string(NM_NEARMISS_EXE) + " --headless " + c.args;
+        if (c.args.find("--data-dir") == std::string::npos) cmd += " --data-dir " + data;
+        cmd += " 2>&1";
+        std::string out;
+        FILE* p = popen(cmd.c_str(), "r");
+        std::array<char, 4096> buf{};
+        while (std::fgets(buf.data(), buf.size(), p)) out += buf.data();
+        const int status = pclose(p);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << out;
+        EXPECT_NE(out.find(c.says), std::string::npos)
+            << "expected '" << c.says << "' in: " << out.substr(0, 400);
+        EXPECT_EQ(out.find("{\"frame\""), std::string::npos) << "nothing ran";
     }
 }
 

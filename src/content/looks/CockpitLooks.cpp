@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <string>
 
 #include <spdlog/spdlog.h>
@@ -22,6 +21,7 @@
 #include "content/CarTemplates.h"
 #include "content/ContentPaths.h"
 #include "content/looks/Looks.h"
+#include "engine/core/Json.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/Meshes.h"
 #include "engine/render/Textures.h"
@@ -278,10 +278,10 @@ MeshData hood(int car) {
 SteeringWheelStyle readSteeringWheelStyle(const std::filesystem::path& carFile) {
     SteeringWheelStyle st;
     const std::string f = carFile.string();
-    std::ifstream in(carFile);
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    std::string why;
+    nlohmann::json j = engine::readJsonFile(carFile, why, engine::LinkPolicy::Follow);
     if (j.is_discarded() || !j.is_object()) {
-        spdlog::warn("{}: not a JSON object; the cockpit gets the plain steering wheel", f);
+        spdlog::warn("{}: not a JSON object ({}); the cockpit gets the plain steering wheel", f, why);
         return st;
     }
     const auto it = j.find("steeringWheel");

@@ -1,7 +1,6 @@
 #include "content/world/Road.h"
 
 #include <array>
-#include <fstream>
 #include <optional>
 #include <string_view>
 
@@ -12,6 +11,7 @@
 #include "content/ContentPaths.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Json.h"
 #include "engine/core/Scene.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderComponents.h"
@@ -103,11 +103,10 @@ int readCount(const nlohmann::json& j, const char* key, int fallback, int lo, in
 
 RoadConfig loadRoadConfig(const std::filesystem::path& path) {
     const std::string file = path.filename().string();
-    std::ifstream in(path);
-    if (!in) throw engine::FatalError("road data " + path.string() + " is missing");
-    const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded() || !j.is_object())
-        throw engine::FatalError("road data " + path.string() + " is not JSON");
+    std::string why;
+    const nlohmann::json j = engine::readJsonFile(path, why, engine::LinkPolicy::Follow);
+    if (j.is_discarded()) throw engine::FatalError("road data " + why);
+    if (!j.is_object()) throw engine::FatalError("road data " + path.string() + " is not a JSON object");
 
     RoadConfig c;
     if (auto it = j.find("pieceLength"); it != j.end()) {

@@ -1,12 +1,11 @@
 #include "engine/core/Settings.h"
 
 #include <charconv>
-#include <fstream>
-#include <sstream>
 
 #include <spdlog/spdlog.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Json.h"
 #include "engine/core/JsonText.h"  // values that are not strings keep their JSON text
 
 namespace engine {
@@ -17,9 +16,10 @@ Settings& Settings::instance() {
 }
 
 bool Settings::mergeText(const std::string& jsonText, const std::string& origin) {
-    nlohmann::json doc = nlohmann::json::parse(jsonText, nullptr, false);
+    std::string why;
+    nlohmann::json doc = parseOutsideJson(jsonText, why);
     if (doc.is_discarded() || !doc.is_object()) {
-        spdlog::warn("settings: {} is not a JSON object; ignored", origin);
+        spdlog::warn("settings: {} {}; ignored", origin, why.empty() ? "is not a JSON object" : why);
         return false;
     }
     for (auto it = doc.begin(); it != doc.end(); ++it) {
@@ -30,12 +30,15 @@ bool Settings::mergeText(const std::string& jsonText, const std::string& origin)
     return true;
 }
 
-bool Settings::mergeFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::stringstream text;
-    text << in.rdbuf();
-    return mergeText(text.str(), path.string());
+bool Settings::mergeFile(const std::filesystem::path& path, LinkPolicy links) {
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return false;
+    std::string text, error;
+    if (!readOwnFile(path, MAX_FILE_BYTES, text, error, links)) {
+        spdlog::warn("settings: {}; ignored", error);
+        return false;
+    }
+    return mergeText(text, path.string());
 }
 
 void Settings::set(const std::string& key, const std::string& value) {

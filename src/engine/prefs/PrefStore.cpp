@@ -126,13 +126,16 @@ bool PrefStore::open(const fs::path& dataDir) {
 
 PrefStore::OpenResult PrefStore::openFile(const fs::path& file) {
     std::error_code ec;
-    const fs::file_status status = fs::status(file, ec);
+    // SQLite resolves a symbolic link and opens (or creates) its target, wherever that is: a link
+    // in the data folder counts as what is not a regular file, and is moved aside itself.
+    const fs::file_status status = fs::symlink_status(file, ec);
     if (fs::exists(status) && !fs::is_regular_file(status)) {
         spdlog::warn("prefs: {} is not a regular file", file.string());
         return OpenResult::DAMAGED;
     }
 
-    int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(file.c_str(), &db_,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) {
         spdlog::warn("prefs: cannot open {}: {}", file.string(), sqlite3_errstr(rc));
         closeFile();

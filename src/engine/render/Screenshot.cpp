@@ -1,9 +1,13 @@
 #include "engine/render/Screenshot.h"
 
+#include <unistd.h>  // close
+
 #include <string>
 #include <vector>
 
 #include <spdlog/spdlog.h>
+
+#include "engine/core/OwnFile.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -37,8 +41,28 @@ bool Screenshot::writePng(const std::filesystem::path& path, int width, int heig
     const int stride = width * 4;
     const unsigned char* lastRow =
         rgba + static_cast<std::size_t>(stride) * static_cast<std::size_t>(height - 1);
-    if (!stbi_write_png(path.string().c_str(), width, height, 4, lastRow, -stride)) {
-        spdlog::warn("screenshot: cannot write {}", path.string());
+    // Opened as a file of ours: a link or a FIFO planted under the name is refused, never followed.
+    std::string error;
+    struct Out {
+        int fd;
+        bool ok;
+        std::string* error;
+    } out{openOwnFile(path, OwnFileMode::Overwrite, error), true, &error};
+    if (out.fd < 0) {
+        spdlog::warn("screenshot: cannot write {}", error);
+        return false;
+    }
+    const int encoded = stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            auto* o = static_cast<Out*>(context);
+            if (o->ok)
+                o->ok = writeAll(o->fd, {static_cast<const char*>(data), static_cast<std::size_t>(size)},
+                                 *o->error);
+        },
+        &out, width, height, 4, lastRow, -stride);
+    const bool closed = ::close(out.fd) == 0;
+    if (!encoded || !out.ok || !closed) {
+        spdlog::warn("screenshot: cannot write {}: {}", path.string(), error.empty() ? "not encoded" : error);
         return false;
     }
     spdlog::info("screenshot: {}", path.string());
@@ -51,7 +75,8 @@ std::filesystem::path Screenshot::nextFreeName(int& count, const std::filesystem
     do {
         ++count;
         p = dir / ("screenshot" + std::to_string(count) + ".png");
-    } while (std::filesystem::exists(p, ec));
+        // A name counts as taken by anything under it, a dangling link included.
+    } while (std::filesystem::exists(std::filesystem::symlink_status(p, ec)));
     return p;
 }
 

@@ -1,10 +1,11 @@
 #include "engine/ui/Localization.h"
 
-#include <fstream>
 #include <map>
 
 #include <spdlog/spdlog.h>
 #include <nlohmann/json.hpp>
+
+#include "engine/core/Json.h"
 
 namespace engine {
 
@@ -44,10 +45,11 @@ int Localization::load(const std::filesystem::path& folder) {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
         if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
-        std::ifstream in(entry.path());
-        nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+        std::string why;
+        nlohmann::json j = readJsonFile(entry.path(), why, LinkPolicy::Follow);
         if (j.is_discarded() || !j.is_object()) {
-            spdlog::warn("localisation: {} is not a JSON object; skipped", entry.path().string());
+            spdlog::warn("localisation: {}; skipped",
+                         why.empty() ? entry.path().string() + " is not a JSON object" : why);
             continue;
         }
         Texts& texts = t.languages[entry.path().stem().string()];

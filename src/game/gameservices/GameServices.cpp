@@ -47,8 +47,11 @@ LocalGameServices::LocalGameServices(const std::filesystem::path& dataDir) {
     std::filesystem::create_directories(dataDir, ec);
     const std::filesystem::path file = dataDir / "gameservices.sqlite3";
     for (int attempt = 0; attempt < 2 && !db_; ++attempt) {
-        if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
-                SQLITE_OK &&
+        // No link is followed out of the data folder; one under the name is moved aside like a
+        // damaged file.
+        if (sqlite3_open_v2(file.c_str(), &db_,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                            nullptr) == SQLITE_OK &&
             exec(kSchema)) {
             break;
         }
@@ -57,7 +60,7 @@ LocalGameServices::LocalGameServices(const std::filesystem::path& dataDir) {
                      attempt == 0 ? "; moving it aside" : "; keeping scores in memory");
         sqlite3_close(db_);
         db_ = nullptr;
-        if (attempt == 0 && std::filesystem::exists(file, ec)) {
+        if (attempt == 0 && std::filesystem::exists(std::filesystem::symlink_status(file, ec))) {
             std::filesystem::rename(file, file.string() + ".damaged-" + std::to_string(nowSeconds()), ec);
             if (ec) break;
         } else {

@@ -5,7 +5,7 @@
 #include <spdlog/spdlog.h>
 #include <nlohmann/json.hpp>
 
-#include "game/services/JsonGuard.h"
+#include "engine/core/Json.h"
 
 namespace game::AServices {
 
@@ -86,11 +86,12 @@ bool parseAds(std::string_view text, Ads& out) {
                      MAX_ADS_TEXT_BYTES);
         return false;
     }
-    if (!jsonNestingWithin(text, MAX_NESTING)) {
-        spdlog::warn("promo: the ad list nests deeper than {}; ignored", MAX_NESTING);
+    std::string why;
+    const nlohmann::json doc = engine::parseOutsideJson(text, why, MAX_NESTING);
+    if (doc.is_discarded() && !why.empty() && why != "is not valid JSON") {
+        spdlog::warn("promo: the ad list {}; ignored", why);
         return false;
     }
-    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
         spdlog::warn("promo: the ad list is not a JSON object; ignored");
         return false;

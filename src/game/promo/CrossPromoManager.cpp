@@ -10,6 +10,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Json.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
 #include "engine/net/Png.h"
@@ -90,9 +91,11 @@ void CrossPromoManager::awake() {
 void CrossPromoManager::loadCarriedImages() {
     const std::string text = engine::Settings::instance().getString("promo.carriedImages");
     if (text.empty()) return;
-    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    std::string why;
+    const nlohmann::json doc = engine::parseOutsideJson(text, why);
     if (doc.is_discarded() || !doc.is_object()) {
-        spdlog::warn("promo: promo.carriedImages is not a JSON object of ad id -> image file; ignored");
+        spdlog::warn("promo: promo.carriedImages is not a JSON object of ad id -> image file{}; ignored",
+                     why.empty() ? "" : " (" + why + ")");
         return;
     }
     for (auto it = doc.begin(); it != doc.end(); ++it) {

@@ -1,14 +1,14 @@
 #include "game/services/RemoteConfig.h"
 
-#include <fstream>
-#include <sstream>
+#include <unistd.h>  // close
 
 #include <spdlog/spdlog.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Json.h"
 #include "engine/core/JsonText.h"  // the cache survives texts that are not UTF-8
+#include "engine/core/OwnFile.h"
 #include "engine/net/WebClient.h"
-#include "game/services/JsonGuard.h"
 #include "game/services/WallClock.h"
 
 namespace game {
@@ -17,33 +17,6 @@ namespace {
 
 long long unixSeconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(wallNow().time_since_epoch()).count();
-}
-
-bool readCapped(const std::filesystem::path& file, std::size_t cap, std::string& out, std::string& error) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(file, ec);
-    if (ec) {
-        error = "cannot read " + file.string() + ": " + ec.message();
-        return false;
-    }
-    if (size > cap) {
-        error =
-            file.string() + " has " + std::to_string(size) + " bytes, over the cap of " + std::to_string(cap);
-        return false;
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in && !in.eof()) {
-        error = "cannot read " + file.string();
-        return false;
-    }
-    out = text.str();
-    if (out.size() > cap) {
-        error = file.string() + " grew over the cap while read";
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -62,13 +35,10 @@ bool LocalRemoteConfig::parseValues(std::string_view text, Values& out, std::str
         error = "configuration over " + std::to_string(MAX_BYTES) + " bytes";
         return false;
     }
-    if (!jsonNestingWithin(text, MAX_NESTING)) {
-        error = "configuration nests deeper than " + std::to_string(MAX_NESTING);
-        return false;
-    }
-    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    std::string why;
+    const nlohmann::json doc = engine::parseOutsideJson(text, why, MAX_NESTING);
     if (doc.is_discarded() || !doc.is_object()) {
-        error = "configuration is not a JSON object";
+        error = "configuration " + (why.empty() ? "is not a JSON object" : why);
         return false;
     }
     Values values;
@@ -86,9 +56,8 @@ void LocalRemoteConfig::checkDependencies(std::function<void(bool)> done) {
 
 bool LocalRemoteConfig::readCache(Values& out, long long& fetchedAt) const {
     std::string text, error;
-    if (!readCapped(dataDir_ / CACHE_FILE, MAX_BYTES * 2, text, error)) return false;
-    if (!jsonNestingWithin(text, MAX_NESTING)) return false;
-    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    if (!engine::readOwnFile(dataDir_ / CACHE_FILE, MAX_BYTES * 2, text, error)) return false;
+    const nlohmann::json doc = engine::parseOutsideJson(text, error, MAX_NESTING);
     if (doc.is_discarded() || !doc.is_object()) return false;
     const auto source = doc.find("source");
     const auto at = doc.find("fetchedAt");
@@ -112,11 +81,13 @@ void LocalRemoteConfig::writeCache(const Values& values) const {
     const auto temp = dataDir_ / (std::string(".") + std::string(CACHE_FILE) + ".part");
     std::error_code ec;
     {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << engine::jsonText(doc);
-        if (!out.flush()) {
-            spdlog::warn("remote config: cannot write {}; values not cached", temp.string());
-            std::filesystem::remove(temp, ec);
+        std::string error;
+        const int fd = engine::openOwnFile(temp, engine::OwnFileMode::Overwrite, error);
+        const bool written = fd >= 0 && engine::writeAll(fd, engine::jsonText(doc), error);
+        if (fd >= 0) ::close(fd);
+        if (!written) {
+            spdlog::warn("remote config: cannot write {}; values not cached", error);
+            std::filesystem::remove(temp, ec);  // a link in the way goes itself, never its target
             return;
         }
     }
@@ -135,7 +106,8 @@ void LocalRemoteConfig::fetch(std::chrono::seconds cacheExpiration, std::functio
     if (!isAddress()) {
         std::string text, error;
         Values values;
-        if (!readCapped(source_, MAX_BYTES, text, error) || !parseValues(text, values, error)) {
+        if (!engine::readOwnFile(source_, MAX_BYTES, text, error, engine::LinkPolicy::Follow) ||
+            !parseValues(text, values, error)) {
             spdlog::warn("remote config: {}: {}", source_, error);
             done(false);
             return;

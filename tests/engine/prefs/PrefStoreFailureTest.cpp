@@ -132,6 +132,35 @@ TEST(PrefStoreFailure, AFolderInThePlaceOfTheFileIsMovedAside) {
     EXPECT_TRUE(fs::is_regular_file(fileIn(dir)));
 }
 
+// SQLite resolves a link and creates or opens its target, wherever it points: a link planted in
+// the data folder is moved aside itself, its target neither made nor touched.
+TEST(PrefStoreFailure, ALinkInThePlaceOfTheFileIsMovedAsideNotFollowed) {
+    for (const bool dangling : {true, false}) {
+        SCOPED_TRACE(dangling ? "dangling link" : "link to a store elsewhere");
+        nmtest::TempDir dir("prefs");
+        nmtest::TempDir elsewhere("prefs-elsewhere");
+        const fs::path target = elsewhere.path() / PrefStore::FILE_NAME;
+        if (!dangling) makeStore(elsewhere, 3);
+        const std::string before = dangling ? "" : readBytes(target);
+        ASSERT_EQ(::symlink(target.c_str(), fileIn(dir).c_str()), 0);
+
+        PrefStore store;
+        ASSERT_TRUE(store.open(dir.path()));
+        store.setString("cash", "500");
+        ASSERT_TRUE(store.save());
+        store.close();
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(fileIn(dir)))) << "a fresh store of its own";
+        EXPECT_EQ(fs::exists(target), !dangling);
+        if (!dangling) {
+            EXPECT_EQ(readBytes(target), before);
+        }
+        EXPECT_FALSE(fs::exists(elsewhere.path() / "prefs.sqlite3-journal"));
+        const auto copies = damagedCopies(dir);
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_TRUE(fs::is_symlink(copies[0])) << "the link itself was moved aside";
+    }
+}
+
 TEST(PrefStoreFailure, FilesSQLiteKeepsBesideADamagedFileMoveWithIt) {
     nmtest::TempDir dir("prefs");
     fs::create_directory(fileIn(dir));  // cannot be opened at all

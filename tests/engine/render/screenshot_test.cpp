@@ -1,5 +1,7 @@
 // Screenshots: the F9 key's naming rule, and PNG files that hold the frame the right way up.
 
+#include <unistd.h>  // symlink
+
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -101,6 +103,21 @@ TEST(Screenshot, AnUnwritablePathFailsWithoutThrowing) {
     const unsigned char px[4] = {1, 2, 3, 255};
     EXPECT_FALSE(engine::Screenshot::writePng("/nonexistent-dir/x/shot.png", 1, 1, px));
     EXPECT_FALSE(engine::Screenshot::writePng("unused.png", 0, 0, px));
+}
+
+// A link planted in the data folder under a screenshot's name is neither followed nor counted as
+// free: F9 writes no file outside the folder.
+TEST(Screenshot, ALinkUnderTheNameIsTakenAndNeverWrittenThrough) {
+    ScratchDir dir;
+    const fs::path outside = dir.path / "outside.png";
+    ASSERT_EQ(::symlink(outside.c_str(), (dir.path / "screenshot1.png").c_str()), 0);
+    int count = 0;
+    EXPECT_EQ(engine::Screenshot::nextFreeName(count, dir.path).filename(), "screenshot2.png");
+    const unsigned char px[4] = {1, 2, 3, 255};
+    EXPECT_FALSE(engine::Screenshot::writePng(dir.path / "screenshot1.png", 1, 1, px));
+    EXPECT_FALSE(fs::exists(outside));
+    EXPECT_TRUE(engine::Screenshot::writePng(dir.path / "screenshot2.png", 1, 1, px));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.path / "screenshot2.png")));
 }
 
 }  // namespace
