@@ -67,8 +67,8 @@ std::string readText(const nlohmann::json& j, const char* key, const std::string
 }  // namespace
 
 std::vector<ExhaustTip> readExhaustTips(const std::filesystem::path& file, float carWidth) {
-    std::ifstream in(file);
-    const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    std::string why;
+    const nlohmann::json j = engine::readJsonFile(file, why, engine::LinkPolicy::Follow);
     const std::string f = file.filename().string();
     // A car without usable tips still backfires, from one tip under its right rear corner.
     const std::vector<ExhaustTip> fallback{{carWidth * 0.5f, 1.2f, -CAR_BACK_LENGTH - 0.3f}};
