@@ -15,6 +15,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/Localization.h"
+#include "engine/ui/Notice.h"
 #include "engine/ui/UIRoot.h"
 #include "engine/ui/Widgets.h"
 #include "game/ads/MyVideoAdManager.h"
@@ -192,6 +193,9 @@ std::string Game::dumpJson() const {
                     j["menu"]["focused"] = focus->focused() ? focus->focused()->name() : std::string();
         }
     }
+    // The notice on screen: what the player is told right now.
+    j["notice"] = engine::Notice::showing() ? json(engine::Notice::text()) : json(nullptr);
+    j["noticeDetail"] = engine::Notice::showing() ? json(engine::Notice::detail()) : json(nullptr);
     j["language"] = engine::Localization::language();
     j["videoAvailable"] = game::MyVideoAdManager::IsVideoAvailable();
     j["signedIn"] = game::MyGameCenterManagerGlobal::IsSignedIn();

@@ -14,9 +14,9 @@
 #include "content/TrafficTemplates.h"
 #include "content/looks/CarPreviews.h"
 #include "content/looks/Looks.h"
-#include "content/ui/UiArt.h"
 #include "content/menu/MenuScene.h"
 #include "content/sound/Sounds.h"
+#include "content/ui/UiArt.h"
 #include "content/world/Road.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/AppInfo.h"
@@ -36,6 +36,7 @@
 #include "engine/render/TakeScreenshot.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/Localization.h"
+#include "engine/ui/Notice.h"
 #include "engine/ui/UIRoot.h"
 #include "game/ads/AdOrganizer.h"
 #include "game/ads/LocalAdService.h"
@@ -49,6 +50,7 @@
 #include "game/race/Autopilot.h"
 #include "game/race/GameStateManager.h"
 #include "game/race/Globals.h"
+#include "game/save/SaveProblemNotice.h"
 #include "game/save/SecureSaveGameManager.h"
 #include "game/save/qnStorage.h"
 #include "game/services/Services.h"  // local remote configuration and analytics
@@ -62,6 +64,7 @@ class PrefsPump final : public engine::EngineSystem {
   public:
     void frameStep(float, float) override {
         engine::PrefStore::instance().tick(engine::Time::realtimeSinceStartup());
+        game::SaveProblemNotice::check();
     }
 };
 
@@ -116,6 +119,8 @@ void Game::boot() {
         info.logFile = logs / "nearmiss.log";
     info.screenshotFolder = dataDir_;  // with the rest of the player's files
 
+    engine::Notice::clear();
+    game::SaveProblemNotice::reset();
     engine::PrefStore::instance().open(dataDir_);
     game::qnStorage::Reset();  // the storage units read the store that is open now
     engine::Random::seed(options_.seed);

@@ -2,6 +2,8 @@
 // The game booted in-process without --level, so it goes through the boot scene into the menu;
 // scripts drive it as a player would and dumps are read back as JSON.
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -17,6 +19,7 @@
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "game/ads/AdOrganizer.h"
+#include "game/gameservices/GPGSManager.h"
 #include "game/menu/MManager.h"
 #include "game/menu/PanelRotator.h"
 #include "game/promo/CrossPromoManager.h"
@@ -27,16 +30,20 @@ class MenuFixture : public ::testing::Test {
   protected:
     std::unique_ptr<TempDir> dir;
     std::unique_ptr<app::Game> game;
+    // Optional: puts files into the fresh data folder before the game opens it.
+    std::function<void(const std::filesystem::path&)> prepareDataDir;
 
     // Boots a fresh installation as a plain start would and waits until the menu is up.
     void bootToMenu(std::vector<std::pair<std::string, std::string>> settings = {}) {
         game.reset();
         dir = std::make_unique<TempDir>();
+        if (prepareDataDir) prepareDataDir(dir->path);
         game::GameStateManager::resetRunState();
         game::Globals::trafficWarmedUp = false;
         game::Globals::openedMainMenu = false;
         game::PanelRotator::canShake = false;
         game::CrossPromoManager::AServicesInitialized = false;
+        game::GPGSManager::Instance().reset();  // a fresh process signs in anew
         engine::Input::reset();
         app::Options o;
         o.headless = true;

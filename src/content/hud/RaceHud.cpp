@@ -249,6 +249,9 @@ GameObject* buildRaceHud(engine::Scene& scene) {
 
     b.label("Label_Your_Daily_Bonus", root, {0, 200}, 120, "label_daily_bonus", 34);
 
+    // Notices: at the foot of the screen, over every screen but the ad layer's (400).
+    b.noticeBoard(root, {0, -330}, 350);
+
     // Keyboard and gamepad on the race's screens: HUDManager enables it while one is open.
     auto* focus = scene.createObject("MenuFocus")->addComponent<game::MenuFocus>();
     focus->focusFrame =

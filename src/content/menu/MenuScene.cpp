@@ -43,11 +43,13 @@ constexpr vec4 WHITE{1, 1, 1, 1};
 constexpr vec4 GOLD{1.0f, 0.82f, 0.25f, 1};
 constexpr vec4 DIM{0, 0, 0, 0.88f};  // dialog backdrops: the screen beneath stays faintly visible
 
-// Depth bands: main screen 10-40, garage panels 100-140, dialogs 200-260, agreement 400.
+// Depth bands: main screen 10-40, garage panels 100-140, dialogs 200-299, agreement 400, notice 450.
 constexpr int MAIN = 10;
 constexpr int GARAGE = 100;
 constexpr int DIALOG = 200;
 constexpr int AGREEMENT = 400;
+constexpr int NOTICE = 450;
+constexpr float NOTICE_Y = -330;
 
 // During a race a desktop's pedal keys hold fingers at DesktopControls::PEDAL_Y of the screen's
 // height (about y = -292 in UI units, whatever the width). In the menu they hold none, but the
@@ -485,6 +487,8 @@ void buildMenu(engine::Scene& scene) {
     // Keyboard use: arrows move a frame between the buttons in reach, Return clicks.
     auto* focus = scene.createObject("MenuFocus")->addComponent<game::MenuFocus>();
     focus->focusFrame = b.sprite("Sprite_Menu_Focus", root, {0, 0}, {100, 60}, 0, "focus_frame", GOLD);
+    // Below the bottom row of buttons, over every panel (the agreement's links give notices too).
+    b.noticeBoard(root, {0, NOTICE_Y}, NOTICE);
     for (GameObject* o : {m->soundSlider->gameObject(), m->musicSlider->gameObject()})
         o->getComponent<game::SliderListener>()->target = menuObj;
     m->controlModeLabel->setText(game::MManager::steeringLabel(0));
