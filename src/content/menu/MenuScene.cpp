@@ -1,5 +1,6 @@
 #include "content/menu/MenuScene.h"
 
+#include "content/ui/ServiceScreensBuilder.h"
 #include "content/ui/WidgetBuilder.h"
 
 #include <array>
@@ -111,6 +112,8 @@ void buildMainScreen(MenuBuilder& b, game::MManager& m, GameObject* root) {
     b.label("Label_Title", main, {0, 290}, MAIN, "label_menu_title", 60, GOLD);
     b.sprite("Sprite_Cash_Menu", main, {420, 330}, {50, 36}, MAIN, "cash");
     m.totalCoinsLabelMenu = b.label("Label_Total_Coins", main, {520, 330}, MAIN, "", 34, GOLD);
+    // The best score, under the cash: where a player looks before choosing a car.
+    m.bestScoreLabel = b.label("Label_Best_Score", main, {470, 280}, MAIN, "", 26, WHITE);
 
     b.button("Button_Play", main, {0, 80}, MAIN + 10, "playPressed", "label_play", {360, 110});
     GameObject* free = b.button("Button_FreeCoins", main, {0, -50}, MAIN + 10, "freeCoinsPressed",
@@ -356,9 +359,9 @@ void buildDialogs(MenuBuilder& b, game::MManager& m, GameObject* root) {
     b.backdrop(exit, DIALOG + 20);
     b.sprite("Sprite_Exit_Back", exit, {0, 0}, {900, 560}, DIALOG + 21, "dialog");
     b.label("Label_Exit_Question", exit, {0, 220}, DIALOG + 22, "label_exit_question", 34);
-    b.label("Label_Exit_More", exit, {0, 170}, DIALOG + 22, "label_more_games", 22, GOLD);
-    // Two framed tiles. A tile without an ad's picture still opens a store page: its caption,
-    // which the picture covers when there is one, says so.
+    m.exitMoreLabel =
+        b.label("Label_Exit_More", exit, {0, 170}, DIALOG + 22, "label_more_games", 22, GOLD)->gameObject();
+    // Two framed tiles, each shown only while it has a promoted game's picture (MManager).
     for (int i = 0; i < 2; ++i) {
         const std::string id = "Exit_Ad_" + std::to_string(i + 1);
         GameObject* tile = b.node(id, exit, {-190.0f + 380.0f * static_cast<float>(i), 0});
@@ -484,6 +487,8 @@ void buildMenu(engine::Scene& scene) {
     buildLevelsPanel(b, *m, root);
     buildFreeCoins(b, *m, root);
     buildDialogs(b, *m, root);
+    // Over the dialogs, below the agreement and the notice.
+    m->serviceScreens = buildServiceScreens(b, root, DIALOG + 80);
     // Keyboard use: arrows move a frame between the buttons in reach, Return clicks.
     auto* focus = scene.createObject("MenuFocus")->addComponent<game::MenuFocus>();
     focus->focusFrame = b.sprite("Sprite_Menu_Focus", root, {0, 0}, {100, 60}, 0, "focus_frame", GOLD);

@@ -26,7 +26,8 @@ constexpr float kPi = 3.14159265f;
 
 vec4 colorOf(const json& j, const std::string& where) {
     const std::string s = j.is_string() ? j.get<std::string>() : "";
-    if (s.size() != 7 || s[0] != '#') throw engine::FatalError("flags: " + where + ": a colour is \"#RRGGBB\"");
+    if (s.size() != 7 || s[0] != '#')
+        throw engine::FatalError("flags: " + where + ": a colour is \"#RRGGBB\"");
     return hex(static_cast<std::uint32_t>(std::stoul(s.substr(1), nullptr, 16)));
 }
 float num(const json& j, const char* key, float fallback = 0) {
@@ -42,7 +43,8 @@ class FlagPainter {
     vec2 px(float x, float y) const { return {x * h_, (1 - y) * h_}; }
 
     void element(const json& e, const std::string& where) {
-        if (!e.is_object() || e.size() != 1) throw engine::FatalError("flags: " + where + ": one element per object");
+        if (!e.is_object() || e.size() != 1)
+            throw engine::FatalError("flags: " + where + ": one element per object");
         const std::string kind = e.begin().key();
         const json& a = e.begin().value();
         const Box all = cv_.all();
@@ -52,7 +54,8 @@ class FlagPainter {
             const json& colors = a.at("colors");
             std::vector<float> w(colors.size(), 1.0f);
             if (a.contains("weights"))
-                for (std::size_t i = 0; i < w.size() && i < a["weights"].size(); ++i) w[i] = a["weights"][i].get<float>();
+                for (std::size_t i = 0; i < w.size() && i < a["weights"].size(); ++i)
+                    w[i] = a["weights"][i].get<float>();
             float total = 0;
             for (float v : w) total += v;
             const bool horizontal = a.value("dir", "h") == "h";
@@ -60,14 +63,16 @@ class FlagPainter {
             for (std::size_t i = 0; i < colors.size(); ++i) {
                 const float t0 = at / total, t1 = (at + w[i]) / total;
                 at += w[i];
-                const vec2 lo = horizontal ? px(0, t1) : px(t0 * aspect_, 1), hi = horizontal ? px(aspect_, t0) : px(t1 * aspect_, 0);
+                const vec2 lo = horizontal ? px(0, t1) : px(t0 * aspect_, 1),
+                           hi = horizontal ? px(aspect_, t0) : px(t1 * aspect_, 0);
                 cv_.fill(RoundBox{(lo + hi) * 0.5f, (hi - lo) * 0.5f}, colorOf(colors[i], where), all, 0.6f);
             }
         } else if (kind == "disc") {
-            cv_.fill(Circle{px(num(a, "x"), num(a, "y")), num(a, "r") * h_}, colorOf(a.at("color"), where), all);
+            cv_.fill(Circle{px(num(a, "x"), num(a, "y")), num(a, "r") * h_}, colorOf(a.at("color"), where),
+                     all);
         } else if (kind == "crescent") {
             cv_.fill(Subtract<Circle, Circle>{{px(num(a, "x"), num(a, "y")), num(a, "r") * h_},
-                                               {px(num(a, "cutX"), num(a, "y")), num(a, "cutR") * h_}},
+                                              {px(num(a, "cutX"), num(a, "y")), num(a, "cutR") * h_}},
                      colorOf(a.at("color"), where), all);
         } else if (kind == "star") {
             const vec2 c = px(num(a, "x"), num(a, "y"));
@@ -90,16 +95,21 @@ class FlagPainter {
             cv_.fill(RoundBox{px(x, 0.5f), {hw, h_}}, c, all, 0.6f);
             cv_.fill(RoundBox{px(aspect_ * 0.5f, 0.5f), {aspect_ * h_, hw}}, c, all, 0.6f);
         } else if (kind == "rect") {
-            const vec2 lo = px(num(a, "x"), num(a, "y") + num(a, "h")), hi = px(num(a, "x") + num(a, "w"), num(a, "y"));
-            cv_.fill(RoundBox{(lo + hi) * 0.5f, (hi - lo) * 0.5f, num(a, "radius") * h_}, colorOf(a.at("color"), where), all);
+            const vec2 lo = px(num(a, "x"), num(a, "y") + num(a, "h")),
+                       hi = px(num(a, "x") + num(a, "w"), num(a, "y"));
+            cv_.fill(RoundBox{(lo + hi) * 0.5f, (hi - lo) * 0.5f, num(a, "radius") * h_},
+                     colorOf(a.at("color"), where), all);
         } else if (kind == "rhombus") {
             const float ix = num(a, "insetX"), iy = num(a, "insetY");
-            cv_.fill(Polygon{{px(ix, 0.5f), px(aspect_ * 0.5f, iy), px(aspect_ - ix, 0.5f), px(aspect_ * 0.5f, 1 - iy)}},
+            cv_.fill(Polygon{{px(ix, 0.5f), px(aspect_ * 0.5f, iy), px(aspect_ - ix, 0.5f),
+                              px(aspect_ * 0.5f, 1 - iy)}},
                      colorOf(a.at("color"), where), all);
         } else if (kind == "band") {
-            cv_.fill(Intersect<Outline<Circle>, Circle>{{{px(num(a, "cx"), num(a, "cy")), num(a, "r") * h_}, num(a, "width") * h_ * 0.5f},
-                                                         {px(num(a, "inX"), num(a, "inY")), num(a, "inR") * h_}},
-                     colorOf(a.at("color"), where), all);
+            cv_.fill(
+                Intersect<Outline<Circle>, Circle>{
+                    {{px(num(a, "cx"), num(a, "cy")), num(a, "r") * h_}, num(a, "width") * h_ * 0.5f},
+                    {px(num(a, "inX"), num(a, "inY")), num(a, "inR") * h_}},
+                colorOf(a.at("color"), where), all);
         } else if (kind == "taegeuk") {
             const vec2 c = px(num(a, "x"), num(a, "y"));
             const float r = num(a, "r") * h_;
@@ -127,7 +137,10 @@ class FlagPainter {
                 const vec2 m = c + toCentre * ((static_cast<float>(i) - 1) * (thick * 2 + gap));
                 auto bar = [&](vec2 from, vec2 to) {
                     const vec2 mid = (from + to) * 0.5f;
-                    cv_.fill(RoundBox{mid, {glm::length(to - from) * 0.5f, thick}, 0, std::atan2(along.y, along.x)}, col, all, 0.7f);
+                    cv_.fill(
+                        RoundBox{
+                            mid, {glm::length(to - from) * 0.5f, thick}, 0, std::atan2(along.y, along.x)},
+                        col, all, 0.7f);
                 };
                 if (bars[i].get<int>() == 1)
                     bar(m - along * len, m + along * len);
@@ -171,14 +184,17 @@ std::map<std::string, Canvas> paintFlags(const std::filesystem::path& file) {
         Canvas cv(W, H);
         const vec2 c(static_cast<float>(W) * 0.5f, static_cast<float>(H) * 0.5f);
         const RoundBox shape{c, c - vec2(1), 7};
-        cv.fill(shape,
-                [&](vec2 p) {
-                    const vec4 s = flat.at(std::min(static_cast<int>(p.x), W - 1), std::min(static_cast<int>(p.y), H - 1));
-                    const float wave = 1.0f + 0.09f * std::sin(p.x / static_cast<float>(W) * 2 * kPi * 1.3f + 0.6f) +
-                                       0.06f * (p.y / static_cast<float>(H) - 0.5f);
-                    return vec4(glm::min(glm::vec3(s) * wave, glm::vec3(1)), 1);
-                },
-                cv.all());
+        cv.fill(
+            shape,
+            [&](vec2 p) {
+                const vec4 s =
+                    flat.at(std::min(static_cast<int>(p.x), W - 1), std::min(static_cast<int>(p.y), H - 1));
+                const float wave = 1.0f +
+                                   0.09f * std::sin(p.x / static_cast<float>(W) * 2 * kPi * 1.3f + 0.6f) +
+                                   0.06f * (p.y / static_cast<float>(H) - 0.5f);
+                return vec4(glm::min(glm::vec3(s) * wave, glm::vec3(1)), 1);
+            },
+            cv.all());
         cv.fill(Outline<RoundBox>{{c, c - vec2(1.6f), 6.4f}, 0.7f}, hex(0x000000, 0.35f), cv.all());
         out.emplace(name, std::move(cv));
     }
@@ -203,7 +219,9 @@ const std::map<std::string, engine::TextureData>& painted() {
     static std::once_flag once;
     std::call_once(once, [] {
         using namespace art;
-        auto put = [](std::string name, const Canvas& cv) { all.emplace(std::move(name), cv.texture(false)); };
+        auto put = [](std::string name, const Canvas& cv) {
+            all.emplace(std::move(name), cv.texture(false));
+        };
         put("menu_background", paintMenuBackground());
         put("level_preview_japan", paintLevel(Place::JAPAN));
         put("level_preview_suburb", paintLevel(Place::SUBURB));
@@ -215,6 +233,7 @@ const std::map<std::string, engine::TextureData>& painted() {
         put("premium_star", paintPremiumStar());
         put("lock", paintLock());
         put("check", paintCheck());
+        put("trophy", paintTrophy());
         put("score_up", paintScoreUp());
         put("wheel", paintWheel());
         put("dirty_lens", paintDirtyLens());
@@ -234,6 +253,8 @@ const std::map<std::string, engine::TextureData>& painted() {
         button("pause", paintPause(false), paintPause(true));
         button("close", paintClose(false), paintClose(true));
         button("selektor", paintSelektor(false), paintSelektor(true));
+        button("leaderboard_key", paintLeaderboardKey(false), paintLeaderboardKey(true));
+        button("trophy_key", paintTrophyKey(false), paintTrophyKey(true));
     });
     return all;
 }

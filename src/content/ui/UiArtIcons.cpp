@@ -19,10 +19,13 @@ void shadow(Canvas& cv, const S& shape, Box box, float blur = 4.0f, float alpha 
 // A glassy round button face: dark blue-grey, lighter at the top, with a bright rim.
 void glassDisc(Canvas& cv, vec2 c, float r, bool pressed) {
     shadow(cv, Circle{c + vec2(0, -3), r}, around(c, r + 4));
-    const vec4 top = pressed ? hex(0x3a4a66) : hex(0x2a3346), bottom = pressed ? hex(0x1a2233) : hex(0x10141d);
-    cv.fill(Circle{c, r}, Linear{c + vec2(0, r), c - vec2(0, r), withAlpha(top, 0.92f), withAlpha(bottom, 0.92f)},
+    const vec4 top = pressed ? hex(0x3a4a66) : hex(0x2a3346),
+               bottom = pressed ? hex(0x1a2233) : hex(0x10141d);
+    cv.fill(Circle{c, r},
+            Linear{c + vec2(0, r), c - vec2(0, r), withAlpha(top, 0.92f), withAlpha(bottom, 0.92f)},
             around(c, r));
-    cv.fill(Outline<Circle>{{c, r - 2.5f}, 2.0f}, pressed ? hex(0xffd04a) : hex(0xc8d6f0, 0.85f), around(c, r));
+    cv.fill(Outline<Circle>{{c, r - 2.5f}, 2.0f}, pressed ? hex(0xffd04a) : hex(0xc8d6f0, 0.85f),
+            around(c, r));
     // The gloss on the upper half.
     cv.fill(Intersect<Circle, Circle>{{c, r - 6}, {c + vec2(0, r * 0.9f), r * 1.1f}},
             Linear{c + vec2(0, r), c, hex(0xffffff, 0.22f), hex(0xffffff, 0.0f)}, around(c, r));
@@ -38,19 +41,23 @@ Canvas paintCash() {
         const vec2 c = i == 0 ? vec2(56, 50) : vec2(54, 44);
         const RoundBox note{c, {46, 26}, 5, a};
         shadow(cv, RoundBox{c + vec2(0, -2), {46, 26}, 5, a}, around(c, {52, 34}), 3, 0.35f);
-        cv.fill(note, Linear{c + vec2(-46, 26), c + vec2(46, -26), hex(0x4cc46a), hex(0x1e8a3e)}, around(c, {52, 34}));
+        cv.fill(note, Linear{c + vec2(-46, 26), c + vec2(46, -26), hex(0x4cc46a), hex(0x1e8a3e)},
+                around(c, {52, 34}));
         cv.fill(Outline<RoundBox>{{c, {39, 19}, 3, a}, 1.2f}, hex(0xc9f5d2, 0.8f), around(c, {52, 34}));
         cv.fill(Ellipse{c, {12, 13}}, hex(0x9be8ad), around(c, 14));
         cv.fill(Outline<Ellipse>{{c, {12, 13}}, 1.2f}, hex(0x176b30), around(c, 14));
         for (float side : {-1.0f, 1.0f})
-            cv.fill(Circle{c + vec2(side * 30, 0), 4}, hex(0x9be8ad, 0.9f), around(c + vec2(side * 30, 0), 5));
+            cv.fill(Circle{c + vec2(side * 30, 0), 4}, hex(0x9be8ad, 0.9f),
+                    around(c + vec2(side * 30, 0), 5));
     }
     const vec2 k(96, 30);
     shadow(cv, Circle{k + vec2(0, -3), 26}, around(k, 30));
-    cv.fill(Circle{k, 26}, Linear{k + vec2(-14, 22), k + vec2(14, -22), hex(0xfff1a0), hex(0xd8901c)}, around(k, 27));
+    cv.fill(Circle{k, 26}, Linear{k + vec2(-14, 22), k + vec2(14, -22), hex(0xfff1a0), hex(0xd8901c)},
+            around(k, 27));
     cv.fill(Outline<Circle>{{k, 24.5f}, 1.6f}, hex(0xa8650c), around(k, 27));
     cv.fill(Outline<Circle>{{k, 19}, 1.2f}, hex(0xfff6c8, 0.8f), around(k, 27));
-    cv.fill(star(k, 12, 5), Linear{k + vec2(0, 12), k - vec2(0, 12), hex(0xfff8d8), hex(0xe8a838)}, around(k, 13));
+    cv.fill(star(k, 12, 5), Linear{k + vec2(0, 12), k - vec2(0, 12), hex(0xfff8d8), hex(0xe8a838)},
+            around(k, 13));
     cv.fill(Outline<Polygon>{star(k, 12, 5), 0.7f}, hex(0xa8650c, 0.8f), around(k, 14));
     return cv;
 }
@@ -60,7 +67,8 @@ Canvas paintRedMark() {
     const vec2 c(32, 32);
     shadow(cv, Circle{c + vec2(0, -2), 27}, around(c, 31), 3);
     cv.fill(Circle{c, 28}, hex(0xffffff), around(c, 29));
-    cv.fill(Circle{c, 24}, Linear{c + vec2(0, 24), c - vec2(0, 24), hex(0xff5a4e), hex(0xc4161c)}, around(c, 25));
+    cv.fill(Circle{c, 24}, Linear{c + vec2(0, 24), c - vec2(0, 24), hex(0xff5a4e), hex(0xc4161c)},
+            around(c, 25));
     cv.fill(Capsule{c + vec2(0, 13), c + vec2(0, -2), 4.2f}, hex(0xffffff), around(c, 20));
     cv.fill(Circle{c + vec2(0, -12), 4.4f}, hex(0xffffff), around(c, 20));
     return cv;
@@ -89,13 +97,14 @@ Canvas paintLock() {
     Canvas cv(128, 128);
     const vec2 body(64, 44);
     // The shackle: a thick U of steel above the body.
-    const auto shackle = Intersect<Outline<RoundBox>, RoundBox>{{{{64, 80}, {25, 32}, 25}, 7.5f},
-                                                                {{64, 96}, {40, 30}, 0}};
+    const auto shackle =
+        Intersect<Outline<RoundBox>, RoundBox>{{{{64, 80}, {25, 32}, 25}, 7.5f}, {{64, 96}, {40, 30}, 0}};
     shadow(cv, RoundBox{body + vec2(0, -4), {42, 34}, 9}, around(body, {46, 40}), 5);
     cv.fill(shackle, Linear{{40, 110}, {88, 70}, hex(0xf4f6fa), hex(0x7d8794)}, {24, 60, 104, 124});
     cv.fill(Outline<decltype(shackle)>{shackle, 0.8f}, hex(0x4a525c, 0.9f), {24, 60, 104, 124});
     const RoundBox b{body, {42, 33}, 9};
-    cv.fill(b, Linear{body + vec2(0, 33), body - vec2(0, 33), hex(0xffdc5c), hex(0xc78612)}, around(body, {43, 34}));
+    cv.fill(b, Linear{body + vec2(0, 33), body - vec2(0, 33), hex(0xffdc5c), hex(0xc78612)},
+            around(body, {43, 34}));
     cv.fill(Outline<RoundBox>{{body, {42, 33}, 9}, 1.5f}, hex(0x8a5a08), around(body, {44, 35}));
     cv.fill(RoundBox{body + vec2(0, 24), {36, 4}, 4}, hex(0xffffff, 0.35f), around(body, {40, 33}));
     // The keyhole.
@@ -110,9 +119,67 @@ Canvas paintCheck() {
     const vec2 c(32, 32);
     shadow(cv, Circle{c + vec2(0, -2), 27}, around(c, 31), 3);
     cv.fill(Circle{c, 28}, hex(0xffffff), around(c, 29));
-    cv.fill(Circle{c, 24}, Linear{c + vec2(0, 24), c - vec2(0, 24), hex(0x6be07a), hex(0x1f9a3a)}, around(c, 25));
-    cv.fill(Union<Capsule, Capsule>{{c + vec2(-13, 1), c + vec2(-4, -9), 4.2f}, {c + vec2(-4, -9), c + vec2(13, 11), 4.2f}},
+    cv.fill(Circle{c, 24}, Linear{c + vec2(0, 24), c - vec2(0, 24), hex(0x6be07a), hex(0x1f9a3a)},
+            around(c, 25));
+    cv.fill(Union<Capsule, Capsule>{{c + vec2(-13, 1), c + vec2(-4, -9), 4.2f},
+                                    {c + vec2(-4, -9), c + vec2(13, 11), 4.2f}},
             hex(0xffffff), around(c, 20));
+    return cv;
+}
+
+namespace {
+
+// A cup of gold centred at c, s units to its half height: bowl, two handles, stem and foot.
+void cup(Canvas& cv, vec2 c, float s) {
+    const Box box = around(c, s * 1.3f);
+    const auto bowl = Intersect<Circle, RoundBox>{{c + vec2(0, s * 0.35f), s * 0.62f},
+                                                  {c + vec2(0, s * 0.55f), {s * 0.7f, s * 0.55f}, 0}};
+    const Linear gold{c + vec2(-s, s), c + vec2(s, -s), hex(0xfff2a0), hex(0xc88a10)};
+    for (float side : {-1.0f, 1.0f})
+        cv.fill(Outline<Circle>{{c + vec2(side * s * 0.62f, s * 0.5f), s * 0.22f}, s * 0.07f}, gold, box);
+    cv.fill(bowl, gold, box);
+    cv.fill(RoundBox{c + vec2(0, -s * 0.38f), {s * 0.1f, s * 0.2f}, s * 0.04f}, gold, box);
+    cv.fill(RoundBox{c + vec2(0, -s * 0.72f), {s * 0.42f, s * 0.12f}, s * 0.06f}, gold, box);
+    cv.fill(Outline<decltype(bowl)>{bowl, s * 0.025f}, hex(0x8a5a08, 0.9f), box);
+    // A star on the bowl and a gloss along its left side.
+    cv.fill(Ellipse{c + vec2(-s * 0.32f, s * 0.55f), {s * 0.08f, s * 0.3f}}, hex(0xffffff, 0.45f), box);
+}
+
+}  // namespace
+
+Canvas paintTrophy() {
+    Canvas cv(128, 128);
+    const vec2 c(64, 64);
+    shadow(cv, Circle{c + vec2(0, -4), 44}, around(c, 50), 5);
+    cup(cv, c, 50);
+    return cv;
+}
+
+Canvas paintLeaderboardKey(bool pressed) {
+    Canvas cv(128, 128);
+    const vec2 c(64, 66);
+    glassDisc(cv, c, 56, pressed);
+    // A podium: the winner's step in the middle, in gold, silver and bronze.
+    struct Step {
+        float x, h;
+        unsigned top, bottom;
+    };
+    for (const Step st : {Step{-24, 18, 0xe6ecf4, 0x8c97a6}, Step{0, 30, 0xffe27a, 0xc88a10},
+                          Step{24, 12, 0xf0b47a, 0x9a5a22}}) {
+        const vec2 centre = c + vec2(st.x, -26 + st.h);
+        cv.fill(RoundBox{centre, {11, st.h}, 2.5f},
+                Linear{centre + vec2(0, st.h), centre - vec2(0, st.h), hex(st.top), hex(st.bottom)},
+                around(centre, {12, st.h + 1}));
+    }
+    cv.fill(RoundBox{c + vec2(0, -28), {38, 3}, 1.5f}, hex(0xffffff, 0.85f), around(c, 40));
+    return cv;
+}
+
+Canvas paintTrophyKey(bool pressed) {
+    Canvas cv(128, 128);
+    const vec2 c(64, 66);
+    glassDisc(cv, c, 56, pressed);
+    cup(cv, c + vec2(0, 2), 34);
     return cv;
 }
 
@@ -131,30 +198,33 @@ Canvas paintPedal(bool gas, bool pressed) {
     const vec2 c(64, gas ? 84 : 92);
     const vec2 h = gas ? vec2(40, 64) : vec2(54, 46);
     // The lever under the pad, then the pad: dark rubber in a steel frame.
-    cv.fill(RoundBox{{64, 16}, {9, 14}, 5}, Linear{{55, 0}, {73, 0}, hex(0x9aa3ad), hex(0x4a525c)}, {50, 0, 78, 32});
+    cv.fill(RoundBox{{64, 16}, {9, 14}, 5}, Linear{{55, 0}, {73, 0}, hex(0x9aa3ad), hex(0x4a525c)},
+            {50, 0, 78, 32});
     shadow(cv, RoundBox{c + vec2(0, -5), h, 14}, around(c, h + vec2(6)), 6);
-    cv.fill(RoundBox{c, h + vec2(4), 16}, Linear{c + vec2(0, h.y), c - vec2(0, h.y), hex(0xd2d8e0), hex(0x626a74)},
-            around(c, h + vec2(5)));
-    cv.fill(RoundBox{c, h, 13}, Linear{c + vec2(0, h.y), c - vec2(0, h.y), hex(0x3a3d44), hex(0x17181b)}, around(c, h));
+    cv.fill(RoundBox{c, h + vec2(4), 16},
+            Linear{c + vec2(0, h.y), c - vec2(0, h.y), hex(0xd2d8e0), hex(0x626a74)}, around(c, h + vec2(5)));
+    cv.fill(RoundBox{c, h, 13}, Linear{c + vec2(0, h.y), c - vec2(0, h.y), hex(0x3a3d44), hex(0x17181b)},
+            around(c, h));
     // Grip ridges: across a brake pad, along a gas pad.
     if (gas) {
         for (int i = -3; i <= 3; ++i) {
             const float x = c.x + static_cast<float>(i) * 10;
             cv.fill(Capsule{{x, c.y - h.y + 12}, {x, c.y + h.y - 12}, 2.6f}, hex(0x0a0a0c), around(c, h));
-            cv.fill(Capsule{{x + 1.5f, c.y - h.y + 12}, {x + 1.5f, c.y + h.y - 12}, 0.8f}, hex(0x6a6e78, 0.7f),
-                    around(c, h));
+            cv.fill(Capsule{{x + 1.5f, c.y - h.y + 12}, {x + 1.5f, c.y + h.y - 12}, 0.8f},
+                    hex(0x6a6e78, 0.7f), around(c, h));
         }
     } else {
         for (int i = -3; i <= 3; ++i) {
             const float y = c.y + static_cast<float>(i) * 11;
             cv.fill(Capsule{{c.x - h.x + 12, y}, {c.x + h.x - 12, y}, 2.6f}, hex(0x0a0a0c), around(c, h));
-            cv.fill(Capsule{{c.x - h.x + 12, y + 1.5f}, {c.x + h.x - 12, y + 1.5f}, 0.8f}, hex(0x6a6e78, 0.7f),
-                    around(c, h));
+            cv.fill(Capsule{{c.x - h.x + 12, y + 1.5f}, {c.x + h.x - 12, y + 1.5f}, 0.8f},
+                    hex(0x6a6e78, 0.7f), around(c, h));
         }
     }
     // The colour code: a lit strip along the pad's foot, brighter while pressed.
     const vec2 strip = c - vec2(0, h.y - 6);
-    if (pressed) cv.glow(RoundBox{strip, {h.x - 10, 2}, 2}, withAlpha(accent, 0.8f), 14, around(strip, {h.x + 6, 18}));
+    if (pressed)
+        cv.glow(RoundBox{strip, {h.x - 10, 2}, 2}, withAlpha(accent, 0.8f), 14, around(strip, {h.x + 6, 18}));
     cv.fill(RoundBox{strip, {h.x - 10, 3}, 3}, pressed ? mix(accent, hex(0xffffff), 0.35f) : accent,
             around(strip, {h.x, 4}));
     if (pressed) cv.fill(RoundBox{c, h, 13}, hex(0xffffff, 0.08f), around(c, h));
@@ -166,10 +236,11 @@ Canvas paintArrow(bool right, bool pressed) {
     const vec2 c(64, 66);
     glassDisc(cv, c, 56, pressed);
     const float s = right ? 1.0f : -1.0f;
-    const Polygon head{{c + vec2(s * 28, 0), c + vec2(-s * 8, 30), c + vec2(-s * 8, 12), c + vec2(-s * 26, 12),
-                        c + vec2(-s * 26, -12), c + vec2(-s * 8, -12), c + vec2(-s * 8, -30)}};
-    cv.fill(Offset<Polygon>{head, 1.0f}, Linear{c + vec2(0, 30), c - vec2(0, 30), hex(0xffffff),
-                                                 pressed ? hex(0xffd04a) : hex(0xc8d6f0)},
+    const Polygon head{{c + vec2(s * 28, 0), c + vec2(-s * 8, 30), c + vec2(-s * 8, 12),
+                        c + vec2(-s * 26, 12), c + vec2(-s * 26, -12), c + vec2(-s * 8, -12),
+                        c + vec2(-s * 8, -30)}};
+    cv.fill(Offset<Polygon>{head, 1.0f},
+            Linear{c + vec2(0, 30), c - vec2(0, 30), hex(0xffffff), pressed ? hex(0xffd04a) : hex(0xc8d6f0)},
             around(c, 40));
     return cv;
 }
@@ -191,7 +262,8 @@ Canvas paintClose(bool pressed) {
     cv.fill(Circle{c, 50},
             Linear{c + vec2(0, 50), c - vec2(0, 50), pressed ? hex(0xd83a30) : hex(0xff5a4e), hex(0xa8141a)},
             around(c, 51));
-    cv.fill(Union<Capsule, Capsule>{{c + vec2(-20, -20), c + vec2(20, 20), 7}, {c + vec2(-20, 20), c + vec2(20, -20), 7}},
+    cv.fill(Union<Capsule, Capsule>{{c + vec2(-20, -20), c + vec2(20, 20), 7},
+                                    {c + vec2(-20, 20), c + vec2(20, -20), 7}},
             hex(0xffffff), around(c, 30));
     return cv;
 }
@@ -201,17 +273,18 @@ Canvas paintSelektor(bool pressed) {
     Canvas cv(128, 104);
     const vec2 c(64, 54);
     shadow(cv, RoundBox{c + vec2(0, -3), {58, 44}, 16}, around(c, {62, 50}));
-    cv.fill(RoundBox{c, {58, 44}, 16},
-            Linear{c + vec2(0, 44), c - vec2(0, 44), withAlpha(pressed ? hex(0x3a4a66) : hex(0x2a3346), 0.92f),
-                   withAlpha(hex(0x10141d), 0.92f)},
-            around(c, {58, 44}));
+    cv.fill(
+        RoundBox{c, {58, 44}, 16},
+        Linear{c + vec2(0, 44), c - vec2(0, 44), withAlpha(pressed ? hex(0x3a4a66) : hex(0x2a3346), 0.92f),
+               withAlpha(hex(0x10141d), 0.92f)},
+        around(c, {58, 44}));
     cv.fill(Outline<RoundBox>{{c, {56, 42}, 14}, 2.0f}, pressed ? hex(0xffd04a) : hex(0xc8d6f0, 0.85f),
             around(c, {58, 44}));
     const vec4 beam = pressed ? hex(0xffffff) : hex(0x8fd0ff);
     if (pressed) cv.glow(Circle{c + vec2(14, 0), 16}, hex(0x8fd0ff, 0.6f), 26, around(c, {58, 44}));
     const vec2 lamp = c + vec2(12, 0);
-    cv.fill(Intersect<Ellipse, RoundBox>{{lamp + vec2(-6, 0), {26, 22}}, {lamp + vec2(10, 0), {16, 24}, 0}}, beam,
-            around(lamp, 28));
+    cv.fill(Intersect<Ellipse, RoundBox>{{lamp + vec2(-6, 0), {26, 22}}, {lamp + vec2(10, 0), {16, 24}, 0}},
+            beam, around(lamp, 28));
     cv.fill(RoundBox{lamp + vec2(-2, 0), {3, 21}, 1.5f}, beam, around(lamp, 28));
     for (int i = -2; i <= 2; ++i) {
         const float y = c.y + static_cast<float>(i) * 9;
@@ -229,11 +302,13 @@ Canvas paintWheel() {
     cv.fill(rim, Linear{c + vec2(0, 120), c - vec2(0, 120), hex(0x4a4e56), hex(0x141518)}, cv.all());
     // Stitching and the grip's sheen.
     cv.fill(Outline<Circle>{{c, 104}, 1.0f}, hex(0x8a8e96, 0.5f), cv.all());
-    cv.fill(Intersect<Outline<Circle>, Circle>{{{c, 112}, 5}, {c + vec2(-30, 60), 90}}, hex(0xffffff, 0.14f), cv.all());
+    cv.fill(Intersect<Outline<Circle>, Circle>{{{c, 112}, 5}, {c + vec2(-30, 60), 90}}, hex(0xffffff, 0.14f),
+            cv.all());
     const vec4 spoke0 = hex(0x5a5e66), spoke1 = hex(0x2a2c31);
     for (float a : {kPi, 0.0f, -kPi / 2}) {
         const vec2 d(std::cos(a), std::sin(a));
-        cv.fill(Capsule{c, c + d * 92.0f, 13}, Linear{c + vec2(0, 14), c - vec2(0, 14), spoke0, spoke1}, cv.all());
+        cv.fill(Capsule{c, c + d * 92.0f, 13}, Linear{c + vec2(0, 14), c - vec2(0, 14), spoke0, spoke1},
+                cv.all());
     }
     cv.fill(Circle{c, 34}, Radial{c + vec2(-8, 10), 44, hex(0x6a6e76), hex(0x1c1d21)}, around(c, 35));
     cv.fill(Circle{c, 14}, Radial{c + vec2(-4, 4), 16, hex(0xe0e4ea), hex(0x7d8794)}, around(c, 15));
@@ -269,8 +344,8 @@ Canvas paintWhiteThunder() {
 // The volume bar's glass: a sheen over the upper half and tick marks at each tenth.
 Canvas paintSliderFill() {
     Canvas cv(256, 40);
-    cv.fill(RoundBox{{128, 26}, {124, 5}, 5}, Linear{{0, 31}, {0, 21}, hex(0xffffff, 0.28f), hex(0xffffff, 0)},
-            cv.all());
+    cv.fill(RoundBox{{128, 26}, {124, 5}, 5},
+            Linear{{0, 31}, {0, 21}, hex(0xffffff, 0.28f), hex(0xffffff, 0)}, cv.all());
     for (int i = 1; i < 10; ++i) {
         const float x = 4 + 248.0f * static_cast<float>(i) / 10;
         cv.fill(RoundBox{{x, 5}, {0.9f, i == 5 ? 4.0f : 2.5f}, 0.5f}, hex(0xc8d6f0, 0.55f), cv.all());
