@@ -27,7 +27,7 @@ class Notice {
   public:
     static constexpr double SECONDS = 4.0;
     static constexpr double FADE_SECONDS = 0.6;
-    static constexpr std::size_t MAX_DETAIL_CHARS = 72;
+    static constexpr std::size_t MAX_DETAIL_CHARS = 64;
 
     static void show(std::string_view text, std::string_view detail = {});
     static void clear();
