@@ -175,6 +175,10 @@ std::string Game::dumpJson() const {
                         {"closeDialogCallback", game::HUDManager::closeDialogCallback},
                         {"openPanel", hud->openPanel() ? json(hud->openPanel()->name()) : json(nullptr)},
                         {"panels", panels}};
+            // The keyboard's focus on the race's screens, as the menu reports its own.
+            if (hud->menuFocus && hud->menuFocus->enabled())
+                j["hud"]["focused"] =
+                    hud->menuFocus->focused() ? hud->menuFocus->focused()->name() : std::string();
         }
     }
     if (engine::GameObject* mo = eng.find("MManager")) {
