@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Settings.h"
+#include "engine/platform/GamepadInput.h"
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/ui/Widgets.h"
 #include "game/gameservices/ServiceScreens.h"
@@ -100,6 +101,25 @@ TEST_F(ServiceScreensTest, TheScoreJustEarnedShowsFromTheGameOverAndFromTheMenu)
     EXPECT_TRUE(d["serviceScreen"].is_null());
     EXPECT_EQ(d["hud"]["openPanel"], "Panel_GameOver") << "Back closed the screen, not the game over";
     EXPECT_EQ(d["hud"]["closeDialogCallback"], "");
+
+    // The same with a gamepad: B is the Back key; the d-pad moves the focus and A presses.
+    engine::GamepadInput pad;
+    auto padPress = [&](engine::PadButton button) {
+        pad.button(button, true);
+        run("frames 1\n");
+        pad.button(button, false);
+        run("frames 1\n");
+    };
+    run("click Button_Leaderboards\nframes 1\n");
+    padPress(engine::PadButton::B);
+    d = dump();
+    EXPECT_TRUE(d["serviceScreen"].is_null()) << "B closes the leaderboard";
+    EXPECT_EQ(d["hud"]["openPanel"], "Panel_GameOver");
+    run("click Button_Leaderboards\nframes 1\n");
+    padPress(engine::PadButton::DpadDown);
+    EXPECT_EQ(dump()["hud"]["focused"], "Button_Leaderboard_Back") << "the focus stays on the open screen";
+    padPress(engine::PadButton::A);
+    EXPECT_TRUE(dump()["serviceScreen"].is_null()) << "A presses its Back";
 
     d = run("click Button_Achievements\nframes 1\ndump\n");
     EXPECT_EQ(d["hud"]["openPanel"], "Panel_Achievements");
