@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 #include "engine/ui/Widgets.h"
 
 namespace engine {
@@ -97,6 +98,7 @@ int Notice::serial() {
 
 void NoticeBoard::start() {
     if (panel) panel->setActive(false);
+    if (textLabel) textY_ = textLabel->transform()->localPosition.y;
 }
 
 void NoticeBoard::lateUpdate() {
@@ -106,7 +108,10 @@ void NoticeBoard::lateUpdate() {
     if (!on) return;
     if (shownSerial_ != Notice::serial()) {
         shownSerial_ = Notice::serial();
-        if (textLabel) textLabel->setText(Notice::text());
+        if (textLabel) {
+            textLabel->setText(Notice::text());
+            textLabel->transform()->localPosition.y = Notice::detail().empty() ? 0.0f : textY_;
+        }
         if (detailLabel) {
             detailLabel->setText(Notice::detail());
             detailLabel->gameObject()->setActive(!Notice::detail().empty());

@@ -58,6 +58,7 @@ class NoticeBoard : public Component {
 
   private:
     int shownSerial_ = -1;
+    float textY_ = 0;  // the text's place above a detail; alone, it sits in the middle
 };
 
 }  // namespace engine
