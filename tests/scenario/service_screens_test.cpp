@@ -163,6 +163,13 @@ TEST_F(ServiceScreensTest, TheScoreButtonsSignInFirstAndSayWhenTheyCannot) {
     EXPECT_EQ(notice(d), "Signed in as Player");
     EXPECT_TRUE(d["signedIn"].get<bool>());
     EXPECT_EQ(d["serviceScreen"]["screen"], "leaderboard");
+
+    // Once signed in, the scores button just opens its screen; the sign-in button says who is in.
+    d = run("click Button_Leaderboard_Back\nwait 5\nclick Button_Scores\nframes 1\ndump\n");
+    EXPECT_EQ(d["serviceScreen"]["screen"], "leaderboard");
+    EXPECT_TRUE(d["notice"].is_null());
+    d = run("click Button_Leaderboard_Back\nclick Button_SignIn\nframes 1\ndump\n");
+    EXPECT_EQ(notice(d), "Signed in as Player");
 }
 
 TEST_F(ServiceScreensTest, APurchaseShortOfCashSaysHowMuchIsMissing) {

@@ -45,10 +45,10 @@ void tellSignedIn() {
 
 }  // namespace
 
-bool MyGameCenterManagerGlobal::signInFromButton() {
+bool MyGameCenterManagerGlobal::signInFromButton(bool sayWhenSignedIn) {
     GPGSManager& g = GPGSManager::Instance();
     if (IsSignedIn()) {
-        tellSignedIn();
+        if (sayWhenSignedIn) tellSignedIn();
         return true;
     }
     if (g.Authenticating()) {

@@ -649,7 +649,7 @@ void MManager::rateMeSupportPressed() {
 }
 
 void MManager::googleSignInPressed() {
-    MyGameCenterManagerGlobal::signInFromButton();
+    MyGameCenterManagerGlobal::signInFromButton(true);
 }
 
 void MManager::googleSignOutPressed() {
