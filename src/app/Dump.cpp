@@ -19,11 +19,13 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/Localization.h"
+#include "engine/ui/Notice.h"
 #include "engine/ui/UIRoot.h"
 #include "engine/ui/Widgets.h"
 #include "game/ads/LocalAdService.h"
 #include "game/ads/MyVideoAdManager.h"
 #include "game/gameservices/MyGameCenterManagerGlobal.h"
+#include "game/gameservices/ServiceScreens.h"
 #include "game/input/GUIButton.h"
 #include "game/menu/MManager.h"
 #include "game/menu/MenuButton.h"
@@ -210,7 +212,12 @@ std::string Game::dumpJson() const {
                         {"curMenu", hud->curMenu},
                         {"finalizedScore", hud->finalizedScore},
                         {"closeDialogCallback", game::HUDManager::closeDialogCallback},
+                        {"openPanel", hud->openPanel() ? json(hud->openPanel()->name()) : json(nullptr)},
                         {"panels", panels}};
+            // The keyboard's focus on the race's screens, as the menu reports its own.
+            if (hud->menuFocus && hud->menuFocus->enabled())
+                j["hud"]["focused"] =
+                    hud->menuFocus->focused() ? hud->menuFocus->focused()->name() : std::string();
         }
     }
     if (engine::GameObject* mo = eng.find("MManager")) {
@@ -231,6 +238,39 @@ std::string Game::dumpJson() const {
                     j["menu"]["focused"] = focus->focused() ? focus->focused()->name() : std::string();
         }
     }
+    // The notice on screen: what the player is told right now.
+    j["notice"] = engine::Notice::showing() ? json(engine::Notice::text()) : json(nullptr);
+    j["noticeDetail"] = engine::Notice::showing() ? json(engine::Notice::detail()) : json(nullptr);
+    // The game services' own screen, when one is open, with what it lists.
+    if (engine::GameObject* so = eng.find("ServiceScreens")) {
+        if (auto* screens = so->getComponent<game::ServiceScreens>();
+            screens && screens->openScreen() != game::ServiceScreens::Screen::None) {
+            json rows = json::array();
+            if (screens->openScreen() == game::ServiceScreens::Screen::Leaderboard) {
+                for (std::size_t i = 0; i < screens->shownScores().size(); ++i) {
+                    const auto& r = screens->scoreRows[i];
+                    auto text = [](const engine::UILabel* l) { return l ? l->text : std::string(); };
+                    rows.push_back({{"rank", text(r.rank)},
+                                    {"score", text(r.score)},
+                                    {"car", text(r.car)},
+                                    {"level", text(r.level)},
+                                    {"date", text(r.date)},
+                                    {"highlighted", r.highlight && r.highlight->activeInHierarchy()}});
+                }
+            } else {
+                for (const auto& r : screens->trophyRows)
+                    rows.push_back({{"name", r.name ? r.name->text : std::string()},
+                                    {"state", r.state ? r.state->text : std::string()},
+                                    {"date", r.date ? r.date->text : std::string()}});
+            }
+            j["serviceScreen"] = {
+                {"screen", str(game::ServiceScreens::screenName(screens->openScreen()))},
+                {"empty", screens->noScoresLabel && screens->noScoresLabel->activeInHierarchy()},
+                {"rows", rows}};
+        } else {
+            j["serviceScreen"] = nullptr;
+        }
+    }
     j["language"] = engine::Localization::language();
     j["videoAvailable"] = game::MyVideoAdManager::IsVideoAvailable();
     {
@@ -242,6 +282,7 @@ std::string Game::dumpJson() const {
                       {"ended", ads.videoEnded()}};
     }
     j["signedIn"] = game::MyGameCenterManagerGlobal::IsSignedIn();
+    j["clipboard"] = platform_->clipboardText();
     j["keepScreenOn"] = platform_->keepScreenOn();
     j["drivingControls"] = platform_->drivingControls();
     j["buttons"] = reachableButtons();

@@ -39,6 +39,7 @@
 #include "engine/render/TakeScreenshot.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/Localization.h"
+#include "engine/ui/Notice.h"
 #include "engine/ui/UIRoot.h"
 #include "game/ads/AdOrganizer.h"
 #include "game/ads/LocalAdService.h"
@@ -52,6 +53,7 @@
 #include "game/race/Autopilot.h"
 #include "game/race/GameStateManager.h"
 #include "game/race/Globals.h"
+#include "game/save/SaveProblemNotice.h"
 #include "game/save/SecureSaveGameManager.h"
 #include "game/save/qnStorage.h"
 #include "game/services/Services.h"  // local remote configuration and analytics
@@ -65,6 +67,7 @@ class PrefsPump final : public engine::EngineSystem {
   public:
     void frameStep(float, float) override {
         engine::PrefStore::instance().tick(engine::Time::realtimeSinceStartup());
+        game::SaveProblemNotice::check();
     }
     // A game taken away by the system may never come back: what is pending goes to disk now.
     void applicationPause(bool paused) override { engine::PrefStore::instance().onApplicationPause(paused); }
@@ -129,6 +132,8 @@ void Game::boot() {
     info.screenshotFolder = dataDir_;  // with the rest of the player's files
 
     lockDataFolder();
+    engine::Notice::clear();
+    game::SaveProblemNotice::reset();
     engine::PrefStore::instance().open(dataDir_);
     game::qnStorage::Reset();  // the storage units read the store that is open now
     engine::Random::seed(options_.seed);

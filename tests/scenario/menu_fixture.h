@@ -2,6 +2,8 @@
 // The game booted in-process without --level, so it goes through the boot scene into the menu;
 // scripts drive it as a player would and dumps are read back as JSON.
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -18,6 +20,7 @@
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "game/ads/AdOrganizer.h"
+#include "game/gameservices/GPGSManager.h"
 #include "game/menu/MManager.h"
 #include "game/menu/PanelRotator.h"
 #include "game/promo/CrossPromoManager.h"
@@ -28,6 +31,8 @@ class MenuFixture : public ::testing::Test {
   protected:
     std::unique_ptr<TempDir> dir;
     std::unique_ptr<app::Game> game;
+    // Optional: puts files into the fresh data folder before the game opens it.
+    std::function<void(const std::filesystem::path&)> prepareDataDir;
 
     // Frames from the boot until the menu scene was loaded (it loads at the end of the last one).
     int framesToMenu = 0;
@@ -38,7 +43,10 @@ class MenuFixture : public ::testing::Test {
     void bootToMenu(std::vector<std::pair<std::string, std::string>> settings = {}, bool keepData = false,
                     std::optional<std::string> audioOut = std::nullopt) {
         game.reset();
-        if (!keepData || !dir) dir = std::make_unique<TempDir>();
+        if (!keepData || !dir) {
+            dir = std::make_unique<TempDir>();
+            if (prepareDataDir) prepareDataDir(dir->path);
+        }
         startInDir(std::move(settings), std::move(audioOut));
     }
     // A new start of the game on the same data folder, with nothing of the last run in memory.
@@ -55,6 +63,7 @@ class MenuFixture : public ::testing::Test {
         game::Globals::openedMainMenu = false;
         game::PanelRotator::canShake = false;
         game::CrossPromoManager::AServicesInitialized = false;
+        game::GPGSManager::Instance().reset();  // a fresh process signs in anew
         engine::Input::reset();
         app::Options o;
         o.headless = true;

@@ -1,5 +1,6 @@
 #include "content/hud/RaceHud.h"
 
+#include "content/ui/ServiceScreensBuilder.h"
 #include "content/ui/WidgetBuilder.h"
 
 #include <string>
@@ -250,8 +251,18 @@ GameObject* buildRaceHud(engine::Scene& scene) {
     boxed(b.label("Label_value_coins_earned", over, {150, 110}, 91, "", 44), {260, 56});
     b.hudButton("Button_Restart_GameOver", over, {-150, -220}, 92, "restartPressed", "label_restart");
     b.hudButton("Button_MainMenu_GameOver", over, {150, -220}, 92, "mainMenuPressed", "label_main_menu");
-    b.hudButton("Button_Leaderboards", over, {-330, -220}, 92, "ggsLeaderboardsPressed", "", {90, 90});
-    b.hudButton("Button_Achievements", over, {330, -220}, 92, "ggsAchievementsPressed", "", {90, 90});
+    // The game services' two keys: a podium and a cup.
+    for (auto [name, handler, face] :
+         {std::tuple{"Button_Leaderboards", "ggsLeaderboardsPressed", "leaderboard_key"},
+          std::tuple{"Button_Achievements", "ggsAchievementsPressed", "trophy_key"}}) {
+        GameObject* key = b.hudButton(
+            name, over, {std::string_view(name) == "Button_Leaderboards" ? -330.0f : 330.0f, -220}, 92,
+            handler, "", {90, 90});
+        auto* look = key->getComponent<engine::UIImageButton>();
+        look->normalSprite = face;
+        look->pressedSprite = std::string(face) + "_pressed";
+        look->disabledSprite = std::string(face) + "_disabled";
+    }
     // The share button forwards to the HUD's share handler through its own component.
     GameObject* share = b.button("WatchAndShare_Button", over, {0, -300}, {260, 80}, 92, "button");
     share->addComponent<game::ShareButton>();
@@ -277,6 +288,12 @@ GameObject* buildRaceHud(engine::Scene& scene) {
     b.hudButton("Button_Reward_OK", reward, {0, -80}, 302, "vungleRewardBackPressed", "label_ok");
 
     rimmed(boxed(b.label("Label_Your_Daily_Bonus", root, {0, 200}, 120, "label_daily_bonus", 34), {700, 46}));
+
+    // The leaderboard and achievements, opened from the game over: above it, below the reward dialog.
+    buildServiceScreens(b, root, 200);
+
+    // Notices: at the foot of the screen, over every screen but the ad layer's (400).
+    b.noticeBoard(root, {0, -330}, 350);
 
     // Keyboard and gamepad on the race's screens: HUDManager enables it while one is open.
     auto* focus = scene.createObject("MenuFocus")->addComponent<game::MenuFocus>();

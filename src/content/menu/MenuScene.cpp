@@ -1,5 +1,6 @@
 #include "content/menu/MenuScene.h"
 
+#include "content/ui/ServiceScreensBuilder.h"
 #include "content/ui/WidgetBuilder.h"
 
 #include <array>
@@ -44,11 +45,13 @@ constexpr vec4 WHITE{1, 1, 1, 1};
 constexpr vec4 GOLD{1.0f, 0.82f, 0.25f, 1};
 constexpr vec4 DIM{0, 0, 0, 0.88f};  // dialog backdrops: the screen beneath stays faintly visible
 
-// Depth bands: main screen 10-40, garage panels 100-140, dialogs 200-260, agreement 400.
+// Depth bands: main screen 10-40, garage panels 100-140, dialogs 200-299, agreement 400, notice 450.
 constexpr int MAIN = 10;
 constexpr int GARAGE = 100;
 constexpr int DIALOG = 200;
 constexpr int AGREEMENT = 400;
+constexpr int NOTICE = 450;
+constexpr float NOTICE_Y = -330;
 
 // During a race a desktop's pedal keys hold fingers at DesktopControls::PEDAL_Y of the screen's
 // height (about y = -292 in UI units, whatever the width). In the menu they hold none, but the
@@ -112,6 +115,8 @@ void buildMainScreen(MenuBuilder& b, game::MManager& m, GameObject* root) {
     b.sprite("Sprite_Cash_Menu", main, {420, 330}, {50, 36}, MAIN, "cash");
     m.totalCoinsLabelMenu =
         boxed(b.label("Label_Total_Coins", main, {545, 330}, MAIN, "", 34, GOLD), {200, 46});
+    // The best score, under the cash: where a player looks before choosing a car.
+    m.bestScoreLabel = boxed(b.label("Label_Best_Score", main, {500, 280}, MAIN, "", 26, WHITE), {280, 36});
 
     b.button("Button_Play", main, {0, 80}, MAIN + 10, "playPressed", "label_play", {360, 110});
     GameObject* free = b.button("Button_FreeCoins", main, {0, -50}, MAIN + 10, "freeCoinsPressed",
@@ -375,9 +380,10 @@ void buildDialogs(MenuBuilder& b, game::MManager& m, GameObject* root) {
     b.backdrop(exit, DIALOG + 20);
     b.sprite("Sprite_Exit_Back", exit, {0, 0}, {900, 560}, DIALOG + 21, "dialog");
     boxed(b.label("Label_Exit_Question", exit, {0, 220}, DIALOG + 22, "label_exit_question", 34), {840, 46});
-    boxed(b.label("Label_Exit_More", exit, {0, 170}, DIALOG + 22, "label_more_games", 22, GOLD), {600, 30});
-    // Two framed tiles. A tile without an ad's picture still opens a store page: its caption,
-    // which the picture covers when there is one, says so.
+    m.exitMoreLabel =
+        boxed(b.label("Label_Exit_More", exit, {0, 170}, DIALOG + 22, "label_more_games", 22, GOLD), {600, 30})
+            ->gameObject();
+    // Two framed tiles, each shown only while it has a promoted game's picture (MManager).
     for (int i = 0; i < 2; ++i) {
         const std::string id = "Exit_Ad_" + std::to_string(i + 1);
         GameObject* tile = b.node(id, exit, {-190.0f + 380.0f * static_cast<float>(i), 0});
@@ -509,10 +515,14 @@ void buildMenu(engine::Scene& scene) {
     buildLevelsPanel(b, *m, root);
     buildFreeCoins(b, *m, root);
     buildDialogs(b, *m, root);
+    // Over the dialogs, below the agreement and the notice.
+    m->serviceScreens = buildServiceScreens(b, root, DIALOG + 80);
     // Keyboard use: arrows move a frame between the buttons in reach, Return clicks.
     auto* focus = scene.createObject("MenuFocus")->addComponent<game::MenuFocus>();
     focus->focusFrame = b.sprite("Sprite_Menu_Focus", root, {0, 0}, {100, 60}, 0, "focus_frame", GOLD);
     focus->frameRing = {FOCUS_FRAME_RING_X, FOCUS_FRAME_RING_Y};
+    // Below the bottom row of buttons, over every panel (the agreement's links give notices too).
+    b.noticeBoard(root, {0, NOTICE_Y}, NOTICE);
     for (GameObject* o : {m->soundSlider->gameObject(), m->musicSlider->gameObject()})
         o->getComponent<game::SliderListener>()->target = menuObj;
     m->controlModeLabel->setText(game::MManager::steeringLabel(0));

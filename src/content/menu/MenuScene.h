@@ -13,6 +13,7 @@
 //   dialogs       Button_Exit_Yes, Button_Exit_No, Exit_Ad_1, Exit_Ad_2, Button_Rate_Yes,
 //                 Button_Rate_Close, Cross_Main_Image, Button_Cross_Close
 //   agreement     Button_Terms, Button_Privacy, Button_Agree_Start
+//   scores        Button_Leaderboard_Back, Button_Achievements_Back (content/ui/ServiceScreensBuilder.h)
 
 namespace content {
 

@@ -233,6 +233,7 @@ const std::map<std::string, engine::TextureData>& painted() {
         put("premium_star", paintPremiumStar());
         put("lock", paintLock());
         put("check", paintCheck());
+        put("trophy", paintTrophy());
         put("score_up", paintScoreUp());
         put("wheel", paintWheel());
         put("dirty_lens", paintDirtyLens());
@@ -252,6 +253,8 @@ const std::map<std::string, engine::TextureData>& painted() {
         button("pause", paintPause(false), paintPause(true));
         button("close", paintClose(false), paintClose(true));
         button("selektor", paintSelektor(false), paintSelektor(true));
+        button("leaderboard_key", paintLeaderboardKey(false), paintLeaderboardKey(true));
+        button("trophy_key", paintTrophyKey(false), paintTrophyKey(true));
     });
     return all;
 }

@@ -127,6 +127,62 @@ Canvas paintCheck() {
     return cv;
 }
 
+namespace {
+
+// A cup of gold centred at c, s units to its half height: bowl, two handles, stem and foot.
+void cup(Canvas& cv, vec2 c, float s) {
+    const Box box = around(c, s * 1.3f);
+    const auto bowl = Intersect<Circle, RoundBox>{{c + vec2(0, s * 0.35f), s * 0.62f},
+                                                  {c + vec2(0, s * 0.55f), {s * 0.7f, s * 0.55f}, 0}};
+    const Linear gold{c + vec2(-s, s), c + vec2(s, -s), hex(0xfff2a0), hex(0xc88a10)};
+    for (float side : {-1.0f, 1.0f})
+        cv.fill(Outline<Circle>{{c + vec2(side * s * 0.62f, s * 0.5f), s * 0.22f}, s * 0.07f}, gold, box);
+    cv.fill(bowl, gold, box);
+    cv.fill(RoundBox{c + vec2(0, -s * 0.38f), {s * 0.1f, s * 0.2f}, s * 0.04f}, gold, box);
+    cv.fill(RoundBox{c + vec2(0, -s * 0.72f), {s * 0.42f, s * 0.12f}, s * 0.06f}, gold, box);
+    cv.fill(Outline<decltype(bowl)>{bowl, s * 0.025f}, hex(0x8a5a08, 0.9f), box);
+    // A star on the bowl and a gloss along its left side.
+    cv.fill(Ellipse{c + vec2(-s * 0.32f, s * 0.55f), {s * 0.08f, s * 0.3f}}, hex(0xffffff, 0.45f), box);
+}
+
+}  // namespace
+
+Canvas paintTrophy() {
+    Canvas cv(128, 128);
+    const vec2 c(64, 64);
+    shadow(cv, Circle{c + vec2(0, -4), 44}, around(c, 50), 5);
+    cup(cv, c, 50);
+    return cv;
+}
+
+Canvas paintLeaderboardKey(bool pressed) {
+    Canvas cv(128, 128);
+    const vec2 c(64, 66);
+    glassDisc(cv, c, 56, pressed);
+    // A podium: the winner's step in the middle, in gold, silver and bronze.
+    struct Step {
+        float x, h;
+        unsigned top, bottom;
+    };
+    for (const Step st : {Step{-24, 18, 0xe6ecf4, 0x8c97a6}, Step{0, 30, 0xffe27a, 0xc88a10},
+                          Step{24, 12, 0xf0b47a, 0x9a5a22}}) {
+        const vec2 centre = c + vec2(st.x, -26 + st.h);
+        cv.fill(RoundBox{centre, {11, st.h}, 2.5f},
+                Linear{centre + vec2(0, st.h), centre - vec2(0, st.h), hex(st.top), hex(st.bottom)},
+                around(centre, {12, st.h + 1}));
+    }
+    cv.fill(RoundBox{c + vec2(0, -28), {38, 3}, 1.5f}, hex(0xffffff, 0.85f), around(c, 40));
+    return cv;
+}
+
+Canvas paintTrophyKey(bool pressed) {
+    Canvas cv(128, 128);
+    const vec2 c(64, 66);
+    glassDisc(cv, c, 56, pressed);
+    cup(cv, c + vec2(0, 2), 34);
+    return cv;
+}
+
 Canvas paintScoreUp() {
     Canvas cv(64, 64);
     const Polygon arrow{{{32, 60}, {58, 32}, {42, 32}, {42, 5}, {22, 5}, {22, 32}, {6, 32}}};

@@ -15,6 +15,11 @@ Canvas paintRedMark();
 Canvas paintPremiumStar();
 Canvas paintLock();
 Canvas paintCheck();
+// A gold cup: an unlocked achievement.
+Canvas paintTrophy();
+// The game-over screen's game-services keys: a podium (leaderboard) and a cup (achievements).
+Canvas paintLeaderboardKey(bool pressed);
+Canvas paintTrophyKey(bool pressed);
 Canvas paintScoreUp();
 Canvas paintPedal(bool gas, bool pressed);
 Canvas paintArrow(bool right, bool pressed);

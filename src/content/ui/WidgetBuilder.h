@@ -32,6 +32,12 @@ class WidgetBuilder {
     // An image button (normal, "_pressed" and "_disabled" sprites) with its touch box.
     engine::GameObject* imageButton(std::string name, engine::GameObject* parent, glm::vec2 at,
                                     glm::vec2 size, int depth, std::string_view spriteName);
+    // The board that shows the current notice (engine/ui/Notice.h): "NoticeBoard" with its panel
+    // "Panel_Notice", a back plate of NOTICE_BOX and the labels "Label_Notice" and
+    // "Label_Notice_Detail". It takes no touches.
+    static constexpr glm::vec2 NOTICE_BOX{1100.0f, 96.0f};
+    static constexpr float NOTICE_FONT = 28.0f, NOTICE_DETAIL_FONT = 20.0f;
+    engine::GameObject* noticeBoard(engine::GameObject* root, glm::vec2 at, int depth);
 
   protected:
     engine::Scene& scene_;

@@ -28,8 +28,13 @@ class Platform {
     // false lets the screen sleep as the system decides; true keeps it awake.
     virtual void setKeepScreenOn(bool on) { keepScreenOn_ = on; }
     bool keepScreenOn() const { return keepScreenOn_; }
-    // Opens an address in the user's browser or store; false when it cannot.
+    // Opens an address in the user's browser or store; false when it cannot. The setting
+    // platform.openUrl=log opens nothing on any platform: the address is logged ("would open …")
+    // and the call reports that no browser came up, as window tests and kiosks want.
     virtual bool openUrl(const std::string& url) = 0;
+    // Puts text on the system clipboard (the player can paste an address that did not open).
+    virtual void setClipboardText(const std::string& text) { clipboard_ = text; }
+    const std::string& clipboardText() const { return clipboard_; }
     // The user's preferred language as an English name ("English", "Turkish"), or "".
     virtual std::string systemLanguage() const { return {}; }
     virtual void setTargetFrameRate(int fps) { targetFps_ = fps; }
@@ -51,6 +56,7 @@ class Platform {
     int targetFps_ = 60;
     bool drivingControls_ = false;
     bool applicationPaused_ = false;
+    std::string clipboard_;
 };
 
 }  // namespace engine

@@ -203,13 +203,19 @@ bool SdlPlatform::openUrl(const std::string& url) {
     // Window tests and kiosks press the game's links without a browser coming up.
     if (Settings::instance().getString("platform.openUrl", "system") == "log") {
         spdlog::info("sdl: would open {} (platform.openUrl=log)", url);
-        return true;
+        return false;
     }
     if (SDL_OpenURL(url.c_str()) != 0) {
         spdlog::warn("sdl: cannot open {}: {}", url, sdlError());
         return false;
     }
     return true;
+}
+
+void SdlPlatform::setClipboardText(const std::string& text) {
+    Platform::setClipboardText(text);
+    if (SDL_SetClipboardText(text.c_str()) != 0)
+        spdlog::warn("sdl: cannot set the clipboard: {}", sdlError());
 }
 
 std::string SdlPlatform::systemLanguage() const {

@@ -50,6 +50,7 @@ class SdlPlatform final : public Platform {
     double realTime() const override;
     void setKeepScreenOn(bool on) override;
     bool openUrl(const std::string& url) override;
+    void setClipboardText(const std::string& text) override;
     std::string systemLanguage() const override;
     void setDrivingControls(bool on) override;
     bool hasAccelerometer() const override { return accelerometer_ != nullptr; }

@@ -39,6 +39,24 @@ const char* failureHint(int rc) {
     }
 }
 
+PrefStore::Problem problemOf(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_FULL:
+            return PrefStore::Problem::DiskFull;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_CANTOPEN:
+            return PrefStore::Problem::ReadOnly;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return PrefStore::Problem::Busy;
+        case SQLITE_IOERR:
+            return PrefStore::Problem::Disk;
+        default:
+            return PrefStore::Problem::Other;
+    }
+}
+
 // Steps a statement to its end and resets it for the next use; returns the step's result code.
 int runStatement(sqlite3_stmt* statement) {
     const int rc = sqlite3_step(statement);
@@ -95,6 +113,7 @@ bool PrefStore::open(const fs::path& dataDir) {
         spdlog::warn("prefs: cannot use the data folder {} ({}); preferences are kept in memory only",
                      dataDir.string(), ec ? ec.message() : "not a folder");
         openFailed_ = true;
+        problem_ = Problem::Folder;
         return false;
     }
 
@@ -115,6 +134,7 @@ bool PrefStore::open(const fs::path& dataDir) {
         values_.clear();
         spdlog::warn("prefs: {} is unusable; preferences are kept in memory only", file.string());
         openFailed_ = true;
+        problem_ = Problem::Folder;
         return false;
     }
     if (sqlite3_db_readonly(db_, "main") == 1) {
@@ -364,6 +384,7 @@ void PrefStore::close() {
     changedKeys_.clear();
     clearFile_ = rewriteAll_ = dirty_ = false;
     openFailed_ = false;
+    problem_ = Problem::None;
     retryAt_ = 0.0;
 }
 
@@ -447,6 +468,7 @@ bool PrefStore::writePending(int& rc) {
             "prefs: writing {} failed at {}: {}{} (code {}); the last saved file is kept, "
             "changes stay in memory",
             filePath_.string(), step, message, failureHint(rc), rc);
+        problem_ = problemOf(rc);
         return false;
     };
 
@@ -480,6 +502,7 @@ bool PrefStore::writePending(int& rc) {
     changedKeys_.clear();
     clearFile_ = rewriteAll_ = dirty_ = false;
     retryAt_ = 0.0;
+    problem_ = Problem::None;
     return true;
 }
 
@@ -490,6 +513,7 @@ bool PrefStore::recoverFromDamage() {
         // Without a file there is nothing to write: nothing stays pending.
         closeFile();
         openFailed_ = true;
+        problem_ = Problem::Folder;
         changedKeys_.clear();
         clearFile_ = rewriteAll_ = dirty_ = false;
         return false;

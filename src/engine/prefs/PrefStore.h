@@ -63,6 +63,13 @@ class PrefStore {
     void close();
 
     bool isBackedByFile() const { return db_ != nullptr; }
+
+    // Why the player's changes cannot reach the disk right now, for the game to tell the player:
+    // None while the file holds them (or no write has failed since the last good one); Folder
+    // while the store runs in memory only because the folder or the file is unusable; otherwise
+    // the cause of the last failed write, which tick() and save() go on retrying.
+    enum class Problem { None, Folder, DiskFull, ReadOnly, Busy, Disk, Other };
+    Problem problem() const { return problem_; }
     // The file in use, or empty when there is none.
     const std::filesystem::path& filePath() const { return filePath_; }
     bool hasPendingChanges() const { return dirty_; }
@@ -148,6 +155,7 @@ class PrefStore {
     std::filesystem::path dataDir_;
     std::filesystem::path filePath_;
     bool openFailed_ = false;  // open() was asked for a file and fell back to memory
+    Problem problem_ = Problem::None;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;

@@ -3,6 +3,8 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/core/Settings.h"
+#include "game/race/GameStateManager.h"
+#include "game/race/Globals.h"
 
 namespace game {
 
@@ -54,6 +56,7 @@ void GPGSManager::Authenticate() {
 }
 
 void GPGSManager::OnSignInResult(SignInStatus status) {
+    signInFailed_ = status != SignInStatus::Success;
     if (status != SignInStatus::Success) {
         spdlog::info("**** Failed to authenticate with {}", toString(status));
         if (!authenticateFailed.empty()) authenticateFailed.raise();
@@ -61,6 +64,13 @@ void GPGSManager::OnSignInResult(SignInStatus status) {
     }
     spdlog::info("**** Authenticated. Hello, {} ({})", services_->userName(), services_->userId());
     if (!authenticateSuccess.empty()) authenticateSuccess.raise();
+}
+
+void GPGSManager::SignOut() {
+    if (!Authenticated()) return;
+    services_->signOut();
+    mAuthenticating = false;
+    spdlog::info("game services: signed out");
 }
 
 void GPGSManager::ShowLeaderboardUI() {
@@ -72,7 +82,11 @@ void GPGSManager::ShowAchievementsUI() {
 }
 
 void GPGSManager::PostToLeaderboard(int score) {
-    if (Authenticated()) services_->reportScore(defaultLeaderBoardID, score);
+    if (!Authenticated()) return;
+    // The local provider keeps each score with the car and level of the race that made it.
+    if (auto* local = dynamic_cast<LocalGameServices*>(services_.get()))
+        local->setScoreDetails(Globals::selectedCar, toString(GameStateManager::selectedLevel));
+    services_->reportScore(defaultLeaderBoardID, score);
 }
 
 void GPGSManager::UnlockAchievement(const std::string& achId) {
@@ -93,6 +107,7 @@ void GPGSManager::ScoreAchievements(int score) {
 
 void GPGSManager::reset() {
     mAuthenticating = false;
+    signInFailed_ = false;
     defaultLeaderBoardID.clear();
     services_.reset();
 }

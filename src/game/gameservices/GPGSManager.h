@@ -39,9 +39,13 @@ class GPGSManager {
 
     bool Authenticated() const;
     bool Authenticating() const { return mAuthenticating; }
+    // The last sign-in of this process failed (the services cannot be asked again until a restart).
+    bool signInFailed() const { return signInFailed_; }
     void Authenticate();
     void OnSignInResult(SignInStatus status);
-    void SignOut() {}
+    // Ends the session at the services, so that reports and screens need a new sign-in, which a
+    // later Authenticate may start again (a sign-out does not count as a failed request).
+    void SignOut();
     void ShowLeaderboardUI();
     void ShowAchievementsUI();
     void PostToLeaderboard(int score);
@@ -55,6 +59,7 @@ class GPGSManager {
 
   private:
     std::unique_ptr<GameServices> services_;
+    bool signInFailed_ = false;
 };
 
 }  // namespace game

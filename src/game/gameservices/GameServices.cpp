@@ -28,10 +28,11 @@ std::string_view toString(SignInStatus s) {
 
 namespace {
 
+// Scores and unlocks. Files of earlier versions have scores(leaderboard, player, score, at) only:
+// the car and level columns are added to them (older rows keep NULL there).
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS scores(leaderboard TEXT NOT NULL, player TEXT NOT NULL, score INTEGER NOT "
-    "NULL,"
-    " at INTEGER NOT NULL);"
+    "NULL, at INTEGER NOT NULL, car INTEGER, level TEXT);"
     "CREATE TABLE IF NOT EXISTS achievements(id TEXT PRIMARY KEY, unlocked_at INTEGER NOT NULL);";
 
 long long nowSeconds() {
@@ -40,33 +41,79 @@ long long nowSeconds() {
         .count();
 }
 
+bool betterScore(const LeaderboardEntry& a, const LeaderboardEntry& b) {
+    return a.score != b.score ? a.score > b.score : a.at < b.at;
+}
+
 }  // namespace
 
 LocalGameServices::LocalGameServices(const std::filesystem::path& dataDir) {
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     const std::filesystem::path file = dataDir / "gameservices.sqlite3";
-    for (int attempt = 0; attempt < 2 && !db_; ++attempt) {
-        // No link is followed out of the data folder; one under the name is moved aside like a
-        // damaged file.
-        if (sqlite3_open_v2(file.c_str(), &db_,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
-                            nullptr) == SQLITE_OK &&
-            exec(kSchema)) {
-            break;
-        }
-        spdlog::warn("game services: {} unusable ({}){}", file.string(),
-                     db_ ? sqlite3_errmsg(db_) : "no handle",
-                     attempt == 0 ? "; moving it aside" : "; keeping scores in memory");
+    if (openStore(file)) return;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) {
+        spdlog::warn("game services: {} cannot be created; scores are kept in memory for this run",
+                     file.string());
+        return;
+    }
+    const std::string aside = file.string() + ".damaged-" + std::to_string(nowSeconds());
+    std::filesystem::rename(file, aside, ec);
+    if (ec) {
+        spdlog::warn("game services: {} cannot be moved aside ({}); scores are kept in memory for this run",
+                     file.string(), ec.message());
+        return;
+    }
+    spdlog::warn("game services: {} was damaged; it is kept as {} and a fresh one replaces it", file.string(),
+                 aside);
+    if (!openStore(file)) spdlog::warn("game services: no fresh store either; scores are kept in memory");
+}
+
+bool LocalGameServices::openStore(const std::filesystem::path& file) {
+    auto fail = [&](const char* what) {
+        spdlog::warn("game services: {} unusable: {} ({})", file.string(), what,
+                     db_ ? sqlite3_errmsg(db_) : "no handle");
         sqlite3_close(db_);
         db_ = nullptr;
-        if (attempt == 0 && std::filesystem::exists(std::filesystem::symlink_status(file, ec))) {
-            std::filesystem::rename(file, file.string() + ".damaged-" + std::to_string(nowSeconds()), ec);
-            if (ec) break;
-        } else {
-            break;
-        }
+        return false;
+    };
+    // No link is followed out of the data folder; one under the name is moved aside like a damaged
+    // file.
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                        nullptr) != SQLITE_OK)
+        return fail("cannot open");
+    sqlite3_busy_timeout(db_, 100);
+    // A damaged page can hide behind a good header: look at the whole file before trusting it.
+    sqlite3_stmt* st = nullptr;
+    bool ok = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK &&
+              sqlite3_step(st) == SQLITE_ROW &&
+              std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "ok";
+    sqlite3_finalize(st);
+    if (!ok) return fail("integrity check");
+    if (!exec(kSchema)) return fail("schema");
+    for (const auto& [column, type] : {std::pair{"car", "INTEGER"}, std::pair{"level", "TEXT"}}) {
+        if (hasColumn("scores", column)) continue;
+        const std::string alter = std::string("ALTER TABLE scores ADD COLUMN ") + column + " " + type;
+        if (!exec(alter.c_str())) return fail("adding a column");
     }
+    // Tables of another shape (a column the queries need is missing) are no store of ours.
+    for (const auto& [table, column] :
+         {std::pair{"scores", "leaderboard"}, std::pair{"scores", "score"}, std::pair{"scores", "at"},
+          std::pair{"scores", "player"}, std::pair{"achievements", "id"},
+          std::pair{"achievements", "unlocked_at"}})
+        if (!hasColumn(table, column)) return fail("tables of another shape");
+    return true;
+}
+
+bool LocalGameServices::hasColumn(const char* table, const char* column) const {
+    sqlite3_stmt* st = nullptr;
+    const std::string sql = std::string("PRAGMA table_info(") + table + ")";
+    bool found = false;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
+        while (!found && sqlite3_step(st) == SQLITE_ROW)
+            found = std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))) == column;
+    sqlite3_finalize(st);
+    return found;
 }
 
 LocalGameServices::~LocalGameServices() {
@@ -88,19 +135,36 @@ void LocalGameServices::signIn(std::function<void(SignInStatus)> done) {
     done(fail ? SignInStatus::NetworkError : SignInStatus::Success);
 }
 
+void LocalGameServices::setScoreDetails(int car, std::string_view level) {
+    car_ = car;
+    level_.assign(level);
+}
+
 void LocalGameServices::reportScore(std::string_view leaderboardId, long long score) {
+    LeaderboardEntry e{name_, score, car_, level_, nowSeconds()};
     if (!db_) {
-        memScores_.emplace_back(std::string(leaderboardId), score);
+        memScores_.emplace_back(std::string(leaderboardId), std::move(e));
         return;
     }
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, "INSERT INTO scores(leaderboard, player, score, at) VALUES(?, ?, ?, ?)", -1,
-                           &st, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(
+            db_, "INSERT INTO scores(leaderboard, player, score, at, car, level) VALUES(?, ?, ?, ?, ?, ?)",
+            -1, &st, nullptr) != SQLITE_OK) {
+        spdlog::warn("game services: score not kept: {}", sqlite3_errmsg(db_));
         return;
+    }
     sqlite3_bind_text(st, 1, leaderboardId.data(), static_cast<int>(leaderboardId.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, name_.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, e.player.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_int64(st, 3, score);
-    sqlite3_bind_int64(st, 4, nowSeconds());
+    sqlite3_bind_int64(st, 4, e.at);
+    if (e.car >= 0)
+        sqlite3_bind_int(st, 5, e.car);
+    else
+        sqlite3_bind_null(st, 5);
+    if (!e.level.empty())
+        sqlite3_bind_text(st, 6, e.level.c_str(), -1, SQLITE_TRANSIENT);
+    else
+        sqlite3_bind_null(st, 6);
     if (sqlite3_step(st) != SQLITE_DONE)
         spdlog::warn("game services: score not kept: {}", sqlite3_errmsg(db_));
     sqlite3_finalize(st);
@@ -109,15 +173,15 @@ void LocalGameServices::reportScore(std::string_view leaderboardId, long long sc
 void LocalGameServices::reportProgress(std::string_view achievementId, double percent) {
     if (percent < 100) return;  // the game only ever unlocks whole
     if (!db_) {
-        if (std::find(memAchievements_.begin(), memAchievements_.end(), achievementId) ==
-            memAchievements_.end())
-            memAchievements_.emplace_back(achievementId);
+        if (unlockedAt(achievementId) == 0) memAchievements_.emplace_back(achievementId, nowSeconds());
         return;
     }
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db_, "INSERT OR IGNORE INTO achievements(id, unlocked_at) VALUES(?, ?)", -1, &st,
-                           nullptr) != SQLITE_OK)
+                           nullptr) != SQLITE_OK) {
+        spdlog::warn("game services: unlock not kept: {}", sqlite3_errmsg(db_));
         return;
+    }
     sqlite3_bind_text(st, 1, achievementId.data(), static_cast<int>(achievementId.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int64(st, 2, nowSeconds());
     if (sqlite3_step(st) != SQLITE_DONE)
@@ -141,30 +205,41 @@ std::string LocalGameServices::takeScreenRequest() {
 
 std::vector<LeaderboardEntry> LocalGameServices::topScores(std::string_view leaderboardId, int count) const {
     std::vector<LeaderboardEntry> out;
+    if (count <= 0) return out;
     if (!db_) {
-        for (const auto& [board, score] : memScores_)
-            if (board == leaderboardId) out.push_back({name_, score});
-        std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.score > b.score; });
+        for (const auto& [board, e] : memScores_)
+            if (board == leaderboardId) out.push_back(e);
+        std::stable_sort(out.begin(), out.end(), betterScore);
         if (static_cast<int>(out.size()) > count) out.resize(static_cast<std::size_t>(count));
         return out;
     }
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(
-            db_, "SELECT player, score FROM scores WHERE leaderboard = ? ORDER BY score DESC LIMIT ?", -1,
-            &st, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db_,
+                           "SELECT player, score, car, level, at FROM scores WHERE leaderboard = ? "
+                           "ORDER BY score DESC, at, rowid LIMIT ?",
+                           -1, &st, nullptr) != SQLITE_OK)
         return out;
     sqlite3_bind_text(st, 1, leaderboardId.data(), static_cast<int>(leaderboardId.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int(st, 2, count);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        out.push_back(
-            {reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_int64(st, 1)});
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        LeaderboardEntry e;
+        if (const auto* p = sqlite3_column_text(st, 0)) e.player = reinterpret_cast<const char*>(p);
+        e.score = sqlite3_column_int64(st, 1);
+        e.car = sqlite3_column_type(st, 2) == SQLITE_INTEGER ? sqlite3_column_int(st, 2) : -1;
+        if (const auto* l = sqlite3_column_text(st, 3)) e.level = reinterpret_cast<const char*>(l);
+        e.at = sqlite3_column_int64(st, 4);
+        out.push_back(std::move(e));
+    }
     sqlite3_finalize(st);
     return out;
 }
 
 std::vector<std::string> LocalGameServices::unlockedAchievements() const {
-    if (!db_) return memAchievements_;
     std::vector<std::string> out;
+    if (!db_) {
+        for (const auto& [id, at] : memAchievements_) out.push_back(id);
+        return out;
+    }
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db_, "SELECT id FROM achievements ORDER BY unlocked_at, id", -1, &st, nullptr) !=
         SQLITE_OK)
@@ -173,6 +248,24 @@ std::vector<std::string> LocalGameServices::unlockedAchievements() const {
         out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     sqlite3_finalize(st);
     return out;
+}
+
+long long LocalGameServices::unlockedAt(std::string_view achievementId) const {
+    if (!db_) {
+        for (const auto& [id, at] : memAchievements_)
+            if (id == achievementId) return at;
+        return 0;
+    }
+    sqlite3_stmt* st = nullptr;
+    long long at = 0;
+    if (sqlite3_prepare_v2(db_, "SELECT unlocked_at FROM achievements WHERE id = ?", -1, &st, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_bind_text(st, 1, achievementId.data(), static_cast<int>(achievementId.size()),
+                          SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW) at = std::max<long long>(1, sqlite3_column_int64(st, 0));
+    }
+    sqlite3_finalize(st);
+    return at;
 }
 
 }  // namespace game

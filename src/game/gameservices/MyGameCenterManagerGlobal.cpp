@@ -3,6 +3,8 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/core/Engine.h"
+#include "engine/ui/Localization.h"
+#include "engine/ui/Notice.h"
 #include "game/gameservices/GPGSManager.h"
 #include "game/save/SecureSaveGameManager.h"
 
@@ -16,6 +18,7 @@ bool MyGameCenterManagerGlobal::IsSignedIn() {
 }
 void MyGameCenterManagerGlobal::SignOut() {
     GPGSManager::Instance().SignOut();
+    engine::Notice::show(engine::Localization::get("notice_signed_out"));
 }
 void MyGameCenterManagerGlobal::postScore(int score) {
     GPGSManager::Instance().PostToLeaderboard(score);
@@ -28,6 +31,35 @@ void MyGameCenterManagerGlobal::showLeaderBoard() {
 }
 void MyGameCenterManagerGlobal::showAchievements() {
     GPGSManager::Instance().ShowAchievementsUI();
+}
+
+namespace {
+
+void tellSignedIn() {
+    std::string text = engine::Localization::get("notice_signed_in");
+    const std::string name =
+        GPGSManager::Instance().services() ? GPGSManager::Instance().services()->userName() : "";
+    if (const auto p = text.find("%1"); p != std::string::npos) text.replace(p, 2, name);
+    engine::Notice::show(text);
+}
+
+}  // namespace
+
+bool MyGameCenterManagerGlobal::signInFromButton(bool sayWhenSignedIn) {
+    GPGSManager& g = GPGSManager::Instance();
+    if (IsSignedIn()) {
+        if (sayWhenSignedIn) tellSignedIn();
+        return true;
+    }
+    if (g.Authenticating()) {
+        Authenticate();  // logs that the repeated request is ignored
+        engine::Notice::show(
+            engine::Localization::get(g.signInFailed() ? "notice_signin_failed" : "notice_signing_in"),
+            g.signInFailed() ? engine::Localization::get("notice_signin_restart") : std::string());
+        return false;
+    }
+    Authenticate();  // the outcome's notice comes from the sign-in events
+    return IsSignedIn();
 }
 
 void MyGameCenterManagerGlobal::start() {
@@ -47,11 +79,14 @@ void MyGameCenterManagerGlobal::onDisable() {
 void MyGameCenterManagerGlobal::authenticationSucceededEvent() {
     spdlog::info("--------authenticationSucceededEvent--------- ");
     SecureSaveGameManager::saveWillAuthGoogle(true);
+    tellSignedIn();
 }
 
 void MyGameCenterManagerGlobal::authenticationFailedEvent() {
     spdlog::info("--------authenticationFailedEvent--------- ");
     SecureSaveGameManager::saveWillAuthGoogle(false);
+    engine::Notice::show(engine::Localization::get("notice_signin_failed"),
+                         engine::Localization::get("notice_signin_restart"));
 }
 
 }  // namespace game

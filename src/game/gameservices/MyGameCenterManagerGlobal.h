@@ -20,6 +20,11 @@ class MyGameCenterManagerGlobal : public engine::Component {
     static void scoreAchievements(int score);
     static void showLeaderBoard();
     static void showAchievements();
+    // A sign-in asked for by a button: true at once when signed in (the sign-in button says so
+    // with sayWhenSignedIn); otherwise starts a sign-in and tells the player, as a notice, how it
+    // went or why none can start (one failed earlier in this process, or one is under way). True
+    // when signed in afterwards.
+    static bool signInFromButton(bool sayWhenSignedIn = false);
 
     void start() override;
     void onEnable() override;

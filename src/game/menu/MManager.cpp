@@ -2,6 +2,8 @@
 
 #include "game/services/GeneralUtils.h"
 
+#include <cmath>
+
 #include <spdlog/spdlog.h>
 
 #include "engine/core/Engine.h"
@@ -12,10 +14,12 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/Localization.h"
+#include "engine/ui/Notice.h"
 #include "engine/ui/Widgets.h"
 #include "game/ads/AdOrganizer.h"
 #include "game/ads/MyVideoAdManager.h"
 #include "game/gameservices/MyGameCenterManagerGlobal.h"
+#include "game/gameservices/ServiceScreens.h"
 #include "game/menu/PanelRotator.h"
 #include "game/promo/CrossPromoManager.h"
 #include "game/race/GameStateManager.h"
@@ -45,6 +49,14 @@ void show(GameObject* o, bool on) {
 
 bool shown(const GameObject* o) {
     return o && o->activeInHierarchy();
+}
+
+// A localised text with its "%1" replaced.
+std::string withValue(std::string_view key, std::string_view value) {
+    std::string text = engine::Localization::get(key);
+    for (auto p = text.find("%1"); p != std::string::npos; p = text.find("%1", p + value.size()))
+        text.replace(p, 2, value);
+    return text;
 }
 
 }  // namespace
@@ -163,6 +175,35 @@ void MManager::start() {
     // Shown, not moved: the volumes are already these, and the menu music's fade-in must go on.
     if (soundSlider) soundSlider->setValueWithoutNotify(SoundManager::soundVolume);
     if (musicSlider) musicSlider->setValueWithoutNotify(SoundManager::musicVolume);
+    updateBestScoreLabel();
+    if (serviceScreens) {
+        // The screens open over whatever panel had the focus (the main screen) and give it back.
+        serviceScreens->onChanged = [this](ServiceScreens::Screen open) {
+            switch (open) {
+                case ServiceScreens::Screen::Leaderboard:
+                    currentMenu = PANEL_LEADERBOARD;
+                    break;
+                case ServiceScreens::Screen::Achievements:
+                    currentMenu = PANEL_ACHIEVEMENTS;
+                    break;
+                case ServiceScreens::Screen::None:
+                    currentMenu = PANEL_MAIN;
+                    break;
+            }
+        };
+    }
+}
+
+void MManager::updateBestScoreLabel() {
+    if (!bestScoreLabel) return;
+    const auto best = static_cast<long long>(std::lround(SGM::getBestSprintScoreNormal()));
+    bestScoreLabel->setText(withValue("label_best_score", std::to_string(best)));
+}
+
+void MManager::tellMissingCash(int price) const {
+    const int missing = price - Globals::totalCoins;
+    spdlog::info("MManager: {} more cash needed", missing);
+    engine::Notice::show(withValue("notice_need_cash", std::to_string(missing)));
 }
 
 bool MManager::menuTakesInput() const {
@@ -208,6 +249,10 @@ void MManager::update() {
             break;
         case PANEL_ABOUT:
             aboutBackPressed();
+            break;
+        case PANEL_LEADERBOARD:
+        case PANEL_ACHIEVEMENTS:
+            if (serviceScreens) serviceScreens->backPressed();
             break;
         default:
             break;  // a fade is running, or a panel without a Back action
@@ -267,7 +312,10 @@ void MManager::buyCarPressed(int carIndex) {
     // The premium car is never sold for cash: its price in the table is a placeholder.
     if (carIndex == Globals::PREMIUM_CAR_INDEX || Globals::hasCar[i]) return;
     const int price = Globals::carCosts[i];
-    if (Globals::totalCoins < price) return;
+    if (Globals::totalCoins < price) {
+        tellMissingCash(price);
+        return;
+    }
     // The car and its price reach the disk together: a kill can never leave one without the other.
     SaveHelper::Batch batch;
     Globals::hasCar[i] = true;
@@ -328,7 +376,11 @@ void MManager::buyLevel1Pressed() {
 }
 
 void MManager::buyLevel3Pressed() {
-    if (Globals::hasLevel3 || Globals::totalCoins < FOREST_PRICE) return;
+    if (Globals::hasLevel3) return;
+    if (Globals::totalCoins < FOREST_PRICE) {
+        tellMissingCash(FOREST_PRICE);
+        return;
+    }
     SaveHelper::Batch batch;  // the level and its price in one write
     Globals::hasLevel3 = true;
     SSGM::saveHasLevel3(true, true);
@@ -434,6 +486,7 @@ void MManager::openSettingsLink(const std::string& key) {
     const std::string url = engine::Settings::instance().getString(key);
     if (url.empty()) {
         spdlog::warn("MManager: the setting {} holds no address", key);
+        engine::Notice::show(engine::Localization::get("notice_link_unavailable"));
         return;
     }
     CrossPromoManager::OpenLink(url);
@@ -517,6 +570,7 @@ void MManager::switchLanguageTo(const std::string& lang) {
     SGM::saveLanguage(lang);
     switchFlagTo(lang);
     refreshLocalizedLabels();
+    updateBestScoreLabel();
 }
 
 void MManager::refreshLocalizedLabels() {
@@ -560,10 +614,15 @@ void MManager::switchFlagTo(std::string_view lang) {
 void MManager::exitPressed() {
     const auto tiles = CrossPromoManager::Instance()->GetExitTiles();
     engine::UITexture* targets[2] = {exitAd1, exitAd2};
+    // A tile shows only with a promoted game's picture: no empty frames when nothing is promoted.
+    bool anyTile = false;
     for (std::size_t i = 0; i < 2; ++i) {
         if (!targets[i]) continue;
         targets[i]->picture = tiles[i].texture;
+        show(targets[i]->gameObject(), tiles[i].texture != nullptr);
+        anyTile = anyTile || tiles[i].texture;
     }
+    show(exitMoreLabel, anyTile);
     startRoutine(fadeInPanel(confirmExitDialog, PANEL_EXIT));
 }
 
@@ -599,7 +658,7 @@ void MManager::rateMeSupportPressed() {
 }
 
 void MManager::googleSignInPressed() {
-    MyGameCenterManagerGlobal::Authenticate();
+    MyGameCenterManagerGlobal::signInFromButton(true);
 }
 
 void MManager::googleSignOutPressed() {
@@ -607,18 +666,14 @@ void MManager::googleSignOutPressed() {
     SSGM::saveWillAuthGoogle(false);
 }
 
+// Not signed in: the button signs in first (a notice tells how that went) and, once signed in,
+// opens its screen.
 void MManager::scoresPressed() {
-    if (MyGameCenterManagerGlobal::IsSignedIn())
-        MyGameCenterManagerGlobal::showLeaderBoard();
-    else
-        MyGameCenterManagerGlobal::Authenticate();
+    if (MyGameCenterManagerGlobal::signInFromButton()) MyGameCenterManagerGlobal::showLeaderBoard();
 }
 
 void MManager::trophiesPressed() {
-    if (MyGameCenterManagerGlobal::IsSignedIn())
-        MyGameCenterManagerGlobal::showAchievements();
-    else
-        MyGameCenterManagerGlobal::Authenticate();
+    if (MyGameCenterManagerGlobal::signInFromButton()) MyGameCenterManagerGlobal::showAchievements();
 }
 
 void MManager::moreAppsPressed() {

@@ -27,6 +27,7 @@ class UITexture;
 
 namespace game {
 
+class ServiceScreens;
 class SoundManager;
 
 class MManager : public engine::Component {
@@ -50,8 +51,10 @@ class MManager : public engine::Component {
     static constexpr int PANEL_RATE = 8;
     static constexpr int PANEL_CROSS_MAIN = 11;
     static constexpr int PANEL_NO_VIDEO = 12;
-    static constexpr int PANEL_CONTROLS = 13;  // the controls help, over the options
-    static constexpr int PANEL_ABOUT = 14;     // version and file places, over the options
+    static constexpr int PANEL_CONTROLS = 13;      // the controls help, over the options
+    static constexpr int PANEL_ABOUT = 14;         // version and file places, over the options
+    static constexpr int PANEL_LEADERBOARD = 15;   // the game services' scores (ServiceScreens)
+    static constexpr int PANEL_ACHIEVEMENTS = 16;  // the game services' achievements
 
     static constexpr int FOREST_PRICE = 25000;
     static constexpr int FREE_COINS_REWARD = 500;
@@ -89,7 +92,10 @@ class MManager : public engine::Component {
     engine::UITexture* exitAd1 = nullptr;
     engine::UITexture* exitAd2 = nullptr;
     engine::UITexture* crossAd = nullptr;
-    engine::UITexture* crossIcon = nullptr;  // optional: a promoted game's icon on the more-games button
+    engine::UITexture* crossIcon = nullptr;       // optional: a promoted game's icon on the more-games button
+    engine::GameObject* exitMoreLabel = nullptr;  // optional: the exit dialog's heading over its tiles
+    engine::UILabel* bestScoreLabel = nullptr;    // optional: the best score, on the main screen
+    ServiceScreens* serviceScreens = nullptr;     // optional: the leaderboard and achievements screens
     engine::GameObject* starRateButton = nullptr;
     engine::UISlider* soundSlider = nullptr;
     engine::UISlider* musicSlider = nullptr;
@@ -195,6 +201,9 @@ class MManager : public engine::Component {
     void refreshLocalizedLabels();
     // Opens a settings address (https only); logs when the setting is missing or refused.
     static void openSettingsLink(const std::string& key);
+    // The notice for a purchase the cash does not cover: the amount still missing.
+    void tellMissingCash(int price) const;
+    void updateBestScoreLabel();
 
     int videoToken_ = 0;
 };

@@ -17,6 +17,8 @@
 #include "engine/net/UrlPolicy.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/PrefStore.h"
+#include "engine/ui/Localization.h"
+#include "engine/ui/Notice.h"
 #include "game/promo/AServicesHandler.h"
 #include "game/services/Analytics.h"
 #include "game/services/Services.h"
@@ -274,9 +276,16 @@ void CrossPromoManager::ExitTilePressed(int tile) {
 bool CrossPromoManager::OpenLink(const std::string& url) {
     if (!engine::net::isOpenableLink(url)) {
         spdlog::warn("promo: not opening '{}': only https addresses are opened", url);
+        engine::Notice::show(engine::Localization::get("notice_link_unavailable"));
         return false;
     }
-    return engine::Engine::get().platform().openUrl(url);
+    engine::Platform& platform = engine::Engine::get().platform();
+    if (platform.openUrl(url)) return true;
+    // No browser: the player gets the address to paste, on screen and on the clipboard.
+    platform.setClipboardText(url);
+    engine::Notice::show(engine::Localization::get("notice_no_browser"), url);
+    spdlog::info("links: no browser for {}; the address is on the clipboard", url);
+    return false;
 }
 
 void CrossPromoManager::OpenGameNimbo() {

@@ -18,6 +18,7 @@
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/Widgets.h"
 #include "game/ads/MyVideoAdManager.h"
+#include "game/gameservices/ServiceScreens.h"
 #include "game/race/GameStateManager.h"
 #include "game/race/Globals.h"
 #include "game/race/HUDManagerNoUI.h"  // the saved-text to mode rules, shared
@@ -91,6 +92,7 @@ void HUDManager::awake() {
     onNone("mainMenuPressed", &HUDManager::mainMenuPressed);
     onNone("ggsLeaderboardsPressed", &HUDManager::ggsLeaderboardsPressed);
     onNone("ggsAchievementsPressed", &HUDManager::ggsAchievementsPressed);
+    onNone("serviceScreenBackPressed", &HUDManager::serviceScreenBackPressed);
     onNone("watchVideoContinuePressed", &HUDManager::watchVideoContinuePressed);
     onNone("dailyContinueRejected", &HUDManager::dailyContinueRejected);
     onNone("watchVideoPressed", &HUDManager::watchVideoPressed);
@@ -223,9 +225,21 @@ void HUDManager::findWidgets() {
     for (std::size_t i = 0; GameObject * p : {panelButtons, panelOptions, panelVungle})
         rests_[i++] = {p, p->transform()->localPosition.x};
     vungleHomeX_ = panelVungle->transform()->localPosition.x;
+    if (GameObject* screens = findObject("ServiceScreens", false)) {
+        serviceScreens = screens->getComponent<ServiceScreens>();
+        // An open screen takes the Back key; closing it (Back or its button) gives it back.
+        if (serviceScreens)
+            serviceScreens->onChanged = [this](ServiceScreens::Screen open) {
+                if (open != ServiceScreens::Screen::None)
+                    closeDialogCallback = "serviceScreenBackPressed";
+                else if (closeDialogCallback == "serviceScreenBackPressed")
+                    closeDialogCallback.clear();
+            };
+    }
 }
 
 engine::GameObject* HUDManager::focusScope() const {
+    if (serviceScreens && serviceScreens->openPanel()) return serviceScreens->openPanel();
     if (closeDialogCallback == "vungleRewardBackPressed") return panelVungleReward;
     if (GSM::gameState == GameState::FINISHED) return panelGameOver;
     if (closeDialogCallback == "dailyContinueRejected") return panelDailyContinue;

@@ -35,6 +35,7 @@ namespace game {
 
 class CarMover;
 class MenuFocus;
+class ServiceScreens;
 class SoundManager;
 
 class HUDManager : public engine::Component {
@@ -71,6 +72,8 @@ class HUDManager : public engine::Component {
     // to it; the desktop driving controls are off meanwhile, so the arrows and the pad's d-pad move
     // the focus instead of steering.
     MenuFocus* menuFocus = nullptr;
+    // Optional: the game services' leaderboard and achievements, opened from the game over.
+    ServiceScreens* serviceScreens = nullptr;
     bool paused = false;
     int curMenu = -1;
     bool exitButtonReady = true;
@@ -197,6 +200,7 @@ class HUDManager : public engine::Component {
     virtual void mainMenuPressed();
     virtual void ggsLeaderboardsPressed();
     virtual void ggsAchievementsPressed();
+    virtual void serviceScreenBackPressed();
     virtual void watchVideoContinuePressed();
     virtual void dailyContinueRejected();
     virtual void watchVideoPressed();
@@ -240,6 +244,8 @@ class HUDManager : public engine::Component {
     };
     static constexpr int DUMPED_PANELS = 17;
     std::array<NamedPanel, DUMPED_PANELS> dumpedPanels() const;
+    // The screen over the race that has the keyboard and the Back key now, or nullptr.
+    engine::GameObject* openPanel() const { return focusScope(); }
 
   protected:
     engine::Routine CountDown();

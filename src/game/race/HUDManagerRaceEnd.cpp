@@ -17,6 +17,7 @@
 #include "game/ads/AdOrganizer.h"
 #include "game/ads/MyVideoAdManager.h"
 #include "game/gameservices/MyGameCenterManagerGlobal.h"
+#include "game/gameservices/ServiceScreens.h"
 #include "game/race/GameStateManager.h"
 #include "game/race/Globals.h"
 #include "game/race/HUDManager.h"
@@ -230,12 +231,17 @@ void HUDManager::mainMenuPressed() {
     eng.loadScene("menu_loader");
 }
 
+// Not signed in: the keys sign in first (a notice tells how that went), then open their screen.
 void HUDManager::ggsLeaderboardsPressed() {
-    MyGameCenterManagerGlobal::showLeaderBoard();
+    if (MyGameCenterManagerGlobal::signInFromButton()) MyGameCenterManagerGlobal::showLeaderBoard();
 }
 
 void HUDManager::ggsAchievementsPressed() {
-    MyGameCenterManagerGlobal::showAchievements();
+    if (MyGameCenterManagerGlobal::signInFromButton()) MyGameCenterManagerGlobal::showAchievements();
+}
+
+void HUDManager::serviceScreenBackPressed() {
+    if (serviceScreens) serviceScreens->backPressed();
 }
 
 std::array<HUDManager::NamedPanel, HUDManager::DUMPED_PANELS> HUDManager::dumpedPanels() const {

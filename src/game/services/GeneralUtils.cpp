@@ -4,6 +4,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Settings.h"
+#include "engine/ui/Localization.h"
+#include "engine/ui/Notice.h"
 #include "game/promo/CrossPromoManager.h"
 
 namespace game {
@@ -12,6 +14,7 @@ bool GeneralUtils::openSetting(std::string_view key) {
     const std::string url = engine::Settings::instance().getString(std::string(key));
     if (url.empty()) {
         spdlog::warn("links: the setting {} holds no address", key);
+        engine::Notice::show(engine::Localization::get("notice_link_unavailable"));
         return false;
     }
     return CrossPromoManager::OpenLink(url);

@@ -24,6 +24,8 @@
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/FontLibrary.h"
+#include "engine/ui/Localization.h"
+#include "engine/ui/Notice.h"
 #include "engine/ui/UIRoot.h"
 #include "engine/ui/Widgets.h"
 #include "game/ads/LocalAdService.h"
@@ -116,6 +118,88 @@ TEST(LocalizationTable, TheFontsDrawEveryCharacterOfEveryLanguage) {
     for (const auto& [language, table] : loadTables())
         for (const auto& [key, text] : table)
             EXPECT_TRUE(fonts.covers(text)) << language << " " << key << ": " << text;
+}
+
+// What the notices and the score screens say fits their boxes in every language: every notice
+// text on the notice board, the achievements' names and states, the car and level names and the
+// column heads of the leaderboard, its empty text and the main screen's best score, each drawn
+// at its label's size (a screen 768 pixels high, where a UI unit is a pixel).
+TEST(LocalizationTable, TheNoticesAndTheScoreScreensFitTheirBoxesInEveryLanguage) {
+    engine::FontLibrary fonts;
+    ASSERT_TRUE(fonts.available());
+    engine::PrefStore::instance().deleteAll();
+    engine::HeadlessPlatform platform;
+    engine::Engine eng(platform);
+    content::registerSounds();
+    content::registerMenuScene();
+    eng.registerScene("hud", [](engine::Scene& s) { content::buildRaceHud(s); });
+    ASSERT_GT(engine::Localization::load(content::assetDir() / "lang"), 0);
+
+    struct Text {
+        std::string key, value;  // value replaces %1
+    };
+    std::vector<Text> notices, details;
+    const auto tables = loadTables();
+    for (const auto& [key, text] : tables.at("English")) {
+        if (key.starts_with("save_reason_") || key == "notice_signin_restart")
+            details.push_back({key, ""});
+        else if (key.starts_with("notice_"))
+            notices.push_back({key, key == "notice_need_cash" ? "25000" : "Player"});
+    }
+    ASSERT_GT(notices.size(), 5u);
+    // An address as long as any a link may hold, as the notice shortens it (a text without a key).
+    engine::Notice::show(
+        "", "https://store.nearmiss.example/apps/details?id=io.github.nearmiss.nearmiss&referrer=" +
+                std::string(120, 'm'));
+    details.push_back({"", engine::Notice::detail()});
+    engine::Notice::clear();
+    // Label object -> the texts it shows.
+    std::vector<std::pair<const char*, std::vector<Text>>> checks = {
+        {"Label_Notice", notices},
+        {"Label_Notice_Detail", details},
+        {"Achievement_5_Name", {{"label_ach_score", "5000"}}},
+        {"Achievement_5_State", {{"label_locked", ""}, {"label_unlocked", ""}}},
+        {"Label_Leaderboard_Score", {{"label_score", ""}}},
+        {"Label_Leaderboard_Car", {{"label_col_car", ""}}},
+        {"Label_Leaderboard_Level", {{"label_col_level", ""}}},
+        {"Label_Leaderboard_Date", {{"label_col_date", ""}}},
+        {"Label_No_Scores", {{"label_no_scores", ""}}},
+        {"Label_Best_Score", {{"label_best_score", "999999"}}},
+        {"Leaderboard_Row_1_Car", {}},
+        {"Leaderboard_Row_1_Level", {}},
+    };
+    for (int car = 0; car < 7; ++car) checks[10].second.push_back({"label_car_" + std::to_string(car), ""});
+    for (const char* level : {"japan", "suburb", "desert", "forest"})
+        checks[11].second.push_back({std::string("label_level_") + level, ""});
+
+    std::vector<std::uint8_t> pixels;
+    for (const char* sceneName : {"menu", "hud"}) {
+        eng.loadSceneNow(sceneName);
+        for (const auto& [objectName, texts] : checks) {
+            engine::GameObject* o = eng.activeScene().findIncludingInactive(objectName);
+            if (!o) {
+                EXPECT_TRUE(std::string(objectName) == "Label_Best_Score" && std::string(sceneName) == "hud")
+                    << sceneName << " has no " << objectName;
+                continue;
+            }
+            const auto* label = o->getComponent<engine::UILabel>();
+            ASSERT_NE(label, nullptr) << objectName;
+            const int px = static_cast<int>(label->fontSize + 0.5f);
+            for (std::string_view lang : game::MManager::languageCycle()) {
+                engine::Localization::setLanguage(lang);
+                for (const Text& t : texts) {
+                    std::string text = t.key.empty() ? t.value : engine::Localization::get(t.key);
+                    if (const auto p = text.find("%1"); p != std::string::npos) text.replace(p, 2, t.value);
+                    int w = 0, h = 0;
+                    ASSERT_TRUE(fonts.render(text, px, w, h, pixels)) << lang << " " << t.key;
+                    EXPECT_LE(static_cast<float>(w), label->size.x)
+                        << sceneName << " " << objectName << " in " << lang << ": \"" << text << "\" is " << w
+                        << " wide in a box of " << label->size.x;
+                }
+            }
+        }
+    }
+    engine::Localization::setLanguage("English");
 }
 
 }  // namespace
