@@ -43,7 +43,9 @@ class SaveNoticeTest : public MenuFixture {
     std::string acceptAndWaitForANotice() {
         acceptTerms();
         for (int i = 0; i < 12; ++i) {
-            if (const std::string n = notice(); !n.empty()) return n;
+            // The boot's sign-in notice may still be up (the menu opens 1.5 s in): not the one
+            // looked for.
+            if (const std::string n = notice(); !n.empty() && !n.starts_with("Signed in")) return n;
             run("wait 0.5\n");
         }
         return {};
@@ -60,8 +62,13 @@ TEST_F(SaveNoticeTest, AStoreThatCannotBeWrittenIsSaidOnScreenWithItsReason) {
     const Case cases[] = {
         {"a trigger that aborts writes", [](const fs::path& d) { sql(d / "prefs.sqlite3", REFUSE_WRITES); },
          "The save file refused the write"},
-        {"a symbolic-link loop",
-         [](const fs::path& d) { fs::create_symlink("prefs.sqlite3", d / "prefs.sqlite3"); },
+        // (A link in the place of the file itself is moved aside and a fresh store made: that one
+        // saves.)
+        {"a symbolic-link loop in the place of the folder",
+         [](const fs::path& d) {
+             fs::remove_all(d);
+             fs::create_symlink(d.filename(), d);
+         },
          "The save folder cannot be used"},
         {"a folder in the place of the journal",
          [](const fs::path& d) { fs::create_directory(d / "prefs.sqlite3-journal"); },

@@ -11,6 +11,7 @@
 #include "engine/core/Settings.h"
 #include "engine/platform/GamepadInput.h"
 #include "engine/platform/HeadlessPlatform.h"
+#include "engine/ui/Notice.h"
 #include "engine/ui/Widgets.h"
 #include "game/gameservices/ServiceScreens.h"
 #include "game/race/HUDManager.h"
@@ -185,6 +186,7 @@ TEST_F(ServiceScreensTest, APurchaseShortOfCashSaysHowMuchIsMissing) {
         SCOPED_TRACE(std::string(c.tile) + " with " + std::to_string(c.cash));
         bootToMenu();
         acceptTerms();
+        engine::Notice::clear();  // the boot's sign-in notice, which may still be up
         setCash(c.cash);
         const bool car = std::string(c.tile).starts_with("Car");
         run(car ? "click Button_Play\nwait 0.6\n" : "click Button_Play\nwait 0.6\nclick Car_0\nwait 0.6\n");
@@ -218,6 +220,7 @@ TEST_F(ServiceScreensTest, ALinkWithoutABrowserShowsItsAddressAndCopiesIt) {
     }
     // With a browser, the page opens and nothing is said.
     bootToMenu();
+    engine::Notice::clear();  // the boot's sign-in notice, which may still be up
     const json d = run("click Button_Terms\nframes 1\ndump\n");
     EXPECT_TRUE(d["notice"].is_null());
     const auto& opened =

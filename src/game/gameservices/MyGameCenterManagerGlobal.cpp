@@ -1,5 +1,7 @@
 #include "game/gameservices/MyGameCenterManagerGlobal.h"
 
+#include <utility>
+
 #include <spdlog/spdlog.h>
 
 #include "engine/core/Engine.h"
@@ -58,6 +60,7 @@ bool MyGameCenterManagerGlobal::signInFromButton(bool sayWhenSignedIn) {
             g.signInFailed() ? engine::Localization::get("notice_signin_restart") : std::string());
         return false;
     }
+    playerAsked_ = true;
     Authenticate();  // the outcome's notice comes from the sign-in events
     return IsSignedIn();
 }
@@ -79,14 +82,15 @@ void MyGameCenterManagerGlobal::onDisable() {
 void MyGameCenterManagerGlobal::authenticationSucceededEvent() {
     spdlog::info("--------authenticationSucceededEvent--------- ");
     SecureSaveGameManager::saveWillAuthGoogle(true);
-    tellSignedIn();
+    if (std::exchange(playerAsked_, false)) tellSignedIn();
 }
 
 void MyGameCenterManagerGlobal::authenticationFailedEvent() {
     spdlog::info("--------authenticationFailedEvent--------- ");
     SecureSaveGameManager::saveWillAuthGoogle(false);
-    engine::Notice::show(engine::Localization::get("notice_signin_failed"),
-                         engine::Localization::get("notice_signin_restart"));
+    if (std::exchange(playerAsked_, false))
+        engine::Notice::show(engine::Localization::get("notice_signin_failed"),
+                             engine::Localization::get("notice_signin_restart"));
 }
 
 }  // namespace game

@@ -34,6 +34,10 @@ class MyGameCenterManagerGlobal : public engine::Component {
 
   private:
     int successToken_ = 0, failToken_ = 0;
+    // A sign-in the player asked for (a button) is answered with a notice; the automatic one at
+    // boot is silent, so it never covers the first screen or a notice that matters more (progress
+    // that cannot be saved).
+    static inline bool playerAsked_ = false;
 };
 
 }  // namespace game
