@@ -262,6 +262,7 @@ struct ParticlePool {
     std::vector<Particle> live;
     float owed = 0;  // particles due but not yet emitted (fractional)
     bool seen = false;
+    int burstsTaken = -1;  // the emitter's burst serial already thrown; -1 until first seen
 };
 
 struct ParticleVertex {
@@ -550,6 +551,27 @@ struct GlRenderer::Impl {
                 ++i;
             }
         }
+        const auto spawn = [&] {
+            Particle p;
+            p.pos = origin + rot * (glm::vec3(u(rng), u(rng), u(rng)) * ps.boxHalfExtents);
+            glm::vec3 d = dir;
+            if (ps.spread > 0) {
+                const glm::vec3 j{u(rng), u(rng), u(rng)};
+                d = dir + ps.spread * j;
+                d = glm::length(d) > 1e-4f ? glm::normalize(d) : dir;
+            }
+            p.vel = d * ps.startSpeed * (1.0f + ps.speedJitter * u(rng)) + ps.inheritVelocity;
+            p.age = 0;
+            p.life = std::max(ps.lifetime * (1.0f + 0.1f * u(rng)), 0.01f);
+            p.swayPhase = u(rng) * 3.14159f;
+            pool.live.push_back(p);
+        };
+        // A burst asked for since the last frame (one seen before this emitter was: not thrown).
+        if (pool.burstsTaken < 0) pool.burstsTaken = ps.burstSerial();
+        if (pool.burstsTaken != ps.burstSerial()) {
+            pool.burstsTaken = ps.burstSerial();
+            for (int k = 0; k < ps.lastBurstCount() && pool.live.size() < cap; ++k) spawn();
+        }
         if (!ps.isPlaying()) {
             pool.owed = 0;
             return;
@@ -558,13 +580,7 @@ struct GlRenderer::Impl {
         while (pool.owed >= 1.0f) {
             pool.owed -= 1.0f;
             if (pool.live.size() >= cap) continue;
-            Particle p;
-            p.pos = origin + rot * (glm::vec3(u(rng), u(rng), u(rng)) * ps.boxHalfExtents);
-            p.vel = dir * ps.startSpeed * (1.0f + ps.speedJitter * u(rng));
-            p.age = 0;
-            p.life = std::max(ps.lifetime * (1.0f + 0.1f * u(rng)), 0.01f);
-            p.swayPhase = u(rng) * 3.14159f;
-            pool.live.push_back(p);
+            spawn();
         }
     }
 
@@ -923,11 +939,13 @@ TextureData GlRenderer::renderOffscreen(const OffscreenView& view) {
                 for (int dx = 0; dx < ss; ++dx) {
                     const std::size_t i =
                         (static_cast<std::size_t>(y * ss + dy) * static_cast<std::size_t>(w) +
-                         static_cast<std::size_t>(x * ss + dx)) * 4;
+                         static_cast<std::size_t>(x * ss + dx)) *
+                        4;
                     for (int c = 0; c < 4; ++c) sum[c] += big[i + static_cast<std::size_t>(c)];
                 }
             const std::size_t o = (static_cast<std::size_t>(y) * static_cast<std::size_t>(view.width) +
-                                   static_cast<std::size_t>(x)) * 4;
+                                   static_cast<std::size_t>(x)) *
+                                  4;
             const unsigned n = static_cast<unsigned>(ss * ss), a = sum[3];
             for (int c = 0; c < 3; ++c)
                 out.rgba[o + static_cast<std::size_t>(c)] =
