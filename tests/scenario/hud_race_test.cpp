@@ -737,6 +737,30 @@ TEST_F(HudRace, NearMissesWithinThreeSecondsBuildAStreakWhoseStingClimbsWhileThe
     EXPECT_NEAR(third / first, std::exp2(4.0 / 12.0), 0.02);
 }
 
+// In traffic, streaks come and go while every near miss still scores the car's value.
+TEST_F(HudRace, AnAutopilotRaceScoresTheCarValueForEveryNearMissWhateverItsStreaks) {
+    game.reset();
+    app::Options o = nmtest::quickRaceOptions(dir.path.string(), "JAPAN", 4);
+    o.autopilot = true;
+    o.seed = 7;
+    game = std::make_unique<app::Game>(o);
+    game->boot();
+    int longest = 0;
+    for (int second = 0; second < 90; ++second) {
+        seconds(1);
+        longest = std::max(longest, HUDManager::nearMissStreak);
+        EXPECT_LE(HUDManager::nearMissStreak, HUDManager::bestNearMissStreak);
+    }
+    const auto d = dump();
+    ASSERT_EQ(d["stats"]["timesCrashed"], 0) << "a clean run, so every reported near miss counts";
+    const int nearMisses = d["stats"]["nearMisses"];
+    EXPECT_GT(nearMisses, 20);
+    EXPECT_EQ(HUDManager::curScore, 30.0f * static_cast<float>(nearMisses));
+    EXPECT_GE(longest, 2) << "some near misses came within three seconds of each other";
+    EXPECT_EQ(d["hud"]["bestStreak"], HUDManager::bestNearMissStreak);
+    EXPECT_GE(HUDManager::bestNearMissStreak, longest);
+}
+
 TEST_F(HudRace, TheStingClimbsUpToItsCapAndTheCalloutStopsGrowing) {
     EXPECT_FLOAT_EQ(game::SoundManager::stingPitch(1), 1.0f);
     EXPECT_FLOAT_EQ(game::SoundManager::stingPitch(0), 1.0f);

@@ -10,7 +10,7 @@ void buildRaceHudEffects(engine::Scene& scene, engine::GameObject* root, engine:
     WidgetBuilder b(scene);
     // The callout, which HUDManager places on the side of each near miss. Its boxes hold the
     // longest translation at the largest size the streak grows it to.
-    engine::GameObject* callout = b.node("Panel_Near_Miss", panelHud, {330, 40});
+    engine::GameObject* callout = b.node("Panel_Near_Miss", panelHud, {270, 110});
     callout->addComponent<engine::UIPanel>();
     b.makeLabel("Label_Near_Miss", callout, {0, 0}, 42, "label_near_miss", 40, {1, 0.78f, 0, 1}, 9);
     b.makeLabel("Label_Near_Miss_Streak", callout, {0, -52}, 42, "", 46, {1, 0.6f, 0.2f, 1}, 4);

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
 #include "engine/core/Component.h"
@@ -27,6 +28,7 @@ class UILabel;
 class UISprite;
 class UIWidget;
 class UIImageButton;
+class UIPanel;
 class UICollider;
 }  // namespace engine
 
@@ -284,6 +286,8 @@ class HUDManager : public engine::Component {
     double lastNearMissTime_ = 0;
     float calloutAge_ = -1;  // seconds since the callout was shown; < 0 while hidden
     float calloutFont_ = 0, streakFont_ = 0;
+    engine::UIPanel* calloutPanel_ = nullptr;
+    glm::vec2 calloutLabelBox_{0.0f}, streakLabelBox_{0.0f};  // box per unit of font size
     int videoToken_ = 0;
     engine::GameObject* continueTweenPanel_ = nullptr;
     std::string scratch_;      // reused by label rewrites

@@ -23,8 +23,9 @@ namespace {
 // The callout's timeline, seconds of game time: it pops in from a larger size, holds, fades out.
 constexpr float POP_TIME = 0.12f, HOLD_UNTIL = 0.75f, GONE_AT = 1.05f;
 constexpr float POP_FROM = 1.4f;
-// Its place: beside the score pop-ups, further out on the same side, a little higher.
-constexpr float CALLOUT_X = 330, CALLOUT_Y = 40;
+// Its place: on the side of the score pop-ups, further out and above where they rise to; at its
+// largest it stays inside x = +-512, so a 4:3 screen shows it whole.
+constexpr float CALLOUT_X = 270, CALLOUT_Y = 110;
 constexpr float TITLE_FONT = 40, STREAK_FONT = 46;
 
 // Font sizes in whole steps, so the text renderer keeps a few sizes rather than one per frame.
@@ -35,7 +36,7 @@ float steppedFont(float size) {
 }  // namespace
 
 float HUDManager::calloutScale(int streak) {
-    return std::min(1.0f + 0.15f * static_cast<float>(std::max(streak, 1) - 1), 1.75f);
+    return std::min(1.0f + 0.1f * static_cast<float>(std::max(streak, 1) - 1), 1.4f);
 }
 
 void HUDManager::findCalloutWidgets() {
@@ -49,6 +50,10 @@ void HUDManager::findCalloutWidgets() {
     };
     nearMissLabel = label("Label_Near_Miss");
     nearMissStreakLabel = label("Label_Near_Miss_Streak");
+    calloutPanel_ = nearMissCallout->getComponent<engine::UIPanel>();
+    if (nearMissLabel) calloutLabelBox_ = nearMissLabel->size / std::max(nearMissLabel->fontSize, 1.0f);
+    if (nearMissStreakLabel)
+        streakLabelBox_ = nearMissStreakLabel->size / std::max(nearMissStreakLabel->fontSize, 1.0f);
     nearMissCallout->setActive(false);
 }
 
@@ -101,13 +106,15 @@ void HUDManager::stepNearMiss(float dt) {
     const float pop = calloutAge_ < POP_TIME ? POP_FROM + (1.0f - POP_FROM) * (calloutAge_ / POP_TIME) : 1.0f;
     const float alpha =
         calloutAge_ <= HOLD_UNTIL ? 1.0f : 1.0f - (calloutAge_ - HOLD_UNTIL) / (GONE_AT - HOLD_UNTIL);
+    // The whole callout fades through its panel; the boxes grow with the text.
+    if (calloutPanel_) calloutPanel_->color.w = alpha;
     if (nearMissLabel) {
         nearMissLabel->fontSize = steppedFont(calloutFont_ * pop);
-        nearMissLabel->color.w = alpha;
+        nearMissLabel->size = calloutLabelBox_ * nearMissLabel->fontSize;
     }
     if (nearMissStreakLabel) {
         nearMissStreakLabel->fontSize = steppedFont(streakFont_ * pop);
-        nearMissStreakLabel->color.w = alpha;
+        nearMissStreakLabel->size = streakLabelBox_ * nearMissStreakLabel->fontSize;
     }
 }
 
