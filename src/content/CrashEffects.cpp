@@ -31,6 +31,7 @@ engine::GameObject* buildCrashEffects(engine::Scene& scene, engine::GameObject* 
     sparks->color = {1.0f, 0.78f, 0.35f, 1.0f};
     sparks->size = 0.6f;
     sparks->stretch = 3.0f;  // streaks along their flight
+    sparks->fadeWithAge = true;
 
     engine::ParticleSystem* debris = emitter("crash_debris");
     debris->maxParticles = 96;
@@ -42,6 +43,7 @@ engine::GameObject* buildCrashEffects(engine::Scene& scene, engine::GameObject* 
     debris->lifetime = 0.9f;
     debris->color = {0.16f, 0.16f, 0.18f, 1.0f};
     debris->size = 1.3f;
+    debris->fadeWithAge = true;
     return root;
 }
 

@@ -38,10 +38,11 @@ class ParticleSystem : public Component {
     glm::vec3 inheritVelocity{0.0f};
 
     // --- looks: what a renderer needs to draw one particle ---
-    std::string texture;    // named texture resource; empty: a plain quad
-    glm::vec4 color{1.0f};  // linear RGBA
-    float size = 0.5f;      // scene units
-    float stretch = 1.0f;   // >1 draws a streak along the velocity (rain)
+    std::string texture;       // named texture resource; empty: a plain quad
+    glm::vec4 color{1.0f};     // linear RGBA
+    float size = 0.5f;         // scene units
+    float stretch = 1.0f;      // >1 draws a streak along the velocity (rain)
+    bool fadeWithAge = false;  // fades out over its life (embers) instead of vanishing at its end
     // Particles blend over the opaque world (draw order 3000) unless the object carries a
     // MaterialOverride.
     bool playOnAwake = true;
