@@ -198,9 +198,10 @@ std::shared_ptr<engine::AudioClip> makeCrash(int variant) {
     dsp::Svf rumble;
     rumble.set(190.0f, 0.7f);
     addNoise(
-        b, rng, 0.02, 1.3, [](float t) { return 1.1f * std::exp(-t / 0.42f); },
+        b, rng, 0.02, 1.4, [](float t) { return 1.1f * std::exp(-t / 0.5f); },
         [&](float x) { return rumble.lp(x); });
-    for (std::size_t i = 0; i < at(0.25) && i < b.size(); ++i) b[i] = dsp::softClip(b[i] * 1.3f);
+    // Driven hard through the impact: louder for the same peak, as a heavy blow is.
+    for (std::size_t i = 0; i < at(0.45) && i < b.size(); ++i) b[i] = dsp::softClip(b[i] * 2.4f);
     return finishShot("crash" + std::to_string(variant), b, 0.97f);
 }
 
