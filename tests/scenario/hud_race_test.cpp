@@ -451,7 +451,10 @@ TEST_F(HudRace, ARealCrashWithAVideoBringsTheCarBackWithTheScoreKept) {
     for (int i = 0; i < 60 * 120 && GSM::gameState != game::GameState::FINISHED; ++i) frames(1);
     ASSERT_EQ(GSM::gameState, game::GameState::FINISHED) << "full gas in one lane meets traffic";
     const float score = HUDManager::curScore;
+    EXPECT_TRUE(shown("Sprite_Impact_Flash")) << "the impact flashes over the screen";
+    EXPECT_GT(dump()["effects"]["jolt"], 0.3);
     seconds(1);
+    EXPECT_FALSE(shown("Sprite_Impact_Flash"));
     ASSERT_TRUE(shown("Panel_Daily_Continue"));
     click("Button_Continue_Watch");
     watchToTheEnd();
@@ -694,7 +697,9 @@ TEST_F(HudRace, NearMissesWithinThreeSecondsBuildAStreakWhoseStingClimbsWhileThe
     for (int i = 0; i < 3; ++i) {
         stingAt.push_back(static_cast<double>(engine::Time::frameCount()) / 60.0);
         game->engine().sendMessage(h, "playWow", engine::HandlerArg::ofFloat(i == 1 ? carX - 10 : carX + 10));
-        EXPECT_EQ(dump()["hud"]["streak"], i + 1);
+        const auto now = dump();
+        EXPECT_EQ(now["hud"]["streak"], i + 1);
+        EXPECT_EQ(now["hud"]["nearMissCallout"], i == 0 ? std::string() : "×" + std::to_string(i + 1));
         seconds(1.2);
         sm->stopAllSounds();
     }
