@@ -22,7 +22,7 @@ namespace {
 
 // The callout's timeline, seconds of game time: it pops in from a larger size, holds, fades out.
 constexpr float POP_TIME = 0.12f, HOLD_UNTIL = 0.75f, GONE_AT = 1.05f;
-constexpr float POP_FROM = 1.4f;
+constexpr float POP_FROM = 1.25f;
 // Its place: on the side of the score pop-ups, further out and above where they rise to; at its
 // largest it stays inside x = +-512, so a 4:3 screen shows it whole.
 constexpr float CALLOUT_X = 270, CALLOUT_Y = 110;
