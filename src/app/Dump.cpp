@@ -17,6 +17,7 @@
 #include "engine/core/Transform.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/Localization.h"
 #include "engine/ui/Notice.h"
@@ -41,6 +42,7 @@
 #include "game/traffic/TrafficMover.h"
 #include "game/vehicle/CarCollisionDetector.h"
 #include "game/vehicle/CarMover.h"
+#include "game/vehicle/CrashEffects.h"
 
 namespace app {
 
@@ -196,6 +198,16 @@ std::string Game::dumpJson() const {
                           {"playing", playing}};
         }
     }
+    if (engine::GameObject* fx = eng.find("CrashEffects")) {
+        if (auto* e = fx->getComponent<game::CrashEffects>()) {
+            j["effects"] = {{"flash", tidy(e->flashAlpha())},
+                            {"jolt", tidy(e->jolt ? e->jolt->amount() : 0.0f)},
+                            {"crashes", e->crashes()},
+                            {"scrapes", e->scrapes()},
+                            {"sparkBursts", e->sparks ? e->sparks->burstSerial() : 0},
+                            {"debrisBursts", e->debris ? e->debris->burstSerial() : 0}};
+        }
+    }
     if (engine::GameObject* h = eng.find("HUDManager")) {
         if (auto* hud = h->getComponent<game::HUDManager>()) {
             auto text = [](const engine::UILabel* l) { return l ? l->text : std::string(); };
@@ -211,6 +223,11 @@ std::string Game::dumpJson() const {
                         {"paused", hud->paused},
                         {"curMenu", hud->curMenu},
                         {"finalizedScore", hud->finalizedScore},
+                        {"streak", game::HUDManager::nearMissStreak},
+                        {"bestStreak", game::HUDManager::bestNearMissStreak},
+                        {"nearMissCallout", hud->nearMissCallout && hud->nearMissCallout->activeInHierarchy()
+                                                ? hud->nearMissStreakLabel->text
+                                                : std::string()},
                         {"closeDialogCallback", game::HUDManager::closeDialogCallback},
                         {"openPanel", hud->openPanel() ? json(hud->openPanel()->name()) : json(nullptr)},
                         {"panels", panels}};

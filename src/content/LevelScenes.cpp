@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/CrashEffects.h"
 #include "content/TrafficTemplates.h"
 #include "content/hud/RaceHud.h"
 #include "content/looks/Looks.h"
@@ -30,6 +31,7 @@ void buildRace(engine::Scene& scene, game::Level level, const RaceOptions& optio
     cam->setTag("MainCamera");
     cam->addComponent<engine::Camera>();
     cam->addComponent<game::CameraShakerMover>();
+    buildCrashEffects(scene, cam);
 
     buildSoundManager(scene, false, roadConfig().levels[game::raceLevelSlot(level)].rain);
 

@@ -17,6 +17,7 @@
 #include "game/race/GameStateManager.h"
 #include "game/race/Globals.h"
 #include "game/race/HUDManager.h"
+#include "game/vehicle/CrashEffects.h"
 #include "support/CountingNew.h"  // counts every allocation of this program
 #include "support/QuickRace.h"
 
@@ -66,11 +67,15 @@ TEST(SteadyFrame, CrashesAndRevivalsAllocateNothing) {
     game.runSeconds(40);
     const int crashesBefore = game::GameStateManager::timesCrashed;
     ASSERT_GT(crashesBefore, 0) << "the warm-up has crashed and revived already";
+    // The sparks, debris, flash and jolt of every crash come from storage made with the scene.
+    auto* effects = eng.find("CrashEffects")->getComponent<game::CrashEffects>();
+    const int effectsBefore = effects->crashes();
     g_allocations = 0;
     g_counting = true;
     game.runSeconds(60);  // long enough for several crashes whatever the traffic does
     g_counting = false;
     EXPECT_GT(game::GameStateManager::timesCrashed, crashesBefore) << "it crashed while counting";
+    EXPECT_GT(effects->crashes(), effectsBefore) << "with its effects";
     EXPECT_EQ(g_allocations.load(), 0);
     std::filesystem::remove_all(dir);
 }

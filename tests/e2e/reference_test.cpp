@@ -157,12 +157,14 @@ TEST_P(ReferencePictures, TheLiveFrameMatchesItsReference) {
 }
 
 // A night city in traffic with the fastest car, a snowy forest in traffic, a sunny suburb on an
-// empty road: the three lights, the weather, the traffic and two cockpits.
+// empty road: the three lights, the weather, the traffic and two cockpits; and a near miss.
 INSTANTIATE_TEST_SUITE_P(
     Scenes, ReferencePictures,
     ::testing::Values(Scene{"japan_traffic_car6", {"--level", "JAPAN", "--car", "6", "--autopilot"}, 6.0},
                       Scene{"forest_traffic_car3", {"--level", "FOREST", "--car", "3", "--autopilot"}, 6.0},
-                      Scene{"suburb_empty_car2", {"--level", "SUBURB", "--car", "2", "--no-traffic"}, 3.0}),
+                      Scene{"suburb_empty_car2", {"--level", "SUBURB", "--car", "2", "--no-traffic"}, 3.0},
+                      // The second of two near misses in a row: the callout with its count.
+                      Scene{"japan_near_miss_car6", {"--level", "JAPAN", "--car", "6", "--autopilot"}, 15.6}),
     [](const ::testing::TestParamInfo<Scene>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,13 +7,16 @@
 #include "RaceFixture.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderComponents.h"
 #include "game/sound/SoundManager.h"
 #include "game/traffic/RandomCarSpawner.h"
 #include "game/traffic/TrafficCrashedMover.h"
 #include "game/traffic/TrafficMover.h"
+#include "game/vehicle/CameraShakerMover.h"
 #include "game/vehicle/CarCollisionDetector.h"
 #include "game/vehicle/CarCrashedMover.h"
+#include "game/vehicle/CrashEffects.h"
 
 namespace {
 
@@ -129,6 +132,64 @@ TEST_F(Contact, ThirtyFiveFasterIsACrashJustBelowIsALightRearContact) {
             EXPECT_LT(car()->getSpeed(), tm->getSpeed());
         }
     }
+}
+
+// What the player sees of a contact: a crash flashes, jolts the view and throws sparks and debris
+// (all over within half a second) while the view stays with the wreck and what it hit; a light
+// contact throws a few sparks and scrapes.
+TEST_F(Contact, ACrashFlashesJoltsAndThrowsDebrisALightContactOnlySparksAndScrapes) {
+    auto* fx = game->engine().find("CrashEffects")->getComponent<game::CrashEffects>();
+    ASSERT_NE(fx->sparks, nullptr);
+    ASSERT_NE(fx->jolt, nullptr);
+    engine::GameObject* camObj = game->engine().findWithTag("MainCamera");
+    auto* cam = camObj->getComponent<engine::Camera>();
+    auto* follow = camObj->getComponent<game::CameraShakerMover>();
+
+    TrafficMover* side = placeBeside(1);
+    pinSpeeds(side, 60, 50);
+    frames(2);
+    EXPECT_EQ(fx->scrapes(), 1);
+    EXPECT_EQ(fx->sparks->burstSerial(), 1);
+    EXPECT_EQ(fx->sparks->lastBurstCount(), game::CrashEffects::SCRAPE_SPARKS);
+    EXPECT_EQ(fx->debris->burstSerial(), 0) << "no debris from a scrape";
+    EXPECT_FLOAT_EQ(fx->flashAlpha(), 0.0f);
+    EXPECT_FALSE(fx->jolt->active());
+    std::vector<std::string_view> playing;
+    sound()->playingChannels(playing);
+    EXPECT_NE(std::find(playing.begin(), playing.end(), "audioScrape"), playing.end());
+    side->setPosX(side->getPosX() + 40);
+    frames(2);
+
+    keepRaceGoingAfterACrash();
+    TrafficMover* tm = placeAhead();
+    pinSpeeds(tm, 150, 100);
+    frames(2);
+    ASSERT_EQ(GSM::carState, CarState::CRASHED);
+    EXPECT_EQ(fx->crashes(), 1);
+    EXPECT_EQ(fx->sparks->burstSerial(), 2);
+    EXPECT_EQ(fx->sparks->lastBurstCount(), game::CrashEffects::CRASH_SPARKS);
+    EXPECT_EQ(fx->debris->burstSerial(), 1);
+    EXPECT_GT(fx->flashAlpha(), 0.3f);
+    EXPECT_GT(fx->jolt->amount(), 0.3f);
+    EXPECT_NE(cam->viewShake, glm::mat4(1.0f));
+    EXPECT_GT(fx->sparks->inheritVelocity.z, 0) << "thrown along with the sliding wreck";
+    const float viewToWreck = car()->getPosZ() - camObj->transform()->position().z;
+
+    seconds(0.2);
+    EXPECT_FLOAT_EQ(fx->flashAlpha(), 0.0f) << "the flash lasts 0.15 s";
+    seconds(0.4);
+    EXPECT_FALSE(fx->jolt->active());
+    EXPECT_EQ(cam->viewShake, glm::mat4(1.0f)) << "the view is steady again";
+    EXPECT_NEAR(car()->getPosZ() - camObj->transform()->position().z, viewToWreck, 0.01f)
+        << "the view rides with the wreck";
+    EXPECT_GT(follow->getPosZ(), camObj->transform()->position().z + 100)
+        << "the camera's place goes on at the car's speed";
+
+    // The revival puts the car ahead of the camera's place, as ever, and the view is back there.
+    seconds(0.6);
+    ASSERT_EQ(GSM::carState, CarState::BLINKING);
+    EXPECT_NEAR(camObj->transform()->position().z, follow->getPosZ(), 0.01f);
+    EXPECT_GT(car()->getPosZ(), follow->getPosZ());
 }
 
 TEST_F(Contact, PushingAStoppingVehicleEndsInTheStallRescue) {

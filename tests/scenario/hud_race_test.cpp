@@ -10,7 +10,9 @@
 
 #include <glm/vec2.hpp>
 
+#include <nlohmann/json.hpp>
 #include "RaceFixture.h"
+#include "engine/audio/Wav.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/platform/HeadlessPlatform.h"
@@ -28,6 +30,7 @@
 #include "game/save/qnStorage.h"
 #include "game/sound/SoundManager.h"
 #include "game/vehicle/SteeringController.h"
+#include "support/AudioMeasure.h"
 
 namespace {
 
@@ -59,12 +62,15 @@ class HudRace : public RaceFixture {
         o.width = screen.x;
         o.height = screen.y;
         o.settings.emplace_back("ads.video", video);
+        if (!audioOut.empty()) o.audioOut = audioOut;
         game = std::make_unique<app::Game>(o);
         game->boot();
         if (beforeFirstFrame) beforeFirstFrame();
         frames(1);
     }
     HUDManager* hud() { return game->engine().find("HUDManager")->getComponent<HUDManager>(); }
+    nlohmann::json dump() { return nlohmann::json::parse(game->dumpJson()); }
+    std::string audioOut;  // a WAV of what the player hears, when set before startHud
     engine::GameObject* obj(const std::string& name) {
         return game->engine().activeScene().findIncludingInactive(name);
     }
@@ -637,7 +643,10 @@ TEST_F(HudRace, ARealCrashWithAVideoBringsTheCarBackWithTheScoreKept) {
     for (int i = 0; i < 60 * 120 && GSM::gameState != game::GameState::FINISHED; ++i) frames(1);
     ASSERT_EQ(GSM::gameState, game::GameState::FINISHED) << "full gas in one lane meets traffic";
     const float score = HUDManager::curScore;
+    EXPECT_TRUE(shown("Sprite_Impact_Flash")) << "the impact flashes over the screen";
+    EXPECT_GT(dump()["effects"]["jolt"], 0.3);
     seconds(1);
+    EXPECT_FALSE(shown("Sprite_Impact_Flash"));
     ASSERT_TRUE(shown("Panel_Daily_Continue"));
     click("Button_Continue_Watch");
     watchToTheEnd();
@@ -948,6 +957,138 @@ TEST_F(HudRace, RestartAndMainMenuReloadTheLevelAndTheSystemPauseOpensThePauseMe
     frames(3);
     EXPECT_EQ(game->engine().activeScene().name(), "menu");
     EXPECT_FALSE(frozen());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HudRace, NearMissesWithinThreeSecondsBuildAStreakWhoseStingClimbsWhileThePointsStay) {
+    audioOut = (dir.path / "race.wav").string();
+    startHud(4);
+    untilRunning();
+    auto* sm = game->engine().find("SoundManager")->getComponent<game::SoundManager>();
+    // Only the stings are heard: no music, no engine.
+    sm->setMusicVolume(0);
+    sm->stopMusic();
+    sm->stopAllSounds();
+    seconds(0.5);
+    engine::GameObject* h = obj("HUDManager");
+    const float carX = car()->getPosX();
+    std::vector<double> stingAt;  // seconds into the WAV
+    for (int i = 0; i < 3; ++i) {
+        stingAt.push_back(static_cast<double>(engine::Time::frameCount()) / 60.0);
+        game->engine().sendMessage(h, "playWow", engine::HandlerArg::ofFloat(i == 1 ? carX - 10 : carX + 10));
+        const auto now = dump();
+        EXPECT_EQ(now["hud"]["streak"], i + 1);
+        EXPECT_EQ(now["hud"]["nearMissCallout"], i == 0 ? std::string() : "×" + std::to_string(i + 1));
+        seconds(1.2);
+        sm->stopAllSounds();
+    }
+    const auto d = dump();
+    EXPECT_EQ(d["hud"]["streak"], 3);
+    EXPECT_EQ(d["hud"]["bestStreak"], 3);
+    EXPECT_EQ(HUDManager::curScore, 90) << "a streak adds no points: 30 a near miss, as ever";
+    EXPECT_EQ(text("WowText_3"), "+30");
+    EXPECT_EQ(text("Label_Near_Miss"), "NEAR MISS");
+    EXPECT_EQ(text("Label_Near_Miss_Streak"), "×3");
+    EXPECT_GT(obj("Panel_Near_Miss")->transform()->localPosition.x, 0)
+        << "the third vehicle was on the right";
+    EXPECT_GT(obj("Label_Near_Miss")->getComponent<engine::UILabel>()->fontSize, 40)
+        << "grown with the streak";
+
+    // More than three seconds without one: the streak is over, the best one kept.
+    seconds(2.0);
+    EXPECT_EQ(dump()["hud"]["streak"], 0);
+    EXPECT_FALSE(shown("Panel_Near_Miss"));
+    game->engine().sendMessage(h, "playWow", engine::HandlerArg::ofFloat(carX - 10));
+    EXPECT_EQ(dump()["hud"]["streak"], 1);
+    EXPECT_EQ(dump()["hud"]["bestStreak"], 3);
+    EXPECT_EQ(text("Label_Near_Miss_Streak"), "") << "a single near miss shows no count";
+    EXPECT_LT(obj("Panel_Near_Miss")->transform()->localPosition.x, 0);
+    EXPECT_EQ(HUDManager::curScore, 120);
+    seconds(0.5);
+    game.reset();  // the WAV is complete
+
+    engine::WavData wav;
+    ASSERT_TRUE(engine::readWav(audioOut, wav));
+    const auto mono = nmtest::channelOf(wav.samples, wav.channels);
+    auto pitchAt = [&](double t) {
+        return nmtest::pitchOf(nmtest::slice(mono, t + 0.03, t + 0.2, wav.sampleRate), wav.sampleRate, 600,
+                               2600);
+    };
+    const float first = pitchAt(stingAt[0]), second = pitchAt(stingAt[1]), third = pitchAt(stingAt[2]);
+    ASSERT_GT(first, 0) << "the sting is heard";
+    EXPECT_NEAR(first, 880, 25) << "A5";
+    EXPECT_NEAR(second / first, std::exp2(2.0 / 12.0), 0.02) << "two semitones a step";
+    EXPECT_NEAR(third / first, std::exp2(4.0 / 12.0), 0.02);
+}
+
+// In traffic, streaks come and go while every near miss still scores the car's value.
+TEST_F(HudRace, AnAutopilotRaceScoresTheCarValueForEveryNearMissWhateverItsStreaks) {
+    game.reset();
+    app::Options o = nmtest::quickRaceOptions(dir.path.string(), "JAPAN", 4);
+    o.autopilot = true;
+    o.seed = 7;
+    game = std::make_unique<app::Game>(o);
+    game->boot();
+    int longest = 0;
+    for (int second = 0; second < 90; ++second) {
+        seconds(1);
+        longest = std::max(longest, HUDManager::nearMissStreak);
+        EXPECT_LE(HUDManager::nearMissStreak, HUDManager::bestNearMissStreak);
+    }
+    const auto d = dump();
+    ASSERT_EQ(d["stats"]["timesCrashed"], 0) << "a clean run, so every reported near miss counts";
+    const int nearMisses = d["stats"]["nearMisses"];
+    EXPECT_GT(nearMisses, 20);
+    EXPECT_EQ(HUDManager::curScore, 30.0f * static_cast<float>(nearMisses));
+    EXPECT_GE(longest, 2) << "some near misses came within three seconds of each other";
+    EXPECT_EQ(d["hud"]["bestStreak"], HUDManager::bestNearMissStreak);
+    EXPECT_GE(HUDManager::bestNearMissStreak, longest);
+}
+
+TEST_F(HudRace, TheStingClimbsUpToItsCapAndTheCalloutStopsGrowing) {
+    EXPECT_FLOAT_EQ(game::SoundManager::stingPitch(1), 1.0f);
+    EXPECT_FLOAT_EQ(game::SoundManager::stingPitch(0), 1.0f);
+    EXPECT_FLOAT_EQ(game::SoundManager::stingPitch(8), game::SoundManager::stingPitch(30));
+    EXPECT_GT(game::SoundManager::stingPitch(8), game::SoundManager::stingPitch(7));
+    EXPECT_FLOAT_EQ(HUDManager::calloutScale(1), 1.0f);
+    EXPECT_FLOAT_EQ(HUDManager::calloutScale(40), HUDManager::calloutScale(100));
+}
+
+// The crash's look changes none of the end of a run's times: the continue offer freezes the game
+// 0.85 s after the crash, and without a video the game-over screen comes 0.9 s after it. Until
+// then the world stays clear: the offer's dimming starts with the panel's move, at 0.5 s.
+TEST_F(HudRace, TheEndOfARunKeepsItsTimesAndTheWorldStaysClearUntilTheDialog) {
+    for (const std::string video : {"ok", "none"}) {
+        SCOPED_TRACE(video);
+        startHud(0, {}, false, video);
+        untilRunning();
+        seconds(0.5);
+        crash();
+        frames(1);
+        auto faderAlpha = [&] {
+            return shown("Sprite_Black_Fader")
+                       ? obj("Sprite_Black_Fader")->getComponent<engine::UISprite>()->color.w
+                       : 0.0f;
+        };
+        seconds(0.45);
+        EXPECT_LT(faderAlpha(), 0.05f) << "the crash in clear view";
+        if (video == "ok") {
+            seconds(0.35);  // 0.8 s
+            EXPECT_FALSE(frozen());
+            seconds(0.1);  // 0.9 s
+            EXPECT_TRUE(frozen());
+            EXPECT_NEAR(faderAlpha(), HUDManager::FADER_ALPHA, 0.01f);
+            EXPECT_EQ(HUDManager::closeDialogCallback, "dailyContinueRejected");
+        } else {
+            seconds(0.4);  // 0.85 s
+            EXPECT_FALSE(shown("Panel_GameOver"));
+            seconds(0.1);  // 0.95 s
+            EXPECT_TRUE(shown("Panel_GameOver"));
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "content/hud/RaceHud.h"
 
+#include "content/hud/RaceHudEffects.h"
 #include "content/ui/ServiceScreensBuilder.h"
 #include "content/ui/WidgetBuilder.h"
 
@@ -189,6 +190,8 @@ GameObject* buildRaceHud(engine::Scene& scene) {
     hud->panel_gas_helper = hint("panel_gas_helper", {380, -60}, "label_gas_helper", "gasHelperPressed");
     hud->panel_auto_acc_helper =
         hint("panel_auto_acc_helper", {0, -60}, "label_auto_acc_helper", "autoAccHelperPressed");
+
+    buildRaceHudEffects(scene, root, panelHud);
 
     // --- the black fader: above the HUD, below the screens that open over it ---
     auto* fader =

@@ -192,7 +192,16 @@ std::shared_ptr<engine::AudioClip> makeCrash(int variant) {
             return 0.3f * wob * std::exp(-t / 0.45f);
         },
         [&](float x) { return scrape.bp(x); });
-    for (std::size_t i = 0; i < at(0.25) && i < b.size(); ++i) b[i] = dsp::softClip(b[i] * 1.3f);
+    // Weight: a body blow below the thump, and the low rumble of the wreck that carries the tail
+    // for about a second.
+    addThump(b, 0.0, 78.0f - 6.0f * variant, 30.0f, 0.2f, 1.1f, 0.3f);
+    dsp::Svf rumble;
+    rumble.set(190.0f, 0.7f);
+    addNoise(
+        b, rng, 0.02, 1.4, [](float t) { return 1.1f * std::exp(-t / 0.5f); },
+        [&](float x) { return rumble.lp(x); });
+    // Driven hard through the impact: louder for the same peak, as a heavy blow is.
+    for (std::size_t i = 0; i < at(0.45) && i < b.size(); ++i) b[i] = dsp::softClip(b[i] * 2.4f);
     return finishShot("crash" + std::to_string(variant), b, 0.97f);
 }
 
@@ -216,6 +225,29 @@ std::shared_ptr<engine::AudioClip> makeHit(int variant) {
         b, rng, 0.03, 0.5, [](float t) { return 0.25f * std::exp(-t / 0.12f); },
         [&](float x) { return scrape.bp(x); });
     return finishShot("hit" + std::to_string(variant), b, 0.8f);
+}
+
+// Metal dragged along metal: a light contact. Grainy band noise with a few ringing partials.
+std::shared_ptr<engine::AudioClip> makeScrape(int variant) {
+    Rng rng(0x5C4A90 + static_cast<std::uint64_t>(variant));
+    const double len = 0.5 + 0.08 * variant;
+    Buffer b = silence(len);
+    dsp::Svf band, grit;
+    band.set(2300.0f + 500.0f * variant, 2.5f);
+    grit.set(5200.0f, 1.0f);
+    float grain = 0;
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        const float t = static_cast<float>(i) / R;
+        // Stick-slip: the loudness jumps every few milliseconds.
+        if ((i % 97) == 0) grain = 0.35f + 0.65f * rng.uniform();
+        const float env = std::min(1.0f, t / 0.01f) * std::exp(-t / 0.22f);
+        const float n = rng.bipolar();
+        b[i] = env * grain * (band.bp(n) * 1.4f + 0.3f * grit.hp(n));
+    }
+    for (int k = 0; k < 4; ++k)
+        addPartial(b, 0.005, 1900.0f * std::pow(2.3f, rng.uniform() * 2.0f), 0.06f,
+                   0.08f + 0.1f * rng.uniform(), rng.uniform());
+    return finishShot("scrape" + std::to_string(variant), b, 0.75f);
 }
 
 // ---------------------------------------------------------------- tyres
@@ -439,6 +471,23 @@ std::shared_ptr<engine::AudioClip> makePurchaseChime() {
         }
     }
     return finishShot("gui_purchase", b, 0.8f);
+}
+
+// The near-miss sting: a short bright bell on A5 with a glassy attack. The sound manager plays it
+// higher along a streak, so its fundamental stays clear of everything else in it.
+std::shared_ptr<engine::AudioClip> makeNearMissSting() {
+    Buffer b = silence(0.5);
+    const float hz = dsp::midiHz(81);  // A5
+    const float partials[][3] = {
+        {1.0f, 0.5f, 0.22f}, {2.0f, 0.22f, 0.14f}, {3.0f, 0.12f, 0.09f}, {4.0f, 0.06f, 0.05f}};
+    for (const auto& p : partials) addPartial(b, 0.0, hz * p[0], p[1], p[2]);
+    // The strike: frequency modulation that dies within a few tens of milliseconds.
+    for (std::size_t i = 0; i < at(0.08); ++i) {
+        const float t = static_cast<float>(i) / R;
+        const float index = 1.8f * std::exp(-t / 0.02f);
+        b[i] += 0.18f * std::exp(-t / 0.03f) * dsp::fastSin(hz * t + index * dsp::fastSin(hz * 2.0f * t));
+    }
+    return finishShot("near_miss", b, 0.8f);
 }
 
 std::shared_ptr<engine::AudioClip> makeGuiWhoosh() {

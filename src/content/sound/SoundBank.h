@@ -21,6 +21,7 @@ inline constexpr int THUNDER_COUNT = 3;
 inline constexpr int CAR_HORN_COUNT = 3;
 inline constexpr int MINIBUS_HORN_COUNT = 2;
 inline constexpr int TRUCK_HORN_COUNT = 2;
+inline constexpr int SCRAPE_COUNT = 2;
 inline constexpr int MUSIC_COUNT = 8;  // 0: the menu piece; 1..7: the race tracks
 
 enum class HornFamily { Car, Minibus, Truck };
@@ -36,6 +37,7 @@ std::shared_ptr<engine::AudioClip> makeCoinTicks();
 std::shared_ptr<engine::AudioClip> makeTrafficHorn(HornFamily family, int variant);
 std::shared_ptr<engine::AudioClip> makeCrash(int variant);
 std::shared_ptr<engine::AudioClip> makeHit(int variant);
+std::shared_ptr<engine::AudioClip> makeScrape(int variant);
 std::shared_ptr<engine::AudioClip> makeSkid(int variant);
 std::shared_ptr<engine::AudioClip> makeTrafficPass(int variant);
 std::shared_ptr<engine::AudioClip> makeBackfire(int variant);
@@ -43,6 +45,7 @@ std::shared_ptr<engine::AudioClip> makeBlowOff(int variant);
 std::shared_ptr<engine::AudioClip> makeThunder(int variant);
 std::shared_ptr<engine::AudioClip> makePurchaseChime();
 std::shared_ptr<engine::AudioClip> makeGuiWhoosh();
+std::shared_ptr<engine::AudioClip> makeNearMissSting();
 
 // Stereo music loops: 0 "music/menu1", 1..7 "music/1".."music/7".
 std::shared_ptr<engine::AudioClip> makeMusic(int piece);

@@ -34,6 +34,7 @@ const std::vector<Family>& families() {
         {"sounds/truckhorn", TRUCK_HORN_COUNT, [](int i) { return makeTrafficHorn(HornFamily::Truck, i); }},
         {"sounds/crash", CRASH_COUNT, makeCrash},
         {"sounds/hit", HIT_COUNT, makeHit},
+        {"sounds/scrape", SCRAPE_COUNT, makeScrape},
         {"sounds/skid", SKID_COUNT, makeSkid},
         {"sounds/pass", PASS_COUNT, makeTrafficPass},
         {"sounds/backfire", BACKFIRE_COUNT, makeBackfire},
@@ -54,6 +55,7 @@ constexpr Single kSingles[] = {
     {"sounds/gui_purchase", makePurchaseChime},
     {"sounds/gui_fuuyt", makeGuiWhoosh},
     {"sounds/gui_coin", makeCoinTicks},
+    {"sounds/near_miss", makeNearMissSting},
 };
 
 std::string musicPath(int piece) {
@@ -126,6 +128,8 @@ engine::GameObject* buildSoundManager(engine::Scene& scene, bool menuScene, bool
         sm->audioThunder = channel("audioThunder", nullptr, false);
         if (withRain) sm->audioRain = channel("audioRain", "sounds/rain", true);
         sm->audioSourceInGameMusic = channel("audioSourceInGameMusic", nullptr, true);
+        sm->audioNearMiss = channel("audioNearMiss", nullptr, false);
+        sm->audioScrape = channel("audioScrape", nullptr, false);
 
         sm->blowOffSounds = clipList("sounds/blowoff", BLOWOFF_COUNT);
         sm->backfireSounds = clipList("sounds/backfire", BACKFIRE_COUNT);
@@ -137,6 +141,8 @@ engine::GameObject* buildSoundManager(engine::Scene& scene, bool menuScene, bool
         sm->truckHornSounds = clipList("sounds/truckhorn", TRUCK_HORN_COUNT);
         sm->trafficPassSounds = clipList("sounds/pass", PASS_COUNT);
         sm->thunderSounds = clipList("sounds/thunder", THUNDER_COUNT);
+        sm->nearMissSounds = {clip("sounds/near_miss")};
+        sm->scrapeSounds = clipList("sounds/scrape", SCRAPE_COUNT);
     }
     eng.endBatch();
     return root;

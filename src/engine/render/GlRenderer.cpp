@@ -174,11 +174,14 @@ void main() {
 constexpr const char* kParticleVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
+layout(location = 2) in float aFade;
 uniform mat4 uViewProj;
 out vec2 vUv;
 out vec3 vWorld;
+out float vFade;
 void main() {
     vUv = aUv;
+    vFade = aFade;
     vWorld = aPos;
     gl_Position = uViewProj * vec4(aPos, 1.0);
 }
@@ -186,6 +189,7 @@ void main() {
 constexpr const char* kParticleFs = R"(
 in vec2 vUv;
 in vec3 vWorld;
+in float vFade;
 uniform vec4 uColor;
 uniform sampler2D uTex;
 uniform float uUseTex;
@@ -195,6 +199,7 @@ uniform vec2 uFog;
 out vec4 fragColor;
 void main() {
     vec4 c = uColor;
+    c.a *= vFade;
     if (uUseTex > 0.5) c *= texture(uTex, vUv);
     else {
         vec2 d = vUv * 2.0 - 1.0;
@@ -262,11 +267,13 @@ struct ParticlePool {
     std::vector<Particle> live;
     float owed = 0;  // particles due but not yet emitted (fractional)
     bool seen = false;
+    int burstsTaken = -1;  // the emitter's burst serial already thrown; -1 until first seen
 };
 
 struct ParticleVertex {
     glm::vec3 pos;
     glm::vec2 uv;
+    float fade;  // 1, or the share of life left for emitters that fade with age
 };
 
 }  // namespace
@@ -359,6 +366,9 @@ struct GlRenderer::Impl {
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
                               reinterpret_cast<void*>(offsetof(ParticleVertex, uv)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                              reinterpret_cast<void*>(offsetof(ParticleVertex, fade)));
         glBindVertexArray(0);
         const unsigned char white[4] = {255, 255, 255, 255};
         glGenTextures(1, &whiteTex);
@@ -550,6 +560,27 @@ struct GlRenderer::Impl {
                 ++i;
             }
         }
+        const auto spawn = [&] {
+            Particle p;
+            p.pos = origin + rot * (glm::vec3(u(rng), u(rng), u(rng)) * ps.boxHalfExtents);
+            glm::vec3 d = dir;
+            if (ps.spread > 0) {
+                const glm::vec3 j{u(rng), u(rng), u(rng)};
+                d = dir + ps.spread * j;
+                d = glm::length(d) > 1e-4f ? glm::normalize(d) : dir;
+            }
+            p.vel = d * ps.startSpeed * (1.0f + ps.speedJitter * u(rng)) + ps.inheritVelocity;
+            p.age = 0;
+            p.life = std::max(ps.lifetime * (1.0f + 0.1f * u(rng)), 0.01f);
+            p.swayPhase = u(rng) * 3.14159f;
+            pool.live.push_back(p);
+        };
+        // A burst asked for since the last frame (one seen before this emitter was: not thrown).
+        if (pool.burstsTaken < 0) pool.burstsTaken = ps.burstSerial();
+        if (pool.burstsTaken != ps.burstSerial()) {
+            pool.burstsTaken = ps.burstSerial();
+            for (int k = 0; k < ps.lastBurstCount() && pool.live.size() < cap; ++k) spawn();
+        }
         if (!ps.isPlaying()) {
             pool.owed = 0;
             return;
@@ -558,13 +589,7 @@ struct GlRenderer::Impl {
         while (pool.owed >= 1.0f) {
             pool.owed -= 1.0f;
             if (pool.live.size() >= cap) continue;
-            Particle p;
-            p.pos = origin + rot * (glm::vec3(u(rng), u(rng), u(rng)) * ps.boxHalfExtents);
-            p.vel = dir * ps.startSpeed * (1.0f + ps.speedJitter * u(rng));
-            p.age = 0;
-            p.life = std::max(ps.lifetime * (1.0f + 0.1f * u(rng)), 0.01f);
-            p.swayPhase = u(rng) * 3.14159f;
-            pool.live.push_back(p);
+            spawn();
         }
     }
 
@@ -594,15 +619,19 @@ struct GlRenderer::Impl {
             for (const Particle& p : pool.live) {
                 const float h = ps->size * 0.5f;
                 glm::vec3 up = camUp * h, right = camRight * h;
-                if (ps->stretch > 1.0f && glm::length(p.vel) > 1e-3f) {
+                // Motion relative to what the emitter rides on: sparks thrown off a moving wreck
+                // streak the way they fly off it.
+                const glm::vec3 rel = p.vel - ps->inheritVelocity;
+                if (ps->stretch > 1.0f && glm::length(rel) > 1e-3f) {
                     // A streak along the motion (rain): the quad's long side follows the velocity.
-                    const glm::vec3 v = glm::normalize(p.vel);
+                    const glm::vec3 v = glm::normalize(rel);
                     up = v * h * ps->stretch;
                     glm::vec3 side = glm::cross(v, p.pos - camPos);
                     right = glm::length(side) > 1e-4f ? glm::normalize(side) * h : camRight * h;
                 }
-                const ParticleVertex a{p.pos - right - up, {0, 0}}, b{p.pos + right - up, {1, 0}},
-                    c{p.pos + right + up, {1, 1}}, d{p.pos - right + up, {0, 1}};
+                const float fade = ps->fadeWithAge ? std::clamp(1.0f - p.age / p.life, 0.0f, 1.0f) : 1.0f;
+                const ParticleVertex a{p.pos - right - up, {0, 0}, fade}, b{p.pos + right - up, {1, 0}, fade},
+                    c{p.pos + right + up, {1, 1}, fade}, d{p.pos - right + up, {0, 1}, fade};
                 particleVerts.insert(particleVerts.end(), {a, b, c, a, c, d});
             }
             const GLuint tex = texture(ps->texture);
@@ -923,11 +952,13 @@ TextureData GlRenderer::renderOffscreen(const OffscreenView& view) {
                 for (int dx = 0; dx < ss; ++dx) {
                     const std::size_t i =
                         (static_cast<std::size_t>(y * ss + dy) * static_cast<std::size_t>(w) +
-                         static_cast<std::size_t>(x * ss + dx)) * 4;
+                         static_cast<std::size_t>(x * ss + dx)) *
+                        4;
                     for (int c = 0; c < 4; ++c) sum[c] += big[i + static_cast<std::size_t>(c)];
                 }
             const std::size_t o = (static_cast<std::size_t>(y) * static_cast<std::size_t>(view.width) +
-                                   static_cast<std::size_t>(x)) * 4;
+                                   static_cast<std::size_t>(x)) *
+                                  4;
             const unsigned n = static_cast<unsigned>(ss * ss), a = sum[3];
             for (int c = 0; c < 3; ++c)
                 out.rgba[o + static_cast<std::size_t>(c)] =

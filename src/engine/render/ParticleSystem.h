@@ -30,12 +30,19 @@ class ParticleSystem : public Component {
     float gravity = 0.0f;                          // extra downward acceleration, units/s^2
     // How far a particle drifts sideways (snow sways, rain does not), scene units.
     float sway = 0.0f;
+    // How widely start directions scatter around `direction`: 0 all along it, 1 about a
+    // hemisphere, more nearly every way (sparks and debris of a burst).
+    float spread = 0.0f;
+    // A world velocity added to every particle at its start (an emitter riding on something
+    // moving throws its particles along with it).
+    glm::vec3 inheritVelocity{0.0f};
 
     // --- looks: what a renderer needs to draw one particle ---
-    std::string texture;    // named texture resource; empty: a plain quad
-    glm::vec4 color{1.0f};  // linear RGBA
-    float size = 0.5f;      // scene units
-    float stretch = 1.0f;   // >1 draws a streak along the velocity (rain)
+    std::string texture;       // named texture resource; empty: a plain quad
+    glm::vec4 color{1.0f};     // linear RGBA
+    float size = 0.5f;         // scene units
+    float stretch = 1.0f;      // >1 draws a streak along the velocity (rain)
+    bool fadeWithAge = false;  // fades out over its life (embers) instead of vanishing at its end
     // Particles blend over the opaque world (draw order 3000) unless the object carries a
     // MaterialOverride.
     bool playOnAwake = true;
@@ -54,9 +61,22 @@ class ParticleSystem : public Component {
     // How many times emission was (re)started: lets tests tell a steady emitter from a restarted one.
     int playCount() const { return playCount_; }
 
+    // Throws `count` particles at once from where the emitter is now, playing or not (sparks at a
+    // contact). The renderer takes each burst once, in its next frame, within maxParticles.
+    void emitBurst(int count) {
+        if (count <= 0) return;
+        ++burstSerial_;
+        burstCount_ = count;
+    }
+    // Bursts asked for so far, and the size of the last one.
+    int burstSerial() const { return burstSerial_; }
+    int lastBurstCount() const { return burstCount_; }
+
   private:
     bool playing_ = false;
     int playCount_ = 0;
+    int burstSerial_ = 0;
+    int burstCount_ = 0;
 };
 
 }  // namespace engine

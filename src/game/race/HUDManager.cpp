@@ -144,6 +144,7 @@ void HUDManager::start() {
     exitButtonReady = true;
     closeDialogCallback.clear();
     for (std::size_t i = 0; i < wowTransforms.size(); ++i) wowTransforms[i]->localPosition.x = WOW_PARK_X;
+    resetNearMissStreak();
     // 6. Countdown.
     startRoutine(CountDown());
     // 7. Every race starts with tilt steering and the saved acceleration mode.
@@ -236,6 +237,7 @@ void HUDManager::findWidgets() {
                     closeDialogCallback.clear();
             };
     }
+    findCalloutWidgets();
 }
 
 engine::GameObject* HUDManager::focusScope() const {
@@ -266,6 +268,7 @@ void HUDManager::update() {
     for (std::size_t i = 0; i < wowRises_.size(); ++i)
         if (wowRises_[i].active && wowRises_[i].startedFrame != engine::Time::frameCount())
             stepWow(i, engine::Time::deltaTime());
+    stepNearMiss(engine::Time::deltaTime());
     if (!engine::Input::backPressed()) return;
     if (GSM::gameState != GameState::RUNNING && GSM::gameState != GameState::FINISHED) return;
     if (!closeDialogCallback.empty()) {
@@ -460,6 +463,15 @@ void HUDManager::fadeBlackIn(float time) {
         .onUpdate([this](float a) { fadeBlackUpdate(a); });
 }
 
+void HUDManager::fadeBlackInAfter(float delay, float time) {
+    fadeBlackUpdate(0.0f);
+    enableFader();
+    engine::Tweens::valueTo(blackFader->gameObject(), 0.0f, FADER_ALPHA, time)
+        .delay(delay)
+        .channel(FADER_CHANNEL)
+        .onUpdate([this](float a) { fadeBlackUpdate(a); });
+}
+
 void HUDManager::fadeBlackOut(float time) {
     engine::Tweens::valueTo(blackFader->gameObject(), FADER_ALPHA, 0.0f, time)
         .channel(FADER_CHANNEL)
@@ -566,6 +578,7 @@ void HUDManager::playWow(float posX, float /*carSpeed*/) {
     animateWow(wowTexts[k], nullptr, wowTransforms[k], x, -30.0f,
                std::string_view(text, static_cast<std::size_t>(end - text)), yellowColorWow);
     curScore += static_cast<float>(p);
+    noteNearMiss(x);
 }
 
 void HUDManager::animateWow(engine::UILabel* label, engine::UIWidget* widget, engine::Transform* t,

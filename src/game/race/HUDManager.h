@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
 #include "engine/core/Component.h"
@@ -28,6 +29,7 @@ class UILabel;
 class UISprite;
 class UIWidget;
 class UIImageButton;
+class UIPanel;
 class UICollider;
 }  // namespace engine
 
@@ -167,6 +169,8 @@ class HUDManager : public engine::Component {
     // Where a sliding panel rests: the end of its last slide (its own x when it never slid).
     float restingX(const engine::GameObject* panel) const;
     virtual void fadeBlackIn(float time);
+    // fadeBlackIn that starts after `delay` seconds of game time (the world stays clear until then).
+    virtual void fadeBlackInAfter(float delay, float time);
     virtual void fadeBlackOut(float time);
     virtual void fadeBlackUpdate(float alpha);
     virtual void fadeOutBlackComplete();
@@ -191,6 +195,23 @@ class HUDManager : public engine::Component {
     virtual void animateWow(engine::UILabel* label, engine::UIWidget* widget, engine::Transform* t,
                             float posX, float startPosY, std::string_view wowText, const glm::vec4& newColor);
     virtual void wowFinished(engine::UILabel* label, engine::Transform* t);
+
+    // --- the near-miss callout and streak ---
+    // Near misses closer together than this (seconds of game time) build a streak.
+    static constexpr double STREAK_WINDOW = 3.0;
+    // The current streak (0 once it has lapsed or the car crashed) and the longest of this race.
+    static inline int nearMissStreak = 0;
+    static inline int bestNearMissStreak = 0;
+    // Optional widgets: the callout "Panel_Near_Miss" with "Label_Near_Miss" and
+    // "Label_Near_Miss_Streak"; a scene without them still counts the streak.
+    engine::GameObject* nearMissCallout = nullptr;
+    engine::UILabel* nearMissLabel = nullptr;
+    engine::UILabel* nearMissStreakLabel = nullptr;
+    // Counts the near miss into the streak, shows the callout on the side posX is on (the labels'
+    // x, -120 or +120) and plays the sting.
+    virtual void noteNearMiss(float side);
+    // The callout's size for a streak: it grows with the streak, up to a cap.
+    static float calloutScale(int streak);
 
     // --- countdown, pause, end of run ---
     virtual void pausePressed();
@@ -269,6 +290,10 @@ class HUDManager : public engine::Component {
     void stepWow(std::size_t i, float dt);
     engine::Routine blinkDontForgetBrakes(engine::GameObject* panel);
     engine::Routine waitAndOver();
+    void findCalloutWidgets();
+    void resetNearMissStreak();
+    // The callout's pop, hold and fade, and the streak's lapse; every frame in game time.
+    void stepNearMiss(float dt);
     virtual void showBrakeReminder();
     void moveVertical(engine::GameObject* panel, float localY, float time, float delay, bool easeOut,
                       std::string_view completeHandler);
@@ -286,6 +311,11 @@ class HUDManager : public engine::Component {
         bool active = false;
     };
     std::array<WowRise, 4> wowRises_{};
+    double lastNearMissTime_ = 0;
+    float calloutAge_ = -1;  // seconds since the callout was shown; < 0 while hidden
+    float calloutFont_ = 0, streakFont_ = 0;
+    engine::UIPanel* calloutPanel_ = nullptr;
+    glm::vec2 calloutLabelBox_{0.0f}, streakLabelBox_{0.0f};  // box per unit of font size
     int videoToken_ = 0;
     // The panels that slide sideways and where each rests (fixed storage: slides never allocate).
     struct Rest {

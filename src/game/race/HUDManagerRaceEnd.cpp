@@ -66,7 +66,8 @@ void HUDManager::checkEndOfRun() {
     GSM::gameState = GameState::FINISHED;
     show(panelHUD, false);
     show(panelDailyContinue, true);
-    fadeBlackIn(0.35f);
+    // The fader darkens with the panel's move, so the crash stays in clear view until then.
+    fadeBlackInAfter(0.5f, 0.35f);
     soundManager->fadeOutAllSounds(0.35f);
     continueTweenPanel_ = panelDailyContinue;
     moveVertical(panelDailyContinue, 15.0f, 0.35f, 0.5f, false, "afterDailyContinueAnim");

@@ -1,6 +1,7 @@
 #include "game/sound/SoundManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include <spdlog/spdlog.h>
@@ -175,6 +176,25 @@ void SoundManager::playRandomHit() {
 }
 void SoundManager::playRandomThunder() {
     oneShot(audioThunder, thunderSounds);
+}
+
+float SoundManager::stingPitch(int streak) {
+    const int steps = std::clamp(streak - 1, 0, STING_MAX_STEPS);
+    return std::exp2(static_cast<float>(steps) * STING_SEMITONES_PER_STEP / 12.0f);
+}
+
+void SoundManager::playNearMissSting(int streak) {
+    AudioSource* a = audioNearMiss.get();
+    if (!a || nearMissSounds.empty()) return;
+    // One sting; no random pick, so the game's random stream is the same with or without it.
+    a->setPitch(stingPitch(streak));
+    a->playOneShot(nearMissSounds.front());
+}
+
+void SoundManager::playScrape() {
+    AudioSource* a = audioScrape.get();
+    if (!a || scrapeSounds.empty()) return;
+    a->playOneShot(scrapeSounds[static_cast<std::size_t>(hitsPlayed_) % scrapeSounds.size()]);
 }
 
 void SoundManager::playLaunchSkidAudio() {
@@ -398,6 +418,8 @@ void SoundManager::setSoundVolume(float volume) {
     set(audioPurchaseSuccess, 0.35f * soundVolume);
     set(audioGUIFuuyt, 0.2f * soundVolume);
     set(audioGUICoin, soundVolume);
+    set(audioNearMiss, NEAR_MISS_VOLUME * soundVolume);
+    set(audioScrape, SCRAPE_VOLUME * soundVolume);
 }
 
 // ---------------------------------------------------------------- sirens and rain
@@ -502,6 +524,8 @@ void SoundManager::playingChannels(std::vector<std::string_view>& out) const {
     add(audioGUICoin, "audioGUICoin");
     add(audioSourceInGameMusic, "audioSourceInGameMusic");
     add(audioSourceMainMenuMusic, "audioSourceMainMenuMusic");
+    add(audioNearMiss, "audioNearMiss");
+    add(audioScrape, "audioScrape");
 }
 
 float SoundManager::carEnginePitch() const {

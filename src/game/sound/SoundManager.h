@@ -75,6 +75,9 @@ class SoundManager : public engine::Component {
     engine::AudioSourceRef audioGUICoin;
     engine::AudioSourceRef audioSourceInGameMusic;
     engine::AudioSourceRef audioSourceMainMenuMusic;
+    // The near-miss sting (pitched up along a streak) and the scrape of a light contact.
+    engine::AudioSourceRef audioNearMiss;
+    engine::AudioSourceRef audioScrape;
 
     // --- clip lists: each one-shot plays one clip of its list, chosen at random ---
     Clips blowOffSounds;
@@ -87,6 +90,8 @@ class SoundManager : public engine::Component {
     Clips truckHornSounds;
     Clips trafficPassSounds;
     Clips thunderSounds;
+    Clips nearMissSounds;
+    Clips scrapeSounds;
 
     // --- other fields ---
     float baseEngineVolume = 0.5f;  // the player's engine volume as the car template gives it
@@ -100,6 +105,11 @@ class SoundManager : public engine::Component {
     static constexpr int RACE_TRACKS = 7;
     // The tween channel of volume fades: a newer volume tween of a channel replaces the older.
     static constexpr int VOLUME_TWEEN_CHANNEL = 61;
+    // The sting rises this many semitones per step of a near-miss streak, up to the cap.
+    static constexpr float STING_SEMITONES_PER_STEP = 2;
+    static constexpr int STING_MAX_STEPS = 7;
+    static constexpr float NEAR_MISS_VOLUME = 0.55f;
+    static constexpr float SCRAPE_VOLUME = 0.6f;
 
     static bool isMenuSceneName(std::string_view sceneName);
 
@@ -122,6 +132,13 @@ class SoundManager : public engine::Component {
     virtual void playRandomHit();
     virtual void playRandomThunder();
     virtual void playLaunchSkidAudio();
+    // The near-miss sting for the streak it belongs to (1 for a single near miss): each step of
+    // the streak plays it higher, up to STING_MAX_STEPS steps.
+    virtual void playNearMissSting(int streak);
+    // The scrape of a light contact with traffic.
+    virtual void playScrape();
+    // The pitch the sting plays at for a streak.
+    static float stingPitch(int streak);
     virtual void stopSkidAudio();
     // Linear fade-out, then stop and destroy the source's object.
     virtual void fadeoutAndDestroy(float fadeTime, engine::AudioSource* aud);

@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/render/RenderComponents.h"
 #include "game/race/GameStateManager.h"
+#include "game/vehicle/CarCrashedMover.h"
 #include "game/vehicle/CarMover.h"
 
 namespace game {
@@ -27,6 +28,8 @@ void CameraShakerMover::start() {
     p.y = carMover->cameraY;
     transform()->setPosition(p);
     transform()->setRotation(glm::angleAxis(glm::radians(10.0f), glm::vec3(1, 0, 0)));
+    followZ_ = p.z;
+    carCrashedMover = body->getComponent<CarCrashedMover>();
     if (auto* cam = gameObject()->getComponent<engine::Camera>()) cam->fieldOfView = 42;
 }
 
@@ -34,19 +37,29 @@ void CameraShakerMover::update() {
     const float dt = engine::Time::deltaTime();
     curCarSpeed = carMover->getSpeed();
     glm::vec3 p = transform()->position();
-    p.z += curCarSpeed * dt * speed;
-    if (GameStateManager::carState != CarState::CRASHED) {
+    p.z = followZ_ + curCarSpeed * dt * speed;
+    const bool crashed = GameStateManager::carState == CarState::CRASHED;
+    if (!crashed) {
         carCameraDistance = carMover->getPosZ() - p.z;
         carCameraDistanceToBe =
             std::clamp(minCameraDistance + curCarSpeed / 100.0f, minCameraDistance, maxCameraDistance);
         p.z += (carCameraDistance - carCameraDistanceToBe) * dt * distanceSmooth;
         p.x = carMover->getPosX() + carMover->cameraX;
     }
+    followZ_ = p.z;
+    if (crashed && carCrashedMover) {
+        // The view rides with the wreck, where it sat at the moment of the crash.
+        if (!viewingCrash_) crashOffset_ = carMover->getPosZ() - transform()->position().z;
+        viewingCrash_ = true;
+        p.z = carMover->getPosZ() - crashOffset_;
+    } else {
+        viewingCrash_ = false;
+    }
     transform()->setPosition(p);
 }
 
 float CameraShakerMover::getPosZ() const {
-    return transform()->position().z;
+    return followZ_;
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "game/vehicle/CarCollisionDetector.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -14,12 +15,16 @@
 #include "game/traffic/TrafficMover.h"
 #include "game/vehicle/CarCrashedMover.h"
 #include "game/vehicle/CarMover.h"
+#include "game/vehicle/CrashEffects.h"
 
 namespace game {
 
 namespace {
 
 using GSM = GameStateManager;
+
+// Scene units per second per unit of speed.
+constexpr float SPEED_TO_UNITS = 3.23f;
 
 // Lamps that keep their own state while the body blinks.
 bool keepsLitWhileBlinking(std::string_view name) {
@@ -50,6 +55,7 @@ void CarCollisionDetector::start() {
         throw engine::FatalError("CarCollisionDetector: the car body has no CarCrashedMover");
     ambulanceController = body->getComponent<AmbulanceController>();
     if (engine::GameObject* sm = eng.find("SoundManager")) soundManager = sm->getComponent<SoundManager>();
+    if (engine::GameObject* fx = eng.find("CrashEffects")) crashEffects = fx->getComponent<CrashEffects>();
     carBoxCollider = gameObject()->getComponent<engine::Collider>();
     if (!carBoxCollider) throw engine::FatalError("CarCollisionDetector: the car body has no box collider");
     fullBodyComponents.clear();
@@ -89,6 +95,7 @@ void CarCollisionDetector::onTriggerEnter(engine::Collider* other) {
         carMover->tinyHitRight();
         GSM::carHitState = CarHitState::TINY_HIT_SIDE;
     } else if (tag == "back_trigger") {
+        lightContactEffects(vehicle);
         carMover->startRoutine(carMover->tinyHitFront());
         TrafficCrashedMover* tcm = vehicle->trafficCrashedMover;
         if (tcm && !tcm->enabled()) {
@@ -103,7 +110,19 @@ void CarCollisionDetector::onTriggerEnter(engine::Collider* other) {
     }
 }
 
+void CarCollisionDetector::lightContactEffects(TrafficMover* vehicle) {
+    if (soundManager) soundManager->playScrape();
+    if (!crashEffects) return;
+    const float side = vehicle->getCurPosX() < carMover->getPosX() ? -1.0f : 1.0f;
+    const float edge =
+        std::min(carMover->getHalfWidth(), std::fabs(vehicle->getCurPosX() - carMover->getPosX()));
+    crashEffects->scrapeAt(
+        {carMover->getPosX() + side * edge, 5.0f, carMover->getPosZ() + carMover->getFrontLength() * 0.5f},
+        side, {0.0f, 0.0f, carMover->getSpeed() * SPEED_TO_UNITS});
+}
+
 void CarCollisionDetector::sideContact(TrafficMover* vehicle, int r) {
+    lightContactEffects(vehicle);
     carMover->setSpeed(carMover->getSpeed() - 10);
     TrafficCrashedMover* tcm = vehicle->trafficCrashedMover;
     if (tcm && !tcm->enabled()) {
@@ -123,6 +142,13 @@ void CarCollisionDetector::crash(TrafficMover* vehicle, float speedDifference) {
         explosionObject_->transform()->setPosition(
             {carMover->getPosX(), 20.0f, carMover->getPosZ() + carMover->getFrontLength() - 1.5f});
         explosionObject_->setActive(true);
+    }
+    if (crashEffects) {
+        const float side = vehicle->getCurPosX() < carMover->getPosX() ? -1.0f : 1.0f;
+        // The sparks fly off the wreck, which slides on at a little under half the vehicle's speed.
+        crashEffects->crashAt(
+            {carMover->getPosX(), 5.0f, carMover->getPosZ() + carMover->getFrontLength() - 1.5f},
+            speedDifference, side, {0.0f, 0.0f, vehicle->getSpeed() / 2.1f * SPEED_TO_UNITS});
     }
     if (soundManager) soundManager->playCrashAudio(speedDifference);
     carMover->resetEnginePitch();

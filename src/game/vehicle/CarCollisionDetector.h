@@ -27,6 +27,7 @@ namespace game {
 class AmbulanceController;
 class CarCrashedMover;
 class CarMover;
+class CrashEffects;
 class SoundManager;
 class TrafficMover;
 
@@ -49,6 +50,7 @@ class CarCollisionDetector : public engine::Component {
     AmbulanceController* ambulanceController = nullptr;  // optional light controller of the body
     CarCrashedMover* carCrashedMover = nullptr;
     SoundManager* soundManager = nullptr;
+    CrashEffects* crashEffects = nullptr;  // optional: the scene object "CrashEffects"
     // The crash effect: a template path, instantiated once at start and shown at every crash.
     std::string explosion = "effects/explosion";
     float singleBlinkLength = 0.1f;
@@ -72,6 +74,8 @@ class CarCollisionDetector : public engine::Component {
     virtual void crash(TrafficMover* vehicle, float speedDifference);
     virtual void sideContact(TrafficMover* vehicle, int r);
     virtual void startBlinking();
+    // Sparks and the scrape sound of a light contact with the vehicle.
+    virtual void lightContactEffects(TrafficMover* vehicle);
     // The traffic vehicle owning a volume, or nullptr when the volume is not traffic.
     static TrafficMover* vehicleOf(engine::Collider* volume);
 

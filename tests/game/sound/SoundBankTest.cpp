@@ -117,6 +117,8 @@ TEST_F(SoundBankTest, ACrashIsLouderAndSharperThanAHit) {
         const float crashTail = nmtest::rmsOf(nmtest::slice(crash, 1.2, 1.5, 44100));
         EXPECT_GT(crashHead, 1.5f * nmtest::rmsOf(nmtest::slice(hit, 0, 0.15, 44100)));
         EXPECT_GT(crashHead, 5.0f * crashTail);  // a transient, then it dies away
+        // The wreck's rumble carries the tail most of a second on.
+        EXPECT_GT(nmtest::rmsOf(nmtest::slice(crash, 0.8, 1.0, 44100)), 0.04f * crashHead) << "a tail";
     }
 }
 
