@@ -200,8 +200,8 @@ std::string Game::dumpJson() const {
     }
     if (engine::GameObject* fx = eng.find("CrashEffects")) {
         if (auto* e = fx->getComponent<game::CrashEffects>()) {
-            j["effects"] = {{"flash", tidy(e->flashAlpha())},
-                            {"jolt", tidy(e->jolt ? e->jolt->amount() : 0.0f)},
+            j["effects"] = {{"flash", exact(e->flashAlpha())},
+                            {"jolt", exact(e->jolt ? e->jolt->amount() : 0.0f)},
                             {"crashes", e->crashes()},
                             {"scrapes", e->scrapes()},
                             {"sparkBursts", e->sparks ? e->sparks->burstSerial() : 0},
