@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Scene{"forest_traffic_car3", {"--level", "FOREST", "--car", "3", "--autopilot"}, 6.0},
                       Scene{"suburb_empty_car2", {"--level", "SUBURB", "--car", "2", "--no-traffic"}, 3.0},
                       // The second of two near misses in a row: the callout with its count.
-                      Scene{"japan_near_miss_car6", {"--level", "JAPAN", "--car", "6", "--autopilot"}, 15.6}),
+                      Scene{"japan_near_miss_car6", {"--level", "JAPAN", "--car", "6", "--autopilot"}, 23.2}),
     [](const ::testing::TestParamInfo<Scene>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -12,8 +12,11 @@ void buildRaceHudEffects(engine::Scene& scene, engine::GameObject* root, engine:
     // longest translation at the largest size the streak grows it to.
     engine::GameObject* callout = b.node("Panel_Near_Miss", panelHud, {270, 110});
     callout->addComponent<engine::UIPanel>();
-    b.makeLabel("Label_Near_Miss", callout, {0, 0}, 42, "label_near_miss", 40, {1, 0.78f, 0, 1}, 9);
-    b.makeLabel("Label_Near_Miss_Streak", callout, {0, -52}, 42, "", 46, {1, 0.6f, 0.2f, 1}, 4);
+    // Drawn straight over the view: a dark rim, as the HUD's other texts there have.
+    b.makeLabel("Label_Near_Miss", callout, {0, 0}, 42, "label_near_miss", 40, {1, 0.78f, 0, 1}, 9)
+        ->outlineWidth = 2.0f;
+    b.makeLabel("Label_Near_Miss_Streak", callout, {0, -52}, 42, "", 46, {1, 0.6f, 0.2f, 1}, 4)
+        ->outlineWidth = 2.0f;
     callout->setActive(false);
 
     // The impact flash: above the HUD (which a crash may hide at once), below the fader.
