@@ -1,9 +1,15 @@
-// Plays a Song (Music.h) into a seamless stereo loop.
+// Plays a Song (Music.h) into a long seamless stereo loop, made part by part while it plays.
 //
-// A piece is a chain of four-bar sections over one four-chord progression. Each part of a section
-// (drums, bass, pads, arpeggio, melody) is rendered once as a block, with its tail, and laid into
-// the piece wherever it recurs; tails wrap around the piece's end into its start, and the echo and
-// reverb are run over the piece's last seconds before the real pass, so the loop has no seam.
+// A piece is a chain of four-bar sections over one four-chord progression, well over three minutes
+// long: the intro, then the song's form again and again, each time with another variation of every
+// section (the melody, the drums' fills and hats, the bass line, the voicing and the arrangement
+// change between repeats), so no stretch of the piece sounds like another before it loops.
+//
+// Everything a section plays is planned at once on the caller's thread (notes and hits, cheap);
+// the sound is made on the clip's own thread, one section a part, into buffers that exist from the
+// start, so that thread allocates nothing while a race runs. Each part's tails (releases, the
+// crash) run on into the next; the last section is played once before the first, unheard, so its
+// tails and the echo's and reverb's state wrap round the loop and the seam is not heard.
 // Kicks duck the pads and bass (side-chain), as in the styles these pieces borrow from.
 
 #include <algorithm>
@@ -25,29 +31,6 @@ namespace {
 using dsp::Buffer;
 using dsp::Rng;
 using namespace music;
-
-// Adds a block into the piece at `at`, wrapping around the piece's end.
-void place(Stereo& dst, const Stereo& src, long long at, float gain) {
-    dsp::mixInto(dst.l, src.l, at, gain, true);
-    dsp::mixInto(dst.r, src.r, at, gain, true);
-}
-
-// Adds a block's mono sum into a send, wrapping around the piece's end.
-void placeMono(Buffer& dst, const Stereo& src, long long at, float gain) {
-    const auto n = static_cast<long long>(dst.size());
-    long long pos = ((at % n) + n) % n;
-    std::size_t done = 0;
-    const float g = 0.5f * gain;
-    while (done < src.size()) {
-        const auto count = std::min<std::size_t>(src.size() - done, static_cast<std::size_t>(n - pos));
-        float* __restrict d = dst.data() + pos;
-        const float* __restrict l = src.l.data() + done;
-        const float* __restrict r = src.r.data() + done;
-        for (std::size_t i = 0; i < count; ++i) d[i] += g * (l[i] + r[i]);
-        done += count;
-        pos = 0;
-    }
-}
 
 int floorDiv(int a, int b) {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
@@ -106,270 +89,465 @@ constexpr float ARP_PEAK = 0.17f;
 constexpr float LEAD_PEAK = 0.3f;
 constexpr float MUSIC_PEAK =
     0.2f * 0.75f;  // of the finished clip: under the engine, with the effects' headroom
-// ---------------------------------------------------------------- the piece
-
-struct Piece {
-    const Song& s;
-    Rng rng;
-    double step;      // samples per 16th
-    long long total;  // samples of the whole loop
-    int sections;
-    std::vector<std::vector<int>> pads;  // voiced chords, one a bar
-    std::vector<int> roots;              // bass roots, one a bar
-    Stereo dry, music;                   // drums and melody / pads, bass and arpeggio (ducked by kicks)
-    Buffer sendVerb, sendEcho;           // mono sends to the reverb and the echo
-    std::vector<long long> kicks;
-
-    explicit Piece(const Song& song)
-        : s(song),
-          rng(song.seed),
-          step(R * 60.0 / song.bpm / 4.0),
-          sections(static_cast<int>(song.form.size())) {
-        total = std::llround(sections * 64 * step);
-        dry = music = Stereo(static_cast<std::size_t>(total));
-        sendVerb.assign(static_cast<std::size_t>(total), 0.0f);
-        sendEcho.assign(static_cast<std::size_t>(total), 0.0f);
-        std::vector<int> prev;
-        for (int c : s.chords) {
-            prev = voice(chordTones(s, c), prev, 62);
-            pads.push_back(prev);
-            int root = degreeNote(s, c);
-            if (root > s.root + 7) root -= 12;
-            roots.push_back(root);
-        }
-    }
-    long long at(double steps) const { return std::llround(steps * step); }
-    double sec(double steps) const { return steps * step / R; }
-    std::size_t blockSize() const { return static_cast<std::size_t>(at(64) + 2 * R); }  // with its tail
-    long long sectionStart(int i) const { return at(64.0 * i); }
-    double swingAt(int st) const { return (st % 2 == 1) ? s.swing : 0.0; }
-};
-
 float hitVel(char c) {
     return c == 'x' ? 1.0f : c == 'o' ? 0.55f : 0.0f;
 }
 
-// Drums of one section: `full` plays kick and backbeat, the last bar's are the fill's; `fillOnly`
-// plays only the second half of the fill (into the groove).
-Stereo drumBlock(Piece& p, const Kit& kit, bool full, bool fillOnly) {
-    Stereo b(p.blockSize());
-    for (int bar = 0; bar < 4; ++bar) {
-        const bool fill = bar == 3;
-        for (int st = 0; st < 16; ++st) {
-            const double pos = bar * 16 + st + p.swingAt(st);
-            const auto s0 = p.at(pos) + static_cast<long long>(p.rng.gauss() * 0.0015 * R * p.s.swing);
-            auto hit = [&](const Buffer& smp, float vel, float pan) {
-                if (vel <= 0) return;
-                const float v = vel * (0.92f + 0.08f * p.rng.bipolar());
-                const Pan g(pan);
-                const auto from = static_cast<std::size_t>(std::max(0LL, s0));
-                for (std::size_t i = 0; i < smp.size(); ++i)
-                    b.add2(from + i, v * g.l * smp[i], v * g.r * smp[i]);
-            };
-            if (full || (fillOnly && fill && st >= 8)) {
-                hit(kit.kick,
-                    KICK_LEVEL * hitVel((fill ? p.s.fillKick : p.s.kick)[static_cast<std::size_t>(st)]),
-                    0.0f);
-                hit(kit.backbeat,
-                    BACKBEAT_LEVEL *
-                        hitVel((fill ? p.s.fillBackbeat : p.s.backbeat)[static_cast<std::size_t>(st)]),
-                    0.05f);
-            }
-            const float accent = st % 4 == 0 ? 1.0f : st % 2 == 0 ? 0.75f : 0.55f;
-            hit(kit.hat, HAT_LEVEL * accent * hitVel(p.s.hats[static_cast<std::size_t>(st)]), 0.3f);
-            hit(kit.openHat, OPEN_HAT_LEVEL * hitVel(p.s.openHats[static_cast<std::size_t>(st)]), 0.25f);
-            hit(kit.perc, PERC_LEVEL * hitVel(p.s.perc[static_cast<std::size_t>(st)]), -0.35f);
-        }
-    }
-    return b;
-}
-
-Stereo padBlock(Piece& p) {
-    Stereo b(p.blockSize());
-    for (int bar = 0; bar < 4; ++bar) {
-        const auto& chord = p.pads[static_cast<std::size_t>(bar)];
-        if (p.s.pad == PadSound::Keys) {
-            // Stabs on the beat and its offbeats, as a funk keyboard plays.
-            for (int note : chord)
-                for (int st : {0, 6, 10})
-                    keysNote(b, p.at(bar * 16 + st + p.swingAt(st)),
-                             static_cast<float>(p.sec(st == 0 ? 3 : 2)), note, 0.22f);
-        } else {
-            padChord(b, p.at(bar * 16), static_cast<float>(p.sec(16) * 0.97), chord, 0.16f, p.s);
-        }
-    }
-    b.normalize(PAD_PEAK);
-    return b;
-}
-
-Stereo bassBlock(Piece& p) {
-    Stereo b(p.blockSize());
-    struct N {
-        int step, len, rel;
-        bool accent, slide;
-    };
-    // The acid line: one seeded bar, the same rhythm over every chord.
-    std::vector<N> acid;
-    {
-        Rng r(p.s.seed ^ 0xAC1D);
-        static constexpr int kRel[] = {0, 0, 0, 12, 7, 10, 0, 3};
-        for (int st = 0; st < 16; ++st)
-            if (st == 0 || r.chance(0.72f))
-                acid.push_back({st, 1, kRel[r.below(8)], r.chance(0.3f), st > 0 && r.chance(0.2f)});
-    }
-    for (int bar = 0; bar < 4; ++bar) {
-        const int root = p.roots[static_cast<std::size_t>(bar)];
-        std::vector<N> notes;
-        switch (p.s.bass) {
-            case Bass::Octaves:
-                for (int st = 0; st < 16; st += 2)
-                    notes.push_back({st, 2, (st / 2) % 2 ? 12 : 0, false, false});
-                break;
-            case Bass::Pulse:
-                for (int st = 0; st < 16; st += 2) notes.push_back({st, 2, 0, st % 8 == 0, false});
-                break;
-            case Bass::Offbeat:
-                for (int st = 2; st < 16; st += 4) notes.push_back({st, 2, st == 14 ? 12 : 0, false, false});
-                break;
-            case Bass::Rolling:
-                for (int st = 0; st < 16; ++st)
-                    notes.push_back({st, 1, st % 4 == 3 ? 12 : 0, st % 4 == 0, false});
-                break;
-            case Bass::Reese:
-                notes = {{0, 10, 0, false, false}, {10, 6, bar % 2 ? 7 : 0, false, true}};
-                break;
-            case Bass::Funk:
-                notes = {{0, 2, 0, true, false},  {3, 1, 12, false, false},  {6, 2, 7, false, false},
-                         {8, 2, 0, true, false},  {10, 1, 10, false, false}, {11, 2, 12, false, true},
-                         {14, 2, 7, false, false}};
-                break;
-            case Bass::Acid:
-                notes = acid;
-                break;
-            case Bass::HalfTime:
-                notes = {{0, 7, 0, false, false}, {10, 6, 0, false, false}};
-                break;
-        }
-        int prevNote = -1;
-        for (const N& n : notes) {
-            const int note = root + n.rel;
-            const float gate = p.s.bass == Bass::Reese || p.s.bass == Bass::HalfTime ? 1.0f : 0.8f;
-            bassNote(b, p.at(bar * 16 + n.step + p.swingAt(n.step)), static_cast<float>(p.sec(n.len) * gate),
-                     note, n.accent ? 0.42f : 0.34f, n.accent,
-                     n.slide && prevNote > 0 ? static_cast<float>(prevNote) : 0.0f, p.s);
-            prevNote = note;
-        }
-    }
-    b.normalize(BASS_PEAK);
-    return b;
-}
-
-Stereo arpBlock(Piece& p) {
-    Stereo b(p.blockSize());
-    if (p.s.arp == Arp::Off) return b;
-    static constexpr int kUp[] = {0, 1, 2, 3, 4, 5, 4, 3};
-    static constexpr int kUpDown[] = {0, 1, 2, 3, 4, 3, 2, 1};
-    static constexpr int kClassic[] = {0, 2, 3, 2, 1, 2, 3, 2};
-    const int* pattern = p.s.arp == Arp::Up ? kUp : p.s.arp == Arp::UpDown ? kUpDown : kClassic;
-    const bool eighths = p.s.bpm < 100 || p.s.bpm > 160;
-    for (int bar = 0; bar < 4; ++bar) {
-        std::vector<int> tones = p.pads[static_cast<std::size_t>(bar)];
-        const std::size_t n = tones.size();
-        for (std::size_t k = 0; k < n; ++k) tones.push_back(tones[k] + 12);
-        for (int st = 0, i = 0; st < 16; st += eighths ? 2 : 1, ++i) {
-            const int note = tones[static_cast<std::size_t>(pattern[i % 8]) % tones.size()] + 12;
-            pluckNote(b, p.at(bar * 16 + st + p.swingAt(st)), static_cast<float>(p.sec(eighths ? 1.6 : 0.8)),
-                      note, i % 4 == 0 ? 0.16f : 0.12f, i % 2 ? 0.4f : -0.4f);
-        }
-    }
-    b.normalize(ARP_PEAK);
-    return b;
-}
-
-// A melody of four bars: chord tones on strong beats, steps between, an arch to the third bar and
-// a resolution at the end. `answer` keeps the call's rhythm and first bar and answers the rest.
 struct Note {
     int step, len, note;
 };
 
-std::vector<Note> melody(Piece& p, bool answer, const std::vector<Note>* call) {
-    static const std::vector<std::vector<std::pair<int, int>>> kRhythms = {
-        {{0, 6}, {8, 8}},                                            // sparse
-        {{0, 4}, {6, 2}, {8, 8}},                                    //
-        {{0, 3}, {3, 3}, {6, 2}, {8, 4}, {12, 4}},                   // middle
-        {{0, 2}, {2, 2}, {4, 4}, {10, 2}, {12, 4}},                  //
-        {{0, 2}, {2, 2}, {4, 2}, {6, 2}, {8, 2}, {10, 2}, {12, 4}},  // busy
-        {{0, 1}, {2, 1}, {3, 3}, {6, 2}, {8, 1}, {10, 2}, {12, 3}},  //
-    };
-    Rng r(p.s.seed ^ (answer ? 0xA2u : 0xA1u));
-    std::vector<int> pool;  // scale notes across the melody's range
-    for (int d = -14; d < 28; ++d) {
-        const int m = degreeNote(p.s, d);
-        if (m >= p.s.leadOctave - 7 && m <= p.s.leadOctave + 12) pool.push_back(m);
-    }
-    auto nearestIn = [&](int target, const std::vector<int>& allowedPcs) {
-        int best = pool.front(), bd = 1 << 20;
-        for (int m : pool) {
-            bool ok = allowedPcs.empty();
-            for (int pc : allowedPcs) ok = ok || ((m - pc) % 12 + 12) % 12 == 0;
-            if (ok && std::abs(m - target) < bd) {
-                bd = std::abs(m - target);
-                best = m;
-            }
-        }
-        return best;
-    };
-    const int band = std::clamp(static_cast<int>(p.s.leadDensity * 6.0f), 0, 5);
-    std::vector<Note> out;
-    int cur = p.s.leadOctave;
-    for (int bar = 0; bar < 4; ++bar) {
-        if (answer && call && bar == 0) {
-            for (const Note& n : *call)
-                if (n.step < 16) out.push_back(n);
-            cur = out.empty() ? cur : out.back().note;
-            continue;
-        }
-        const auto& rhythm = kRhythms[static_cast<std::size_t>(std::clamp(band - 1 + r.below(3), 0, 5))];
-        std::vector<int> chordPcs;
-        for (int t : p.pads[static_cast<std::size_t>(bar)]) chordPcs.push_back(t % 12);
-        const int arch = bar == 2 ? 5 : bar == 1 ? 3 : 0;
-        for (std::size_t k = 0; k < rhythm.size(); ++k) {
-            const auto [st, len] = rhythm[k];
-            const bool last = bar == 3 && k + 1 == rhythm.size();
-            int note;
-            if (last) {
-                note = nearestIn(cur, {chordPcs[0], chordPcs[answer ? 0 : 1]});
-            } else if (st % 4 == 0) {
-                note = nearestIn(p.s.leadOctave + arch + r.below(5) - 2, chordPcs);
-            } else {
-                const auto it = std::find(pool.begin(), pool.end(), nearestIn(cur, {}));
-                auto idx = static_cast<int>(it - pool.begin()) + (r.chance(0.5f) ? 1 : -1) * (1 + r.below(2));
-                idx = std::clamp(idx, 0, static_cast<int>(pool.size()) - 1);
-                note = pool[static_cast<std::size_t>(idx)];
-            }
-            out.push_back({bar * 16 + st, len, note});
-            cur = note;
-        }
-    }
-    return out;
+// ---------------------------------------------------------------- the plan
+
+// The piece plays until it has lasted this long at least, then loops.
+constexpr double PIECE_SECONDS = 200.0;
+constexpr std::size_t TAIL = 3 * R;  // how far a section's sounds ring on past its end
+
+struct DrumHit {
+    long long at;  // samples into the section
+    int sample;    // index into Kit's samples (kick, backbeat, hat, openHat, perc, crash)
+    float gl, gr;
+};
+struct PadEvent {
+    long long at;
+    float dur;
+    std::array<int, 4> notes;
+    int count;
+    float vel;
+    bool keys;
+};
+struct BassEvent {
+    long long at;
+    float dur;
+    int note;
+    float vel;
+    bool accent;
+    float slideFrom;
+};
+struct ArpEvent {
+    long long at;
+    float dur;
+    int note;
+    float vel, pan;
+};
+struct LeadEvent {
+    long long at;
+    float dur;
+    int note, prev;
+};
+
+// What one section plays: its events, relative to its start, and the gains of its parts.
+struct Section {
+    char kind = 'A';
+    int variation = 0;
+    std::uint64_t seed = 0;
+    std::vector<DrumHit> drums;
+    float drumVerb = 0;
+    std::vector<PadEvent> pads;
+    float padGain = 0;
+    std::vector<BassEvent> bass;
+    std::vector<ArpEvent> arp;
+    float arpGain = 0;
+    std::vector<LeadEvent> lead;
+    float leadGain = 0;
+    bool riser = false;
+    std::vector<long long> kicks;  // where the kicks fall, for the ducking
+};
+
+bool hasDrums(char c) {
+    return c == 'A' || c == 'B' || c == 'C';
 }
 
-Stereo leadBlock(Piece& p, const std::vector<Note>& notes) {
-    Stereo b(p.blockSize());
-    int prev = -1;
-    for (std::size_t k = 0; k < notes.size(); ++k) {
-        const Note& n = notes[k];
-        // Synth leads glide between tied notes; struck ones (bell, sine) do not.
-        const bool glides =
-            p.s.lead == LeadSound::Saw || p.s.lead == LeadSound::Square || p.s.lead == LeadSound::Supersaw;
-        const bool legato = glides && k > 0 && notes[k - 1].step + notes[k - 1].len >= n.step;
-        leadNote(b, p.at(n.step + p.swingAt(n.step)), static_cast<float>(p.sec(n.len) * 0.92), n.note,
-                 legato ? prev : -1, 0.2f, p.s);
-        prev = n.note;
+struct Planner {
+    const Song& s;
+    double step;                           // samples per 16th
+    std::vector<std::vector<int>> chords;  // the progression's tones, one chord a bar
+    std::vector<int> roots;                // bass roots, one a bar
+    std::vector<Note> motif;               // the song's own call: its first bar opens every call
+
+    explicit Planner(const Song& song) : s(song), step(R * 60.0 / song.bpm / 4.0) {
+        for (int c : s.chords) {
+            chords.push_back(chordTones(s, c));
+            int root = degreeNote(s, c);
+            if (root > s.root + 7) root -= 12;
+            roots.push_back(root);
+        }
+        motif = melody(0x5EED, false, nullptr, 0.0f);
     }
-    b.normalize(LEAD_PEAK);
-    return b;
-}
+    long long at(double steps) const { return std::llround(steps * step); }
+    double sec(double steps) const { return steps * step / R; }
+    double swingAt(int st) const { return (st % 2 == 1) ? s.swing : 0.0; }
+
+    std::vector<std::vector<int>> voicings(int center) const {
+        std::vector<std::vector<int>> out;
+        std::vector<int> prev;
+        for (const auto& c : chords) {
+            prev = voice(c, prev, center);
+            out.push_back(prev);
+        }
+        return out;
+    }
+
+    // A melody of four bars: chord tones on strong beats, steps between, an arch to the third bar and
+    // a resolution at the end. `answer` keeps the call's first bar and answers the rest; a call
+    // other than the song's own opens with the song's motif.
+    std::vector<Note> melody(std::uint64_t seed, bool answer, const std::vector<Note>* call,
+                             float busier) const {
+        static const std::vector<std::vector<std::pair<int, int>>> kRhythms = {
+            {{0, 6}, {8, 8}},                                            // sparse
+            {{0, 4}, {6, 2}, {8, 8}},                                    //
+            {{0, 3}, {3, 3}, {6, 2}, {8, 4}, {12, 4}},                   // middle
+            {{0, 2}, {2, 2}, {4, 4}, {10, 2}, {12, 4}},                  //
+            {{0, 2}, {2, 2}, {4, 2}, {6, 2}, {8, 2}, {10, 2}, {12, 4}},  // busy
+            {{0, 1}, {2, 1}, {3, 3}, {6, 2}, {8, 1}, {10, 2}, {12, 3}},  //
+        };
+        Rng r(s.seed ^ seed ^ (answer ? 0xA2u : 0xA1u));
+        std::vector<int> pool;  // scale notes across the melody's range
+        for (int d = -14; d < 28; ++d) {
+            const int m = degreeNote(s, d);
+            if (m >= s.leadOctave - 7 && m <= s.leadOctave + 12) pool.push_back(m);
+        }
+        auto nearestIn = [&](int target, const std::vector<int>& allowedPcs) {
+            int best = pool.front(), bd = 1 << 20;
+            for (int m : pool) {
+                bool ok = allowedPcs.empty();
+                for (int pc : allowedPcs) ok = ok || ((m - pc) % 12 + 12) % 12 == 0;
+                if (ok && std::abs(m - target) < bd) {
+                    bd = std::abs(m - target);
+                    best = m;
+                }
+            }
+            return best;
+        };
+        const int band = std::clamp(static_cast<int>((s.leadDensity + busier) * 6.0f), 0, 5);
+        std::vector<Note> out;
+        int cur = s.leadOctave;
+        const std::vector<Note>* opening = answer ? call : (motif.empty() ? nullptr : &motif);
+        for (int bar = 0; bar < 4; ++bar) {
+            if (opening && bar == 0) {
+                for (const Note& n : *opening)
+                    if (n.step < 16) out.push_back(n);
+                cur = out.empty() ? cur : out.back().note;
+                continue;
+            }
+            const auto& rhythm = kRhythms[static_cast<std::size_t>(std::clamp(band - 1 + r.below(3), 0, 5))];
+            std::vector<int> chordPcs;
+            for (int t : chords[static_cast<std::size_t>(bar)]) chordPcs.push_back(t % 12);
+            const int arch = bar == 2 ? 5 : bar == 1 ? 3 : 0;
+            for (std::size_t k = 0; k < rhythm.size(); ++k) {
+                const auto [st, len] = rhythm[k];
+                const bool last = bar == 3 && k + 1 == rhythm.size();
+                int note;
+                if (last) {
+                    note = nearestIn(cur, {chordPcs[0], chordPcs[answer ? 0 : 1]});
+                } else if (st % 4 == 0) {
+                    note = nearestIn(s.leadOctave + arch + r.below(5) - 2, chordPcs);
+                } else {
+                    const auto it = std::find(pool.begin(), pool.end(), nearestIn(cur, {}));
+                    auto idx =
+                        static_cast<int>(it - pool.begin()) + (r.chance(0.5f) ? 1 : -1) * (1 + r.below(2));
+                    idx = std::clamp(idx, 0, static_cast<int>(pool.size()) - 1);
+                    note = pool[static_cast<std::size_t>(idx)];
+                }
+                out.push_back({bar * 16 + st, len, note});
+                cur = note;
+            }
+        }
+        return out;
+    }
+
+    // ------------------------------------------------------------ drums
+
+    // The fill of the last bar: the song's own, a snare roll into the next section, or a broken
+    // one of seeded extra hits.
+    void fillPatterns(int variation, Rng& r, std::string& kick, std::string& backbeat) const {
+        kick.assign(s.fillKick);
+        backbeat.assign(s.fillBackbeat);
+        switch (variation % 3) {
+            case 1:
+                kick.assign(s.kick);
+                for (int st = 12; st < 16; ++st) backbeat[static_cast<std::size_t>(st)] = st % 2 ? 'o' : 'x';
+                break;
+            case 2:
+                kick.assign(s.kick);
+                for (int st = 8; st < 16; ++st)
+                    if (r.chance(0.4f)) backbeat[static_cast<std::size_t>(st)] = r.chance(0.5f) ? 'x' : 'o';
+                kick[14] = 'x';
+                break;
+            default:
+                break;
+        }
+    }
+
+    void planDrums(Section& sec, Rng& r, char prevKind) const {
+        const int v = sec.variation;
+        const bool full = hasDrums(sec.kind);
+        std::string fillKick, fillBack;
+        fillPatterns(v, r, fillKick, fillBack);
+        // Hats: as written; with soft 16ths between; or resting in the first bar.
+        const int hatStyle = v % 4;
+        const bool openHats = v % 3 != 2;
+        const float light = full || sec.kind != 'R' ? 1.0f : 0.7f;  // the break's drums, softer
+        for (int bar = 0; bar < 4; ++bar) {
+            const bool fill = bar == 3;
+            for (int st = 0; st < 16; ++st) {
+                const auto i = static_cast<std::size_t>(st);
+                const double pos = bar * 16 + st + swingAt(st);
+                const long long s0 = std::max(
+                    0LL, at(pos) + static_cast<long long>(r.gauss() * (0.0015 * s.swing + 0.0003) * R));
+                auto hit = [&](int sample, float vel, float pan) {
+                    if (vel <= 0) return;
+                    const float g = light * vel * (0.92f + 0.08f * r.bipolar());
+                    const Pan p(pan);
+                    sec.drums.push_back({s0, sample, g * p.l, g * p.r});
+                };
+                if (full || (fill && st >= 8)) {
+                    const char k = (fill ? fillKick : std::string(s.kick))[i];
+                    hit(0, KICK_LEVEL * hitVel(k), 0.0f);
+                    if (full && k == 'x') sec.kicks.push_back(at(bar * 16 + st));
+                    hit(1, BACKBEAT_LEVEL * hitVel((fill ? fillBack : std::string(s.backbeat))[i]), 0.05f);
+                }
+                const float accent = st % 4 == 0 ? 1.0f : st % 2 == 0 ? 0.75f : 0.55f;
+                float hat = hitVel(s.hats[i]);
+                if (hatStyle == 1 && hat == 0 && full) hat = 0.3f;
+                if (hatStyle == 3 && bar == 0) hat = 0;
+                hit(2, HAT_LEVEL * accent * hat, 0.3f);
+                if (openHats) hit(3, OPEN_HAT_LEVEL * hitVel(s.openHats[i]), 0.25f);
+                const auto pi = static_cast<std::size_t>((st + (v % 2) * 4) % 16);
+                hit(4, PERC_LEVEL * hitVel(s.perc[pi]), -0.35f);
+            }
+        }
+        if (full && (prevKind != sec.kind || v % 2 == 1)) {
+            const Pan p(-0.2f);
+            sec.drums.push_back({0, 5, CRASH_LEVEL * p.l, CRASH_LEVEL * p.r});
+        }
+        sec.drumVerb = full ? 0.12f * s.reverb : 0.0f;
+    }
+
+    // ------------------------------------------------------------ harmony
+
+    void planPads(Section& sec) const {
+        const int v = sec.variation;
+        const auto chordsV = voicings(v % 2 ? 67 : 62);  // every other time a voicing higher up
+        const bool stabs = v % 3 == 2 && s.pad != PadSound::Keys && hasDrums(sec.kind);
+        for (int bar = 0; bar < 4; ++bar) {
+            const auto& chord = chordsV[static_cast<std::size_t>(bar)];
+            PadEvent e{};
+            e.count = static_cast<int>(std::min<std::size_t>(chord.size(), 4));
+            for (int k = 0; k < e.count; ++k)
+                e.notes[static_cast<std::size_t>(k)] = chord[static_cast<std::size_t>(k)];
+            if (s.pad == PadSound::Keys) {
+                // Stabs on the beat and its offbeats, as a funk keyboard plays; another comping
+                // every other time.
+                static constexpr int kA[] = {0, 6, 10}, kB[] = {0, 3, 8, 11};
+                const std::span<const int> pattern =
+                    v % 2 ? std::span<const int>(kB) : std::span<const int>(kA);
+                for (int st : pattern) {
+                    PadEvent k = e;
+                    k.at = at(bar * 16 + st + swingAt(st));
+                    k.dur = static_cast<float>(sec_(st == 0 ? 3 : 2));
+                    k.vel = 0.22f;
+                    k.keys = true;
+                    sec.pads.push_back(k);
+                }
+            } else if (stabs) {
+                for (int st : {0, 8}) {
+                    PadEvent k = e;
+                    k.at = at(bar * 16 + st);
+                    k.dur = static_cast<float>(sec_(6));
+                    k.vel = 0.16f;
+                    sec.pads.push_back(k);
+                }
+            } else {
+                e.at = at(bar * 16);
+                e.dur = static_cast<float>(sec_(16) * 0.97);
+                e.vel = 0.16f;
+                sec.pads.push_back(e);
+            }
+        }
+        sec.padGain = sec.kind == 'I' || sec.kind == 'R' ? 1.15f : 0.9f;
+    }
+    double sec_(double steps) const { return sec(steps); }
+
+    void planBass(Section& sec, Rng& r) const {
+        if (!hasDrums(sec.kind)) return;
+        const int v = sec.variation;
+        struct N {
+            int step, len, rel;
+            bool accent, slide;
+        };
+        std::vector<N> acid;
+        {
+            Rng ar(s.seed ^ 0xAC1D ^ static_cast<std::uint64_t>(v / 2));  // a new acid line every other time
+            static constexpr int kRel[] = {0, 0, 0, 12, 7, 10, 0, 3};
+            for (int st = 0; st < 16; ++st)
+                if (st == 0 || ar.chance(0.72f))
+                    acid.push_back({st, 1, kRel[ar.below(8)], ar.chance(0.3f), st > 0 && ar.chance(0.2f)});
+        }
+        for (int bar = 0; bar < 4; ++bar) {
+            const int root = roots[static_cast<std::size_t>(bar)];
+            std::vector<N> notes;
+            switch (s.bass) {
+                case Bass::Octaves:
+                    for (int st = 0; st < 16; st += 2)
+                        notes.push_back({st, 2, (st / 2) % 2 ? 12 : 0, false, false});
+                    break;
+                case Bass::Pulse:
+                    for (int st = 0; st < 16; st += 2) notes.push_back({st, 2, 0, st % 8 == 0, false});
+                    break;
+                case Bass::Offbeat:
+                    for (int st = 2; st < 16; st += 4)
+                        notes.push_back({st, 2, st == 14 ? 12 : 0, false, false});
+                    break;
+                case Bass::Rolling:
+                    for (int st = 0; st < 16; ++st)
+                        notes.push_back({st, 1, st % 4 == 3 ? 12 : 0, st % 4 == 0, false});
+                    break;
+                case Bass::Reese:
+                    notes = {{0, 10, 0, false, false}, {10, 6, bar % 2 ? 7 : 0, false, true}};
+                    break;
+                case Bass::Funk:
+                    notes = {{0, 2, 0, true, false},  {3, 1, 12, false, false},  {6, 2, 7, false, false},
+                             {8, 2, 0, true, false},  {10, 1, 10, false, false}, {11, 2, 12, false, true},
+                             {14, 2, 7, false, false}};
+                    break;
+                case Bass::Acid:
+                    notes = acid;
+                    break;
+                case Bass::HalfTime:
+                    notes = {{0, 7, 0, false, false}, {10, 6, 0, false, false}};
+                    break;
+            }
+            // Variations: the last note of a bar leaps (an octave, a fifth) into the next; or
+            // the second and fourth bars go up an octave; seeded passing notes now and then.
+            switch (v % 3) {
+                case 1:
+                    if (!notes.empty() && notes.back().rel == 0) notes.back().rel = bar % 2 ? 7 : 12;
+                    break;
+                case 2:
+                    if (bar % 2 == 1)
+                        for (N& n : notes) n.rel += n.rel >= 12 ? 0 : 12;
+                    break;
+                default:
+                    break;
+            }
+            if (v > 0 && r.chance(0.35f) && !notes.empty() && notes.back().step < 15 &&
+                notes.back().step + notes.back().len <= 15)
+                notes.push_back({15, 1, r.chance(0.5f) ? -2 : 10, false, s.bass == Bass::Acid});
+            int prevNote = -1;
+            for (const N& n : notes) {
+                const int note = root + n.rel;
+                const float gate = s.bass == Bass::Reese || s.bass == Bass::HalfTime ? 1.0f : 0.8f;
+                sec.bass.push_back({at(bar * 16 + n.step + swingAt(n.step)),
+                                    static_cast<float>(sec_(n.len) * gate), note, n.accent ? 0.42f : 0.34f,
+                                    n.accent, n.slide && prevNote > 0 ? static_cast<float>(prevNote) : 0.0f});
+                prevNote = note;
+            }
+        }
+    }
+
+    void planArp(Section& sec) const {
+        if (s.arp == Arp::Off) return;
+        const int v = sec.variation;
+        static constexpr int kUp[] = {0, 1, 2, 3, 4, 5, 4, 3};
+        static constexpr int kUpDown[] = {0, 1, 2, 3, 4, 3, 2, 1};
+        static constexpr int kClassic[] = {0, 2, 3, 2, 1, 2, 3, 2};
+        static constexpr int kDown[] = {5, 4, 3, 2, 1, 0, 1, 2};
+        static constexpr int kLeap[] = {0, 3, 1, 4, 2, 5, 3, 1};
+        const int* base = s.arp == Arp::Up ? kUp : s.arp == Arp::UpDown ? kUpDown : kClassic;
+        const int* pattern = v % 3 == 1 ? kDown : v % 3 == 2 ? kLeap : base;
+        const bool eighths = s.bpm < 100 || s.bpm > 160;
+        const auto chordsV = voicings(62);
+        for (int bar = 0; bar < 4; ++bar) {
+            std::vector<int> tones = chordsV[static_cast<std::size_t>(bar)];
+            const std::size_t n = tones.size();
+            for (std::size_t k = 0; k < n; ++k) tones.push_back(tones[k] + 12);
+            for (int st = 0, i = 0; st < 16; st += eighths ? 2 : 1, ++i) {
+                const int note = tones[static_cast<std::size_t>(pattern[i % 8]) % tones.size()] + 12;
+                sec.arp.push_back({at(bar * 16 + st + swingAt(st)),
+                                   static_cast<float>(sec_(eighths ? 1.6 : 0.8)), note,
+                                   i % 4 == 0 ? 0.16f : 0.12f, i % 2 ? 0.4f : -0.4f});
+            }
+        }
+        const char c = sec.kind;
+        sec.arpGain = c == 'I' ? 0.6f : c == 'B' || c == 'C' ? 0.75f : 1.0f;
+        if (c == 'A' && v % 4 == 3) sec.arpGain = 0.0f;  // the groove alone, now and then
+    }
+
+    void planLead(Section& sec, const std::vector<Note>& notes, float gain) const {
+        const bool glides =
+            s.lead == LeadSound::Saw || s.lead == LeadSound::Square || s.lead == LeadSound::Supersaw;
+        int prev = -1;
+        for (std::size_t k = 0; k < notes.size(); ++k) {
+            const Note& n = notes[k];
+            // Synth leads glide between tied notes; struck ones (bell, sine) do not.
+            const bool legato = glides && k > 0 && notes[k - 1].step + notes[k - 1].len >= n.step;
+            sec.lead.push_back({at(n.step + swingAt(n.step)), static_cast<float>(sec_(n.len) * 0.92), n.note,
+                                legato ? prev : -1});
+            prev = n.note;
+        }
+        sec.leadGain = gain;
+    }
+
+    // The whole piece: the intro, then the song's form over and over, each section numbered by how
+    // often its kind has played, until the piece is long enough; it ends on a groove, into the intro.
+    std::vector<Section> plan() const {
+        const std::string_view body = s.form.size() > 1 ? s.form.substr(1) : std::string_view("AB");
+        const double sectionSeconds = sec(64);
+        std::string form(1, 'I');
+        for (std::size_t k = 0; static_cast<double>(form.size()) * sectionSeconds < PIECE_SECONDS; ++k)
+            form.push_back(body[k % body.size()]);
+        if (!hasDrums(form.back())) form.push_back('B');
+        std::vector<Section> out(form.size());
+        std::array<int, 128> seen{};
+        std::vector<Note> lastCall;
+        for (std::size_t i = 0; i < form.size(); ++i) {
+            Section& sec = out[i];
+            sec.kind = form[i];
+            sec.variation = seen[static_cast<unsigned char>(sec.kind)]++;
+            sec.seed = s.seed * 0x9E3779B97F4A7C15ull + i * 0xD1B54A32D192ED03ull + 1;
+            Rng r(sec.seed);
+            planDrums(sec, r, form[(i + form.size() - 1) % form.size()]);
+            planPads(sec);
+            planBass(sec, r);
+            planArp(sec);
+            sec.riser = sec.kind == 'I' || sec.kind == 'R';
+            const int v = sec.variation;
+            switch (sec.kind) {
+                case 'B':
+                    // A new call each time, opening with the song's motif, busier as the piece goes on.
+                    lastCall = v == 0 ? motif
+                                      : melody(static_cast<std::uint64_t>(v) * 0x101, false, nullptr,
+                                               0.12f * static_cast<float>(v % 3));
+                    planLead(sec, lastCall, 1.0f);
+                    break;
+                case 'C':
+                    planLead(sec,
+                             melody(static_cast<std::uint64_t>(v) * 0x202, true,
+                                    lastCall.empty() ? &motif : &lastCall, 0.1f * static_cast<float>(v % 2)),
+                             1.0f);
+                    break;
+                case 'R':
+                    planLead(
+                        sec,
+                        v % 2 ? melody(static_cast<std::uint64_t>(v) * 0x303, false, nullptr, -0.15f) : motif,
+                        0.5f);
+                    break;
+                case 'A':
+                    // Later grooves carry a sparse counter-line.
+                    if (v >= 2 && v % 2 == 0)
+                        planLead(sec, melody(static_cast<std::uint64_t>(v) * 0x404, false, nullptr, -0.25f),
+                                 0.55f);
+                    break;
+                default:
+                    break;
+            }
+        }
+        return out;
+    }
+};
+
+// ---------------------------------------------------------------- effects, with state across parts
 
 // Kick-keyed ducking of the pads and bass: down in 4 ms, back over 180 ms.
 constexpr int DUCK_ATTACK = static_cast<int>(0.004 * R);
@@ -388,223 +566,286 @@ const Buffer& duckCurve() {
     return curve;
 }
 
-// The gain of the ducked parts at every sample, from the kicks' times (sorted, around the loop).
-template <class F>
-void forEachDuckGain(const Piece& p, F&& fn) {
-    const Buffer& c = duckCurve();
-    const auto len = static_cast<long long>(c.size());
-    std::vector<long long> k = p.kicks;
-    std::sort(k.begin(), k.end());
-    if (k.empty()) {
-        for (long long n = 0; n < p.total; ++n) fn(static_cast<std::size_t>(n), 1.0f);
-        return;
-    }
-    std::size_t next = 0;
-    long long last = k.back() - p.total;
-    for (long long n = 0; n < p.total; ++n) {
-        while (next < k.size() && k[next] <= n) last = k[next++];
-        const long long nextAt = next < k.size() ? k[next] : k.front() + p.total;
-        float g = 1.0f;
-        const long long d1 = n - last + DUCK_ATTACK;
-        if (d1 < len) g = c[static_cast<std::size_t>(d1)];
-        const long long d2 = nextAt - n;
-        if (d2 <= DUCK_ATTACK) g = std::min(g, c[static_cast<std::size_t>(DUCK_ATTACK - d2)]);
-        fn(static_cast<std::size_t>(n), g);
-    }
-}
-
-// ---------------------------------------------------------------- effects
-
 // A ping-pong echo of a dotted eighth, darkening as it repeats.
-void echo(Piece& p, Stereo& out) {
-    const auto d = static_cast<std::size_t>(p.at(3));
-    Buffer bl(d, 0.0f), br(d, 0.0f);
+struct Echo {
+    Buffer bl, br;
     dsp::OnePole dl, dr;
-    dl.setHz(3500, R);
-    dr.setHz(3500, R);
     std::size_t w = 0;
-    const auto n = static_cast<std::size_t>(p.total);
-    const std::size_t warm = std::min(n, static_cast<std::size_t>(6 * R));
-    for (std::size_t pass = 0; pass < 2; ++pass) {
-        const std::size_t from = pass == 0 ? n - warm : 0;
-        for (std::size_t i = from; i < n; ++i) {
+    explicit Echo(std::size_t delay) : bl(delay, 0.0f), br(delay, 0.0f) {
+        dl.setHz(3500, R);
+        dr.setHz(3500, R);
+    }
+    void run(const float* send, float* l, float* r, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
             const float yl = bl[w], yr = br[w];
-            bl[w] = p.sendEcho[i] + dr.lp(yr) * 0.42f;
+            bl[w] = send[i] + dr.lp(yr) * 0.42f;
             br[w] = dl.lp(yl) * 0.42f;
-            if (pass == 1) {
-                out.l[i] += yl;
-                out.r[i] += yr;
-            }
-            if (++w == d) w = 0;
+            l[i] += yl;
+            r[i] += yr;
+            if (++w == bl.size()) w = 0;
         }
     }
-}
+};
 
 // A small feedback-delay-network reverb (four lines, Hadamard mixing, damped), run at half the
-// rate: its tails are dark anyway, and it costs half as much.
-void reverb(Piece& p, Stereo& out) {
+// rate: its tails are dark anyway, and it costs half as much. Parts are of even length.
+struct Reverb {
     static constexpr int kLens[4] = {565, 677, 816, 986};  // at R / 2: 35 to 62 ms
     std::array<Buffer, 4> lines;
     std::array<std::size_t, 4> w{};
     std::array<dsp::OnePole, 4> damp;
-    for (std::size_t k = 0; k < 4; ++k) {
-        lines[k].assign(static_cast<std::size_t>(kLens[k]), 0.0f);
-        damp[k].setHz(4200, R / 2);
-    }
-    const float fb = 0.83f;
-    const auto n = static_cast<std::size_t>(p.total) & ~std::size_t{1};
-    const std::size_t warm = std::min(n, static_cast<std::size_t>(5 * R)) & ~std::size_t{1};
     dsp::OnePole inHp;
-    inHp.setHz(250, R / 2);
     float prevL = 0, prevR = 0;
-    for (std::size_t pass = 0; pass < 2; ++pass) {
-        const std::size_t from = pass == 0 ? n - warm : 0;
-        for (std::size_t i = from; i < n; i += 2) {
+    Reverb() {
+        for (std::size_t k = 0; k < 4; ++k) {
+            lines[k].assign(static_cast<std::size_t>(kLens[k]), 0.0f);
+            damp[k].setHz(4200, R / 2);
+        }
+        inHp.setHz(250, R / 2);
+    }
+    void run(const float* send, float* outL, float* outR, std::size_t n) {
+        const float fb = 0.83f;
+        for (std::size_t i = 0; i + 1 < n; i += 2) {
             float y[4];
             for (std::size_t k = 0; k < 4; ++k) y[k] = lines[k][w[k]];
             const float h[4] = {y[0] + y[1] + y[2] + y[3], y[0] - y[1] + y[2] - y[3],
                                 y[0] + y[1] - y[2] - y[3], y[0] - y[1] - y[2] + y[3]};
-            const float in = inHp.hp(0.5f * (p.sendVerb[i] + p.sendVerb[i + 1]));
+            const float in = inHp.hp(0.5f * (send[i] + send[i + 1]));
             for (std::size_t k = 0; k < 4; ++k) {
                 lines[k][w[k]] = damp[k].lp(in + fb * 0.5f * h[k]);
                 if (++w[k] == lines[k].size()) w[k] = 0;
             }
             const float l = 0.5f * (y[0] + y[2]), r = 0.5f * (y[1] + y[3]);
-            if (pass == 1) {
-                out.l[i] += 0.5f * (prevL + l);
-                out.r[i] += 0.5f * (prevR + r);
-                out.l[i + 1] += l;
-                out.r[i + 1] += r;
-            }
+            outL[i] += 0.5f * (prevL + l);
+            outR[i] += 0.5f * (prevR + r);
+            outL[i + 1] += l;
+            outR[i + 1] += r;
             prevL = l;
             prevR = r;
         }
     }
-}
+};
+
+// ---------------------------------------------------------------- the piece, part by part
+
+class MusicStream final : public engine::ClipProducer {
+  public:
+    explicit MusicStream(const Song& song)
+        : s_(song),
+          plan_(song),
+          kitRng_(song.seed),
+          kit_(makeKit(song, kitRng_)),
+          echo_(static_cast<std::size_t>(plan_.at(3))) {
+        sections_ = plan_.plan();
+        len_ = static_cast<std::size_t>(plan_.at(64)) & ~std::size_t{1};  // even, for the reverb
+        const std::size_t window = len_ + TAIL;
+        dry_ = music_ = scratch_ = Stereo(window);
+        sendVerb_.assign(window, 0.0f);
+        sendEcho_.assign(window, 0.0f);
+        out_ = Stereo(len_);
+        for (std::size_t i = 0; i < sections_.size(); ++i)
+            for (long long k : sections_[i].kicks) kicks_.push_back(static_cast<long long>(i * len_) + k);
+        std::sort(kicks_.begin(), kicks_.end());
+        head_.resize(static_cast<std::size_t>(R / 50) * 2);
+        // The last section once, unheard: its tails and the effects' state run into the first.
+        render(sections_.size() - 1);
+        finish(sections_.size() - 1, nullptr);
+    }
+
+    std::size_t frames() const { return sections_.size() * len_; }
+
+    std::size_t produce(std::span<std::int16_t> out) override {
+        const dsp::FlushDenormals ftz;
+        if (next_ >= sections_.size()) return 0;
+        const std::size_t i = next_++;
+        render(i);
+        return finish(i, &out);
+    }
+
+  private:
+    // Lays section i into the window that starts at its start.
+    void render(std::size_t i) {
+        const Section& sec = sections_[i];
+        // Drums and the melody stay dry of the ducking; pads, bass and arpeggio are ducked.
+        const Buffer* samples[6] = {&kit_.kick,    &kit_.backbeat, &kit_.hat,
+                                    &kit_.openHat, &kit_.perc,     &kit_.crash};
+        for (const DrumHit& h : sec.drums) {
+            const Buffer& smp = *samples[h.sample];
+            const auto from = static_cast<std::size_t>(h.at);
+            const std::size_t n = std::min(smp.size(), dry_.size() - std::min(dry_.size(), from));
+            for (std::size_t k = 0; k < n; ++k) {
+                dry_.l[from + k] += h.gl * smp[k];
+                dry_.r[from + k] += h.gr * smp[k];
+                sendVerb_[from + k] +=
+                    sec.drumVerb * 0.5f * (h.gl + h.gr) * smp[k] * (h.sample == 5 ? 0.0f : 1.0f);
+            }
+        }
+        // Pads and keys.
+        if (!sec.pads.empty()) {
+            clearScratch();
+            for (const PadEvent& e : sec.pads) {
+                const std::span<const int> notes(e.notes.data(), static_cast<std::size_t>(e.count));
+                if (e.keys)
+                    for (int note : notes) keysNote(scratch_, e.at, e.dur, note, e.vel);
+                else
+                    padChord(scratch_, e.at, e.dur, notes, e.vel, s_);
+            }
+            scratch_.normalize(PAD_PEAK);
+            lay(music_, sec.padGain, 0.5f * s_.reverb * sec.padGain, 0.0f);
+        }
+        if (!sec.bass.empty()) {
+            clearScratch();
+            for (const BassEvent& e : sec.bass)
+                bassNote(scratch_, e.at, e.dur, e.note, e.vel, e.accent, e.slideFrom, s_);
+            scratch_.normalize(BASS_PEAK);
+            lay(music_, 1.0f, 0.0f, 0.0f);
+        }
+        if (!sec.arp.empty() && sec.arpGain > 0) {
+            clearScratch();
+            for (const ArpEvent& e : sec.arp) pluckNote(scratch_, e.at, e.dur, e.note, e.vel, e.pan);
+            scratch_.normalize(ARP_PEAK);
+            lay(music_, sec.arpGain, 0.3f * s_.reverb * sec.arpGain, 0.6f * s_.delay * sec.arpGain);
+        }
+        if (!sec.lead.empty()) {
+            clearScratch();
+            for (const LeadEvent& e : sec.lead) leadNote(scratch_, e.at, e.dur, e.note, e.prev, 0.2f, s_);
+            scratch_.normalize(LEAD_PEAK);
+            lay(dry_, sec.leadGain, 0.4f * s_.reverb * sec.leadGain, s_.delay * sec.leadGain);
+        }
+        // A riser of noise into the groove at the end of the intro and the break.
+        if (sec.riser) {
+            Rng r(sec.seed ^ 0x7153);
+            const auto from = static_cast<std::size_t>(plan_.at(48));
+            const auto len = static_cast<std::size_t>(plan_.at(16));
+            dsp::Svf f;
+            for (std::size_t k = 0; k < len && from + k < dry_.size(); ++k) {
+                const float u = static_cast<float>(k) / static_cast<float>(len);
+                if ((k & 15) == 0) f.set(400.0f + 7000.0f * u * u, 1.5f, R);
+                const float v = 0.1f * u * u * f.bp(r.bipolar());
+                dry_.l[from + k] += v;
+                dry_.r[from + k] += v;
+            }
+        }
+    }
+
+    void clearScratch() {
+        std::fill(scratch_.l.begin(), scratch_.l.end(), 0.0f);
+        std::fill(scratch_.r.begin(), scratch_.r.end(), 0.0f);
+    }
+
+    // Adds the scratch block into a layer of the window and into the sends.
+    void lay(Stereo& layer, float gain, float verb, float echo) {
+        for (std::size_t k = 0; k < scratch_.size(); ++k) {
+            const float l = scratch_.l[k], r = scratch_.r[k];
+            layer.l[k] += gain * l;
+            layer.r[k] += gain * r;
+            const float m = 0.5f * (l + r);
+            sendVerb_[k] += verb * m;
+            sendEcho_[k] += echo * m;
+        }
+    }
+
+    // The gain of the ducked parts at sample n of the piece (the kicks around the loop).
+    float duckAt(long long n) const {
+        const Buffer& c = duckCurve();
+        if (kicks_.empty()) return 1.0f;
+        const long long total = static_cast<long long>(frames());
+        auto it = std::upper_bound(kicks_.begin(), kicks_.end(), n);
+        const long long last = it == kicks_.begin() ? kicks_.back() - total : *(it - 1);
+        const long long nextAt = it == kicks_.end() ? kicks_.front() + total : *it;
+        float g = 1.0f;
+        const long long d1 = n - last + DUCK_ATTACK;
+        if (d1 < static_cast<long long>(c.size())) g = c[static_cast<std::size_t>(d1)];
+        const long long d2 = nextAt - n;
+        if (d2 <= DUCK_ATTACK) g = std::min(g, c[static_cast<std::size_t>(DUCK_ATTACK - d2)]);
+        return g;
+    }
+
+    // Mixes the window's first len_ samples (section i), runs the effects over them, and writes them
+    // out (none for the unheard warm-up); then moves the window on by a section.
+    std::size_t finish(std::size_t i, std::span<std::int16_t>* dst) {
+        const long long base = static_cast<long long>(i * len_);
+        for (std::size_t k = 0; k < len_; ++k) {
+            const float g = duckAt(base + static_cast<long long>(k));
+            out_.l[k] = dry_.l[k] + g * music_.l[k];
+            out_.r[k] = dry_.r[k] + g * music_.r[k];
+        }
+        echo_.run(sendEcho_.data(), out_.l.data(), out_.r.data(), len_);
+        reverb_.run(sendVerb_.data(), out_.l.data(), out_.r.data(), len_);
+        if (!dst) {
+            // The warm-up (a full groove) sets the master level: its loudest peak meets
+            // softClip(0.85), which leaves louder sections room before they saturate.
+            const float pk = std::max(dsp::peakOf(out_.l), dsp::peakOf(out_.r));
+            pre_ = pk > 0 ? 0.85f / pk : 1.0f;
+        }
+        shiftWindow();
+        if (!dst) return 0;
+        const float post = MUSIC_PEAK / dsp::softClip(1.1f) * 32767.0f;
+        auto pcm = [&](float x) {
+            return static_cast<std::int16_t>(std::lrint(dsp::softClip(x * pre_) * post));
+        };
+        std::size_t from = 0;
+        if (i == 0) {
+            // Start at the quietest instant of the first 20 ms (a loop played from silence starts
+            // without a click); what comes before it ends the piece instead.
+            for (std::size_t k = 1; k < head_.size() / 2; ++k)
+                if (std::fabs(out_.l[k]) + std::fabs(out_.r[k]) <
+                    std::fabs(out_.l[start_]) + std::fabs(out_.r[start_]))
+                    start_ = k;
+            for (std::size_t k = 0; k < start_; ++k) {
+                head_[2 * k] = pcm(out_.l[k]);
+                head_[2 * k + 1] = pcm(out_.r[k]);
+            }
+            from = start_;
+        }
+        std::span<std::int16_t>& o = *dst;
+        std::size_t w = 0;
+        for (std::size_t k = from; k < len_ && 2 * w + 1 < o.size(); ++k, ++w) {
+            o[2 * w] = pcm(out_.l[k]);
+            o[2 * w + 1] = pcm(out_.r[k]);
+        }
+        if (i + 1 == sections_.size())
+            for (std::size_t k = 0; k < start_ && 2 * w + 1 < o.size(); ++k, ++w) {
+                o[2 * w] = head_[2 * k];
+                o[2 * w + 1] = head_[2 * k + 1];
+            }
+        return w;
+    }
+
+    void shiftWindow() {
+        auto shift = [this](Buffer& b) {
+            std::copy(b.begin() + static_cast<std::ptrdiff_t>(len_), b.end(), b.begin());
+            std::fill(b.end() - static_cast<std::ptrdiff_t>(len_), b.end(), 0.0f);
+        };
+        for (Buffer* b : {&dry_.l, &dry_.r, &music_.l, &music_.r, &sendVerb_, &sendEcho_}) shift(*b);
+    }
+
+    const Song& s_;
+    Planner plan_;
+    Rng kitRng_;
+    Kit kit_;
+    std::vector<Section> sections_;
+    std::vector<long long> kicks_;
+    std::size_t len_ = 0;
+    Stereo dry_, music_, scratch_, out_;
+    Buffer sendVerb_, sendEcho_;
+    Echo echo_;
+    Reverb reverb_;
+    std::vector<std::int16_t> head_;
+    std::size_t start_ = 0;
+    std::size_t next_ = 0;
+    float pre_ = 1.0f;
+};
 
 }  // namespace
 
 std::shared_ptr<engine::AudioClip> makeMusic(int piece) {
     const Song& s = SONGS[std::clamp(piece, 0, MUSIC_COUNT - 1)];
     const dsp::FlushDenormals ftz;
-    Piece p(s);
-    const Kit kit = makeKit(s, p.rng);
-    const auto melodyA = melody(p, false, nullptr);
-    const auto melodyB = melody(p, true, &melodyA);
-
-    auto forSections = [&](auto&& pred, auto&& fn) {
-        for (int i = 0; i < p.sections; ++i)
-            if (pred(s.form[static_cast<std::size_t>(i)], i)) fn(i);
-    };
-    const auto hasDrums = [](char c) { return c == 'A' || c == 'B' || c == 'C'; };
-    // Drums: the groove, the intro's hats with a fill into the groove, the break's rest.
-    {
-        Stereo groove = drumBlock(p, kit, true, false);
-        Stereo light = drumBlock(p, kit, false, true);
-        Stereo crash(kit.crash.size());
-        const Pan cp(-0.2f);
-        for (std::size_t i = 0; i < kit.crash.size(); ++i)
-            crash.add2(i, CRASH_LEVEL * cp.l * kit.crash[i], CRASH_LEVEL * cp.r * kit.crash[i]);
-        forSections([&](char, int) { return true; },
-                    [&](int i) {
-                        const char c = s.form[static_cast<std::size_t>(i)];
-                        const char prev = s.form[static_cast<std::size_t>((i + p.sections - 1) % p.sections)];
-                        if (hasDrums(c)) {
-                            place(p.dry, groove, p.sectionStart(i), 1.0f);
-                            if (prev != c) place(p.dry, crash, p.sectionStart(i), 1.0f);
-                            placeMono(p.sendVerb, groove, p.sectionStart(i), 0.12f * s.reverb);
-                            for (int bar = 0; bar < 4; ++bar)
-                                for (int st = 0; st < 16; ++st)
-                                    if ((bar == 3 ? s.fillKick : s.kick)[static_cast<std::size_t>(st)] == 'x')
-                                        p.kicks.push_back(p.sectionStart(i) + p.at(bar * 16 + st));
-                        } else {
-                            place(p.dry, light, p.sectionStart(i), c == 'R' ? 0.7f : 1.0f);
-                        }
-                    });
-    }
-    // Pads and keys everywhere; bass with the drums; the arpeggio in all but the intro's start.
-    {
-        Stereo pad = padBlock(p);
-        forSections([](char, int) { return true; },
-                    [&](int i) {
-                        const char c = s.form[static_cast<std::size_t>(i)];
-                        const float g = c == 'I' || c == 'R' ? 1.15f : 0.9f;
-                        place(p.music, pad, p.sectionStart(i), g);
-                        placeMono(p.sendVerb, pad, p.sectionStart(i), 0.5f * s.reverb);
-                    });
-    }
-    {
-        Stereo bass = bassBlock(p);
-        forSections([&](char c, int) { return hasDrums(c); },
-                    [&](int i) { place(p.music, bass, p.sectionStart(i), 1.0f); });
-    }
-    if (s.arp != Arp::Off) {
-        Stereo arp = arpBlock(p);
-        forSections([](char, int) { return true; },
-                    [&](int i) {
-                        const char c = s.form[static_cast<std::size_t>(i)];
-                        const float g = c == 'I' ? 0.6f : c == 'B' || c == 'C' ? 0.75f : 1.0f;
-                        place(p.music, arp, p.sectionStart(i), g);
-                        placeMono(p.sendEcho, arp, p.sectionStart(i), 0.6f * s.delay * g);
-                        placeMono(p.sendVerb, arp, p.sectionStart(i), 0.3f * s.reverb * g);
-                    });
-    }
-    // The melody: its call in B, its answer in C; softly in the break.
-    {
-        Stereo call = leadBlock(p, melodyA);
-        Stereo answer = leadBlock(p, melodyB);
-        forSections([](char c, int) { return c == 'B' || c == 'C' || c == 'R'; },
-                    [&](int i) {
-                        const char c = s.form[static_cast<std::size_t>(i)];
-                        const Stereo& m = c == 'C' ? answer : call;
-                        const float g = c == 'R' ? 0.5f : 1.0f;
-                        place(p.dry, m, p.sectionStart(i), g);
-                        placeMono(p.sendEcho, m, p.sectionStart(i), s.delay * g);
-                        placeMono(p.sendVerb, m, p.sectionStart(i), 0.4f * s.reverb * g);
-                    });
-    }
-    // A riser of noise into the groove at the end of the intro and the break.
-    forSections([](char c, int) { return c == 'I' || c == 'R'; },
-                [&](int i) {
-                    const long long from = p.sectionStart(i) + p.at(48), len = p.at(16);
-                    dsp::Svf f;
-                    for (long long k = 0; k < len; ++k) {
-                        const float u = static_cast<float>(k) / static_cast<float>(len);
-                        if ((k & 15) == 0) f.set(400.0f + 7000.0f * u * u, 1.5f, R);
-                        const float v = 0.1f * u * u * f.bp(p.rng.bipolar());
-                        const auto j = static_cast<std::size_t>((from + k) % p.total);
-                        p.dry.l[j] += v;
-                        p.dry.r[j] += v;
-                    }
-                });
-
-    // Mix: dry + ducked music + echoes + reverb, then a gentle master saturation (the loudest
-    // peak meets softClip(1.1)) and the level of the music clips.
-    Stereo& out = p.dry;
-    forEachDuckGain(p, [&](std::size_t i, float g) {
-        out.l[i] += g * p.music.l[i];
-        out.r[i] += g * p.music.r[i];
-    });
-    p.music = Stereo();
-    echo(p, out);
-    reverb(p, out);
-    const float pk = std::max(dsp::peakOf(out.l), dsp::peakOf(out.r));
-    const float pre = pk > 0 ? 1.1f / pk : 1.0f;
-    const float post = MUSIC_PEAK / dsp::softClip(1.1f) * 32767.0f;
-    // Start at the quietest instant of the first 20 ms (a loop played from silence starts without a
-    // click); the shift of the beat by so little is not heard.
-    std::size_t start = 0;
-    for (std::size_t i = 1; i < std::min<std::size_t>(out.size(), R / 50); ++i)
-        if (std::fabs(out.l[i]) + std::fabs(out.r[i]) < std::fabs(out.l[start]) + std::fabs(out.r[start]))
-            start = i;
-    std::vector<std::int16_t> pcm(out.size() * 2);
-    for (std::size_t k = 0; k < out.size(); ++k) {
-        const std::size_t i = (k + start) % out.size();
-        pcm[2 * k] = static_cast<std::int16_t>(std::lrint(dsp::softClip(out.l[i] * pre) * post));
-        pcm[2 * k + 1] = static_cast<std::int16_t>(std::lrint(dsp::softClip(out.r[i] * pre) * post));
-    }
-    return engine::AudioClip::fromInt16(piece == 0 ? "music/menu1" : "music/" + std::to_string(piece),
-                                        std::move(pcm), 2, R);
+    auto stream = std::make_unique<MusicStream>(s);
+    const std::size_t frames = stream->frames();
+    return engine::AudioClip::streamed(piece == 0 ? "music/menu1" : "music/" + std::to_string(piece), 2, R,
+                                       frames, std::move(stream));
 }
 
 }  // namespace content::sound
