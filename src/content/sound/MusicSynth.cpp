@@ -144,9 +144,11 @@ struct Section {
     std::vector<DrumHit> drums;
     float drumVerb = 0;
     std::vector<PadEvent> pads;
+    int padVariant = 0;  // sections with the same variant play the same pads (made once)
     float padGain = 0;
     std::vector<BassEvent> bass;
     std::vector<ArpEvent> arp;
+    int arpVariant = 0;  // likewise for the arpeggio
     float arpGain = 0;
     std::vector<LeadEvent> lead;
     float leadGain = 0;
@@ -330,6 +332,7 @@ struct Planner {
         const int v = sec.variation;
         const auto chordsV = voicings(v % 2 ? 67 : 62);  // every other time a voicing higher up
         const bool stabs = v % 3 == 2 && s.pad != PadSound::Keys && hasDrums(sec.kind);
+        sec.padVariant = v % 2 + (stabs ? 2 : 0);
         for (int bar = 0; bar < 4; ++bar) {
             const auto& chord = chordsV[static_cast<std::size_t>(bar)];
             PadEvent e{};
@@ -456,6 +459,7 @@ struct Planner {
         static constexpr int kLeap[] = {0, 3, 1, 4, 2, 5, 3, 1};
         const int* base = s.arp == Arp::Up ? kUp : s.arp == Arp::UpDown ? kUpDown : kClassic;
         const int* pattern = v % 3 == 1 ? kDown : v % 3 == 2 ? kLeap : base;
+        sec.arpVariant = v % 3;
         const bool eighths = s.bpm < 100 || s.bpm > 160;
         const auto chordsV = voicings(62);
         for (int bar = 0; bar < 4; ++bar) {
@@ -640,9 +644,12 @@ class MusicStream final : public engine::ClipProducer {
         len_ = static_cast<std::size_t>(plan_.at(64)) & ~std::size_t{1};  // even, for the reverb
         const std::size_t window = len_ + TAIL;
         dry_ = music_ = scratch_ = Stereo(window);
+        for (Cached& c : padCache_) c.block = Stereo(window);
+        for (Cached& c : arpCache_) c.block = Stereo(window);
         sendVerb_.assign(window, 0.0f);
         sendEcho_.assign(window, 0.0f);
         out_ = Stereo(len_);
+        duck_.assign(len_, 1.0f);
         for (std::size_t i = 0; i < sections_.size(); ++i)
             for (long long k : sections_[i].kicks) kicks_.push_back(static_cast<long long>(i * len_) + k);
         std::sort(kicks_.begin(), kicks_.end());
@@ -680,37 +687,45 @@ class MusicStream final : public engine::ClipProducer {
                     sec.drumVerb * 0.5f * (h.gl + h.gr) * smp[k] * (h.sample == 5 ? 0.0f : 1.0f);
             }
         }
-        // Pads and keys.
+        // Pads and keys, and the arpeggio: a few variants, each made once and laid again.
         if (!sec.pads.empty()) {
-            clearScratch();
-            for (const PadEvent& e : sec.pads) {
-                const std::span<const int> notes(e.notes.data(), static_cast<std::size_t>(e.count));
-                if (e.keys)
-                    for (int note : notes) keysNote(scratch_, e.at, e.dur, note, e.vel);
-                else
-                    padChord(scratch_, e.at, e.dur, notes, e.vel, s_);
+            Cached& c = padCache_[static_cast<std::size_t>(sec.padVariant)];
+            if (!c.made) {
+                clear(c.block);
+                for (const PadEvent& e : sec.pads) {
+                    const std::span<const int> notes(e.notes.data(), static_cast<std::size_t>(e.count));
+                    if (e.keys)
+                        for (int note : notes) keysNote(c.block, e.at, e.dur, note, e.vel);
+                    else
+                        padChord(c.block, e.at, e.dur, notes, e.vel, s_);
+                }
+                c.block.normalize(PAD_PEAK);
+                c.made = true;
             }
-            scratch_.normalize(PAD_PEAK);
-            lay(music_, sec.padGain, 0.5f * s_.reverb * sec.padGain, 0.0f);
+            lay(c.block, music_, sec.padGain, 0.5f * s_.reverb * sec.padGain, 0.0f);
         }
         if (!sec.bass.empty()) {
             clearScratch();
             for (const BassEvent& e : sec.bass)
                 bassNote(scratch_, e.at, e.dur, e.note, e.vel, e.accent, e.slideFrom, s_);
             scratch_.normalize(BASS_PEAK);
-            lay(music_, 1.0f, 0.0f, 0.0f);
+            lay(scratch_, music_, 1.0f, 0.0f, 0.0f);
         }
         if (!sec.arp.empty() && sec.arpGain > 0) {
-            clearScratch();
-            for (const ArpEvent& e : sec.arp) pluckNote(scratch_, e.at, e.dur, e.note, e.vel, e.pan);
-            scratch_.normalize(ARP_PEAK);
-            lay(music_, sec.arpGain, 0.3f * s_.reverb * sec.arpGain, 0.6f * s_.delay * sec.arpGain);
+            Cached& c = arpCache_[static_cast<std::size_t>(sec.arpVariant)];
+            if (!c.made) {
+                clear(c.block);
+                for (const ArpEvent& e : sec.arp) pluckNote(c.block, e.at, e.dur, e.note, e.vel, e.pan);
+                c.block.normalize(ARP_PEAK);
+                c.made = true;
+            }
+            lay(c.block, music_, sec.arpGain, 0.3f * s_.reverb * sec.arpGain, 0.6f * s_.delay * sec.arpGain);
         }
         if (!sec.lead.empty()) {
             clearScratch();
             for (const LeadEvent& e : sec.lead) leadNote(scratch_, e.at, e.dur, e.note, e.prev, 0.2f, s_);
             scratch_.normalize(LEAD_PEAK);
-            lay(dry_, sec.leadGain, 0.4f * s_.reverb * sec.leadGain, s_.delay * sec.leadGain);
+            lay(scratch_, dry_, sec.leadGain, 0.4f * s_.reverb * sec.leadGain, s_.delay * sec.leadGain);
         }
         // A riser of noise into the groove at the end of the intro and the break.
         if (sec.riser) {
@@ -728,15 +743,21 @@ class MusicStream final : public engine::ClipProducer {
         }
     }
 
-    void clearScratch() {
-        std::fill(scratch_.l.begin(), scratch_.l.end(), 0.0f);
-        std::fill(scratch_.r.begin(), scratch_.r.end(), 0.0f);
-    }
+    struct Cached {
+        Stereo block;
+        bool made = false;
+    };
 
-    // Adds the scratch block into a layer of the window and into the sends.
-    void lay(Stereo& layer, float gain, float verb, float echo) {
-        for (std::size_t k = 0; k < scratch_.size(); ++k) {
-            const float l = scratch_.l[k], r = scratch_.r[k];
+    static void clear(Stereo& b) {
+        std::fill(b.l.begin(), b.l.end(), 0.0f);
+        std::fill(b.r.begin(), b.r.end(), 0.0f);
+    }
+    void clearScratch() { clear(scratch_); }
+
+    // Adds a block into a layer of the window and into the sends.
+    void lay(const Stereo& block, Stereo& layer, float gain, float verb, float echo) {
+        for (std::size_t k = 0; k < block.size(); ++k) {
+            const float l = block.l[k], r = block.r[k];
             layer.l[k] += gain * l;
             layer.r[k] += gain * r;
             const float m = 0.5f * (l + r);
@@ -745,30 +766,37 @@ class MusicStream final : public engine::ClipProducer {
         }
     }
 
-    // The gain of the ducked parts at sample n of the piece (the kicks around the loop).
-    float duckAt(long long n) const {
+    // The gains of the ducked parts over the piece's samples [base, base + n), from the kicks
+    // around the loop.
+    void duckGains(long long base, std::size_t n, float* gain) const {
         const Buffer& c = duckCurve();
-        if (kicks_.empty()) return 1.0f;
+        if (kicks_.empty()) {
+            std::fill(gain, gain + n, 1.0f);
+            return;
+        }
         const long long total = static_cast<long long>(frames());
-        auto it = std::upper_bound(kicks_.begin(), kicks_.end(), n);
-        const long long last = it == kicks_.begin() ? kicks_.back() - total : *(it - 1);
-        const long long nextAt = it == kicks_.end() ? kicks_.front() + total : *it;
-        float g = 1.0f;
-        const long long d1 = n - last + DUCK_ATTACK;
-        if (d1 < static_cast<long long>(c.size())) g = c[static_cast<std::size_t>(d1)];
-        const long long d2 = nextAt - n;
-        if (d2 <= DUCK_ATTACK) g = std::min(g, c[static_cast<std::size_t>(DUCK_ATTACK - d2)]);
-        return g;
+        auto it = std::upper_bound(kicks_.begin(), kicks_.end(), base);
+        for (std::size_t k = 0; k < n; ++k) {
+            const long long at = base + static_cast<long long>(k);
+            while (it != kicks_.end() && *it <= at) ++it;
+            const long long last = it == kicks_.begin() ? kicks_.back() - total : *(it - 1);
+            const long long nextAt = it == kicks_.end() ? kicks_.front() + total : *it;
+            float g = 1.0f;
+            const long long d1 = at - last + DUCK_ATTACK;
+            if (d1 < static_cast<long long>(c.size())) g = c[static_cast<std::size_t>(d1)];
+            const long long d2 = nextAt - at;
+            if (d2 <= DUCK_ATTACK) g = std::min(g, c[static_cast<std::size_t>(DUCK_ATTACK - d2)]);
+            gain[k] = g;
+        }
     }
 
     // Mixes the window's first len_ samples (section i), runs the effects over them, and writes them
     // out (none for the unheard warm-up); then moves the window on by a section.
     std::size_t finish(std::size_t i, std::span<std::int16_t>* dst) {
-        const long long base = static_cast<long long>(i * len_);
+        duckGains(static_cast<long long>(i * len_), len_, duck_.data());
         for (std::size_t k = 0; k < len_; ++k) {
-            const float g = duckAt(base + static_cast<long long>(k));
-            out_.l[k] = dry_.l[k] + g * music_.l[k];
-            out_.r[k] = dry_.r[k] + g * music_.r[k];
+            out_.l[k] = dry_.l[k] + duck_[k] * music_.l[k];
+            out_.r[k] = dry_.r[k] + duck_[k] * music_.r[k];
         }
         echo_.run(sendEcho_.data(), out_.l.data(), out_.r.data(), len_);
         reverb_.run(sendVerb_.data(), out_.l.data(), out_.r.data(), len_);
@@ -828,7 +856,9 @@ class MusicStream final : public engine::ClipProducer {
     std::vector<long long> kicks_;
     std::size_t len_ = 0;
     Stereo dry_, music_, scratch_, out_;
-    Buffer sendVerb_, sendEcho_;
+    std::array<Cached, 4> padCache_;
+    std::array<Cached, 3> arpCache_;
+    Buffer sendVerb_, sendEcho_, duck_;
     Echo echo_;
     Reverb reverb_;
     std::vector<std::int16_t> head_;
