@@ -644,8 +644,13 @@ class MusicStream final : public engine::ClipProducer {
         len_ = static_cast<std::size_t>(plan_.at(64)) & ~std::size_t{1};  // even, for the reverb
         const std::size_t window = len_ + TAIL;
         dry_ = music_ = scratch_ = Stereo(window);
-        for (Cached& c : padCache_) c.block = Stereo(window);
-        for (Cached& c : arpCache_) c.block = Stereo(window);
+        // Room for the variants this piece plays, made now: the clip's thread allocates nothing.
+        for (const Section& sec : sections_) {
+            Cached& pad = padCache_[static_cast<std::size_t>(sec.padVariant)];
+            if (!sec.pads.empty() && pad.block.size() == 0) pad.block = Stereo(window);
+            Cached& arp = arpCache_[static_cast<std::size_t>(sec.arpVariant)];
+            if (!sec.arp.empty() && arp.block.size() == 0) arp.block = Stereo(window);
+        }
         sendVerb_.assign(window, 0.0f);
         sendEcho_.assign(window, 0.0f);
         out_ = Stereo(len_);
