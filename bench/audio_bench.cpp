@@ -77,11 +77,19 @@ void BM_GenerateEffects(benchmark::State& state) {
 BENCHMARK(BM_GenerateEffects)->Unit(benchmark::kMillisecond);
 
 // What a scene waits for when it first plays a piece of music (0: the menu's, 1..7: the race
-// tracks): the piece is planned and its last section played once, unheard, to wrap round the loop;
-// the rest is made on the clip's own thread.
+// tracks): the piece is planned and its drum kit made; the sound is made on the clip's own thread.
 void BM_GenerateMusic(benchmark::State& state) {
     const int piece = static_cast<int>(state.range(0));
-    runTimed(state, [piece] { benchmark::DoNotOptimize(makeMusic(piece)); });
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        auto clip = makeMusic(piece);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.PauseTiming();
+        clip.reset();  // untimed: waits for the part its thread is making
+        state.ResumeTiming();
+    }
+    state.counters["budget_fraction"] = seconds / static_cast<double>(state.iterations()) / FRAME_BUDGET;
 }
 BENCHMARK(BM_GenerateMusic)->DenseRange(0, MUSIC_COUNT - 1)->Unit(benchmark::kMillisecond);
 

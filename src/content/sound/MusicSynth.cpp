@@ -35,7 +35,7 @@ using namespace music;
 
 // ---------------------------------------------------------------- the plan
 
-constexpr std::size_t TAIL = 3 * R;  // how far a section's sounds ring on past its end
+constexpr std::size_t TAIL = 2 * R;  // how far a section's sounds ring on past its end (releases)
 
 // The mix: peaks of each part before the master (the drums' are in MusicPlan.cpp).
 constexpr float BASS_PEAK = 0.42f;
@@ -153,9 +153,6 @@ class MusicStream final : public engine::ClipProducer {
             for (long long k : sections_[i].kicks) kicks_.push_back(static_cast<long long>(i * len_) + k);
         std::sort(kicks_.begin(), kicks_.end());
         head_.resize(static_cast<std::size_t>(R / 50) * 2);
-        // The last section once, unheard: its tails and the effects' state run into the first.
-        render(sections_.size() - 1);
-        finish(sections_.size() - 1, nullptr);
     }
 
     std::size_t frames() const { return sections_.size() * len_; }
@@ -163,6 +160,12 @@ class MusicStream final : public engine::ClipProducer {
     std::size_t produce(std::span<std::int16_t> out) override {
         const dsp::FlushDenormals ftz;
         if (next_ >= sections_.size()) return 0;
+        if (next_ == 0 && !warmedUp_) {
+            // The last section once, unheard: its tails and the effects' state run into the first.
+            render(sections_.size() - 1);
+            finish(sections_.size() - 1, nullptr);
+            warmedUp_ = true;
+        }
         const std::size_t i = next_++;
         render(i);
         return finish(i, &out);
@@ -364,6 +367,7 @@ class MusicStream final : public engine::ClipProducer {
     std::size_t start_ = 0;
     std::size_t next_ = 0;
     float pre_ = 1.0f;
+    bool warmedUp_ = false;
 };
 
 }  // namespace
