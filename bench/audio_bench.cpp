@@ -76,18 +76,64 @@ void BM_GenerateEffects(benchmark::State& state) {
 }
 BENCHMARK(BM_GenerateEffects)->Unit(benchmark::kMillisecond);
 
-// One piece of music (0: the menu's, 1..7: the race tracks), made when a scene first plays it.
+// What a scene waits for when it first plays a piece of music (0: the menu's, 1..7: the race
+// tracks): the piece is planned and its drum kit made; the sound is made on the clip's own thread.
 void BM_GenerateMusic(benchmark::State& state) {
     const int piece = static_cast<int>(state.range(0));
-    runTimed(state, [piece] { benchmark::DoNotOptimize(makeMusic(piece)); });
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        auto clip = makeMusic(piece);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.PauseTiming();
+        clip.reset();  // untimed: waits for the part its thread is making
+        state.ResumeTiming();
+    }
+    state.counters["budget_fraction"] = seconds / static_cast<double>(state.iterations()) / FRAME_BUDGET;
 }
 BENCHMARK(BM_GenerateMusic)->DenseRange(0, MUSIC_COUNT - 1)->Unit(benchmark::kMillisecond);
 
-// All clips at once: the effects and the eight pieces.
+// A whole piece, start to loop (over three minutes of music): the work of the clip's thread.
+void BM_GenerateWholeMusic(benchmark::State& state) {
+    const int piece = static_cast<int>(state.range(0));
+    runTimed(state, [piece] { benchmark::DoNotOptimize(makeMusic(piece)->samples().data()); });
+}
+BENCHMARK(BM_GenerateWholeMusic)
+    ->DenseRange(0, MUSIC_COUNT - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+// The first play of a piece as a race start or the menu has it, heard through the loopback
+// device: from asking for the clip until its first frame is rendered (the device waits for the
+// first second of music to be made). Before pieces were made in parts, this was the whole piece.
+void BM_MusicFirstFrame(benchmark::State& state) {
+    const int piece = static_cast<int>(state.range(0));
+    engine::HeadlessPlatform platform;
+    engine::Engine eng(platform);
+    engine::AudioSystem audio;
+    eng.addSystem(&audio);
+    audio.openLoopback({}, engine::AudioSystem::LoopbackOptions{});
+    auto* src = eng.activeScene().createObject("music")->addComponent<engine::AudioSource>();
+    src->setLoop(true);
+    runTimed(state, [&] {
+        auto clip = makeMusic(piece);
+        src->setClip(clip.get());
+        src->play();
+        eng.frame(1.0 / 60.0);
+        src->stop();
+        src->setClip(nullptr);
+        eng.frame(1.0 / 60.0);
+    });
+    audio.close();
+}
+BENCHMARK(BM_MusicFirstFrame)->DenseRange(0, MUSIC_COUNT - 1)->Unit(benchmark::kMillisecond);
+
+// All clips at once: the effects and the eight pieces, whole.
 void BM_GenerateEverything(benchmark::State& state) {
     runTimed(state, [] {
         makeEffects();
-        for (int piece = 0; piece < MUSIC_COUNT; ++piece) benchmark::DoNotOptimize(makeMusic(piece));
+        for (int piece = 0; piece < MUSIC_COUNT; ++piece)
+            benchmark::DoNotOptimize(makeMusic(piece)->samples().data());
     });
 }
 BENCHMARK(BM_GenerateEverything)->Unit(benchmark::kMillisecond)->Iterations(3);

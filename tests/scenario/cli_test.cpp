@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "RaceFixture.h"
+#include "engine/audio/Wav.h"
 #include "engine/core/Time.h"
 #include "engine/platform/FolderLock.h"
 #include "engine/prefs/PrefStore.h"
@@ -23,6 +24,7 @@
 #include "game/save/SecureSaveGameManager.h"
 #include "game/save/qnStorage.h"
 #include "game/sound/SoundManager.h"
+#include "support/AudioMeasure.h"
 
 namespace {
 
@@ -80,6 +82,32 @@ TEST(Cli, SameSeedAndScriptGiveTheSameBytes) {
     EXPECT_EQ(a.out, b.out);
     EXPECT_NE(a.out.find("\"scene\":\"lvl_son4\""), std::string::npos) << a.out;
     EXPECT_NE(a.out.find("\"gameState\":\"RUNNING\""), std::string::npos);
+}
+
+// What the player would hear, written by --audio-out: the same seed and script give the same file,
+// byte for byte, though the music is made on a thread of its own while the race runs far faster
+// than real time (the engine's streamed-clip tests make a clip slowly on purpose).
+TEST(Cli, TheSameRaceWritesTheSameSoundByteForByte) {
+    TempDir d;
+    const char* script = "wait 30\ndump\n";
+    auto run = [&](const char* name) {
+        const auto wav = d.path / name;
+        const RunResult r = runNearmiss(
+            "--seed 11 --level SUBURB --car 3 --autopilot --audio-out '" + wav.string() + "'", script);
+        EXPECT_EQ(r.code, 0) << r.out;
+        std::ifstream in(wav, std::ios::binary);
+        return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const auto a = run("a.wav");
+    const auto b = run("b.wav");
+    ASSERT_GT(a.size(), 48000u * 2 * 2 * 29);  // 30 s of 16-bit stereo at 48 kHz
+    EXPECT_TRUE(a == b) << "two runs of the same race sound different";
+    engine::WavData wav;
+    ASSERT_TRUE(engine::readWav(d.path / "a.wav", wav));
+    // Every second of the race is heard.
+    const auto heard = nmtest::channelOf(wav.samples, wav.channels);
+    for (double t = 1; t + 1 <= 30; t += 1)
+        EXPECT_GT(nmtest::rmsOf(nmtest::slice(heard, t, t + 1, wav.sampleRate)), 0.005f) << "at " << t;
 }
 
 TEST(Cli, BadInputStopsWithTheLineAndExitCodeTwo) {

@@ -1,7 +1,7 @@
 #pragma once
 // The music generator's vocabulary: what a piece is made of (tempo, key, chords, the style of each
-// part, the form), as data. MusicSongs.cpp holds the eight pieces; MusicSynth.cpp plays them into
-// stereo loops.
+// part, the form), as data. MusicSongs.cpp holds the eight pieces; MusicPlan.cpp draws a long,
+// varied piece from each, and MusicSynth.cpp plays it into a stereo clip that loops after minutes.
 
 #include <array>
 #include <cstdint>
@@ -48,7 +48,7 @@ struct Song {
     float reverb;       // send level 0..1
     float delay;        // send level 0..1 (lead and arpeggio)
     // Sections of four bars: I intro, A groove, B groove with the melody, C the melody's answer,
-    // R a break without drums.
+    // R a break without drums. The piece plays the intro once, then the rest again and again.
     std::string_view form;
 };
 

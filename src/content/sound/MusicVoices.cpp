@@ -3,7 +3,9 @@
 #include "content/sound/MusicVoices.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
 
 namespace content::sound::music {
 
@@ -45,7 +47,7 @@ Buffer metallic(Rng& rng, float seconds, float decay, float hpHz) {
 
 // A held chord: detuned saws per note, summed, then one filter per side (the notes of a chord
 // start and end together, so they share the envelope and the filter's swell).
-void padChord(Stereo& o, long long s0, float dur, const std::vector<int>& notes, float vel, const Song& s) {
+void padChord(Stereo& o, long long s0, float dur, std::span<const int> notes, float vel, const Song& s) {
     dsp::Adsr env;
     dsp::Svf fl, fr;
     float detunes[5] = {0, 0, 0, 0, 0};
@@ -78,13 +80,21 @@ void padChord(Stereo& o, long long s0, float dur, const std::vector<int>& notes,
         float inc, gl, gr, detune;
         float hz;
     };
-    std::vector<Osc> osc;
-    for (std::size_t n = 0; n < notes.size(); ++n)
+    // At most four notes of five voices: a fixed array, as pads are made on the music's own thread,
+    // which allocates nothing while it plays along.
+    std::array<Osc, 4 * 5> oscs{};
+    std::size_t count = 0;
+    for (std::size_t n = 0; n < std::min<std::size_t>(notes.size(), 4); ++n)
         for (int k = 0; k < voices; ++k)
-            osc.push_back({0.13 * static_cast<double>(n * 5 + static_cast<std::size_t>(k)) -
-                               std::floor(0.13 * static_cast<double>(n * 5 + static_cast<std::size_t>(k))),
-                           0.0f, 0.5f - 0.5f * pans[k], 0.5f + 0.5f * pans[k], detunes[k],
-                           dsp::midiHz(static_cast<float>(notes[n]))});
+            oscs[count++] =
+                Osc{0.13 * static_cast<double>(n * 5 + static_cast<std::size_t>(k)) -
+                        std::floor(0.13 * static_cast<double>(n * 5 + static_cast<std::size_t>(k))),
+                    0.0f,
+                    0.5f - 0.5f * pans[k],
+                    0.5f + 0.5f * pans[k],
+                    detunes[k],
+                    dsp::midiHz(static_cast<float>(notes[n]))};
+    const std::span<Osc> osc(oscs.data(), count);
     const auto len = static_cast<long long>((dur + env.release) * R);
     for (long long i = 0; i < len; ++i) {
         const float t = static_cast<float>(i) / R;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "content/sound/Dsp.h"
@@ -43,7 +44,7 @@ struct Pan {
 };
 
 // Voices add themselves into a block from sample s0, for dur seconds plus their release.
-void padChord(Stereo& o, long long s0, float dur, const std::vector<int>& notes, float vel, const Song& s);
+void padChord(Stereo& o, long long s0, float dur, std::span<const int> notes, float vel, const Song& s);
 void keysNote(Stereo& o, long long s0, float dur, int note, float vel);
 void bassNote(Stereo& o, long long s0, float dur, int note, float vel, bool accent, float slideFrom,
               const Song& s);

@@ -9,7 +9,8 @@
 //   sounds/crash0..2, sounds/hit0..2, sounds/skid0..2, sounds/pass0..3,
 //   sounds/backfire0..2, sounds/blowoff0..2, sounds/thunder0..2         one-shots
 //   sounds/rain, sounds/siren (loops), sounds/gui_purchase, sounds/gui_fuuyt, sounds/gui_coin (loop)
-//   music/menu1, music/1..7 stereo music loops, made on first use (about 50 ms each)
+//   music/menu1, music/1..7 stereo music over three minutes before it loops, made on first use,
+//                           part by part on a thread of its own while it plays
 
 #include <string>
 #include <string_view>

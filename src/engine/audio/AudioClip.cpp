@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <exception>
 #include <map>
 
+#include <spdlog/spdlog.h>
+
+#include "engine/audio/AudioSource.h"  // which clips the sources play
 #include "engine/audio/AudioSystem.h"  // a clip's device buffer is released with it
 #include "engine/core/Engine.h"        // FatalError
 
@@ -33,15 +37,72 @@ AudioClip::AudioClip(std::string name, std::vector<std::int16_t> interleaved, in
     if (sampleRate_ <= 0) sampleRate_ = 44100;
     samples_.resize(samples_.size() - samples_.size() % static_cast<std::size_t>(channels_));
     frames_ = samples_.size() / static_cast<std::size_t>(channels_);
+    ready_.store(frames_, std::memory_order_release);
+}
+
+AudioClip::AudioClip(std::string name, int channels, int sampleRate, std::size_t frames)
+    : name_(std::move(name)),
+      samples_(frames * static_cast<std::size_t>(channels == 2 ? 2 : 1)),
+      channels_(channels == 2 ? 2 : 1),
+      sampleRate_(sampleRate > 0 ? sampleRate : 44100),
+      frames_(frames),
+      streamed_(true) {}
+
+std::shared_ptr<AudioClip> AudioClip::streamed(std::string name, int channels, int sampleRate,
+                                               std::size_t frames, std::unique_ptr<ClipProducer> producer) {
+    assert((channels == 1 || channels == 2) && "clips are mono or stereo");
+    std::shared_ptr<AudioClip> clip(new AudioClip(std::move(name), channels, sampleRate, frames));
+    if (!producer || frames == 0) {
+        clip->ready_.store(frames, std::memory_order_release);
+        return clip;
+    }
+    clip->producer_ =
+        std::thread([c = clip.get(), p = std::move(producer)]() mutable { c->runProducer(std::move(p)); });
+    return clip;
+}
+
+void AudioClip::runProducer(std::unique_ptr<ClipProducer> producer) {
+    const auto ch = static_cast<std::size_t>(channels_);
+    std::size_t done = 0;
+    try {
+        while (done < frames_ && !stop_.load(std::memory_order_relaxed)) {
+            const std::size_t n = producer->produce(std::span<std::int16_t>(samples_).subspan(done * ch));
+            if (n == 0) break;
+            done = std::min(frames_, done + n);
+            ready_.store(done, std::memory_order_release);
+            ready_.notify_all();
+        }
+    } catch (const std::exception& e) {
+        spdlog::error("audio: making clip '{}' failed at {:.1f} s ({}); the rest is silent", name_,
+                      static_cast<double>(done) / sampleRate_, e.what());
+    }
+    if (done < frames_ && !stop_.load(std::memory_order_relaxed))
+        spdlog::error("audio: clip '{}' ended early at {:.1f} s; the rest is silent", name_,
+                      static_cast<double>(done) / sampleRate_);
+    producer.reset();  // its working buffers go as soon as the clip is whole
+    // Whatever was not written stays silent (the storage starts zeroed): waiters never hang.
+    ready_.store(frames_, std::memory_order_release);
+    ready_.notify_all();
+}
+
+void AudioClip::waitFor(std::size_t frames) const {
+    frames = std::min(frames, frames_);
+    for (std::size_t r = ready_.load(std::memory_order_acquire); r < frames;
+         r = ready_.load(std::memory_order_acquire))
+        ready_.wait(r, std::memory_order_acquire);
 }
 
 AudioClip::~AudioClip() {
+    if (producer_.joinable()) {
+        stop_.store(true, std::memory_order_relaxed);
+        producer_.join();
+    }
     if (AudioSystem* sys = AudioSystem::instance()) sys->forgetClip(this);
 }
 
 float AudioClip::peak() const {
     int m = 0;
-    for (std::int16_t s : samples_) m = std::max(m, std::abs(static_cast<int>(s)));
+    for (std::int16_t s : samples()) m = std::max(m, std::abs(static_cast<int>(s)));
     return static_cast<float>(m) / 32768.0f;
 }
 
@@ -96,6 +157,7 @@ std::shared_ptr<AudioClip> AudioClips::get(std::string_view path) {
     if (it == registry().end()) throw FatalError("unknown audio clip '" + std::string(path) + "'");
     Entry& e = it->second;
     if (!e.clip && e.generator) {
+        releaseUnused();
         e.clip = e.generator();
         if (!e.clip) throw FatalError("audio clip '" + std::string(path) + "' generated nothing");
     }
@@ -107,6 +169,20 @@ std::vector<std::string> AudioClips::paths() {
     out.reserve(registry().size());
     for (const auto& [k, v] : registry()) out.push_back(k);
     return out;
+}
+
+int AudioClips::releaseUnused(const AudioClip* keep) {
+    int freed = 0;
+    for (auto& [path, e] : registry()) {
+        if (!e.generator || !e.clip || e.clip.get() == keep || e.clip.use_count() > 1) continue;
+        bool playedBySource = false;
+        for (const AudioSource* src : AudioSource::all())
+            playedBySource = playedBySource || src->uses(e.clip.get());
+        if (playedBySource) continue;
+        e.clip.reset();
+        ++freed;
+    }
+    return freed;
 }
 
 void AudioClips::clear() {

@@ -170,6 +170,12 @@ bool AudioSource::isPlaying() const {
     return false;
 }
 
+bool AudioSource::uses(const AudioClip* clip) const {
+    for (const Voice& v : voices_)
+        if (v.clip == clip || v.alClip == clip) return true;
+    return false;
+}
+
 int AudioSource::oneShotsPlaying() const {
     int n = 0;
     for (int i = 1; i <= MAX_ONE_SHOTS; ++i)

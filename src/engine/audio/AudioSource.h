@@ -68,6 +68,8 @@ class AudioSource : public Component {
     int oneShotsPlaying() const;
     // The clip of the latest one-shot (for dumps and tests), or nullptr.
     const AudioClip* lastOneShot() const { return lastOneShot_; }
+    // Whether the clip is this source's clip or one of its voices' (playing or not).
+    bool uses(const AudioClip* clip) const;
 
     void onEnable() override;
     void onDisable() override;
@@ -87,6 +89,8 @@ class AudioSource : public Component {
     friend class AudioSourceRef;
 
     enum class VoiceState : std::uint8_t { Stopped, Playing };
+    // A streamed clip reaches the device through this many buffers queued in turn on the voice.
+    static constexpr int STREAM_BUFFERS = 4;
 
     struct Voice {
         const AudioClip* clip = nullptr;
@@ -101,6 +105,12 @@ class AudioSource : public Component {
         int alState = 0;  // 0 stopped, 1 playing, 2 paused
         float alGain = -1, alPitch = -1;
         int alLoop = -1;
+        // Streaming a streamed clip: the voice's buffers, those not queued now, and the clip frame
+        // queued next.
+        std::array<unsigned, STREAM_BUFFERS> alStream{};
+        std::array<unsigned, STREAM_BUFFERS> alStreamFree{};
+        int alStreamFreeCount = 0;
+        std::size_t alStreamNext = 0;
     };
 
     bool canPlay() const;

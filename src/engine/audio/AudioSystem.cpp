@@ -20,6 +20,9 @@ namespace engine {
 namespace {
 
 constexpr int kRenderChunk = 2048;  // frames per alcRenderSamplesSOFT call
+// A streamed clip goes to the device in buffers of this many sample frames, STREAM_BUFFERS of them
+// queued: about a second of music at 32 kHz, so a slow frame in the window does not starve it.
+constexpr std::size_t kStreamChunk = 8192;
 
 int mirrorState(bool playing, bool paused) {
     return playing ? (paused ? 2 : 1) : 0;
@@ -122,10 +125,73 @@ struct AudioSystem::Impl {
         alSourceStop(s);
         alSourcei(s, AL_BUFFER, 0);
         alDeleteSources(1, &s);
+        if (v.alStream[0]) alDeleteBuffers(AudioSource::STREAM_BUFFERS, v.alStream.data());
+        v.alStream.fill(0);
+        v.alStreamFreeCount = 0;
         v.alSource = 0;
         v.alClip = nullptr;
         v.alStartSerial = 0;
         v.alState = 0;
+    }
+
+    // Takes every buffer off a stopped voice: its stream buffers are all free again.
+    static void detachBuffers(AudioSource::Voice& v) {
+        alSourcei(v.alSource, AL_BUFFER, 0);
+        v.alStreamFree = v.alStream;
+        v.alStreamFreeCount = v.alStream[0] ? AudioSource::STREAM_BUFFERS : 0;
+    }
+
+    bool ensureStream(AudioSource::Voice& v) {
+        if (v.alStream[0]) return true;
+        alGetError();
+        alGenBuffers(AudioSource::STREAM_BUFFERS, v.alStream.data());
+        if (alGetError() != AL_NO_ERROR || !v.alStream[0]) {
+            spdlog::warn("audio: no buffers for streaming '{}'; it stays unheard", v.clip->name());
+            v.alStream.fill(0);
+            return false;
+        }
+        v.alStreamFree = v.alStream;
+        v.alStreamFreeCount = AudioSource::STREAM_BUFFERS;
+        return true;
+    }
+
+    // Fills the voice's free stream buffers from the clip, from alStreamNext on, round the loop when
+    // it loops. Samples not made yet are waited for: the device hears what the clip will hold.
+    static void queueStream(AudioSource::Voice& v, bool loop) {
+        const AudioClip& c = *v.clip;
+        const std::size_t frames = c.frames();
+        const auto ch = static_cast<std::size_t>(c.channels());
+        const ALenum format = c.channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+        while (v.alStreamFreeCount > 0) {
+            if (v.alStreamNext >= frames) {
+                if (!loop) return;
+                v.alStreamNext = 0;
+            }
+            const std::size_t n = std::min(kStreamChunk, frames - v.alStreamNext);
+            c.waitFor(v.alStreamNext + n);
+            ALuint b = v.alStreamFree[static_cast<std::size_t>(--v.alStreamFreeCount)];
+            alBufferData(b, format, c.data() + v.alStreamNext * ch,
+                         static_cast<ALsizei>(n * ch * sizeof(std::int16_t)), c.sampleRate());
+            alSourceQueueBuffers(v.alSource, 1, &b);
+            v.alStreamNext += n;
+        }
+    }
+
+    // A playing streamed voice: the buffers it has played are filled again and queued behind.
+    static void refillStream(AudioSource::Voice& v, bool loop) {
+        ALint processed = 0;
+        alGetSourcei(v.alSource, AL_BUFFERS_PROCESSED, &processed);
+        for (; processed > 0; --processed) {
+            ALuint b = 0;
+            alSourceUnqueueBuffers(v.alSource, 1, &b);
+            v.alStreamFree[static_cast<std::size_t>(v.alStreamFreeCount++)] = b;
+        }
+        queueStream(v, loop);
+        // Starved (a long stall of the window's frames): it goes on with what is queued now.
+        ALint state = 0;
+        alGetSourcei(v.alSource, AL_SOURCE_STATE, &state);
+        if (state == AL_STOPPED && v.alStreamFreeCount < AudioSource::STREAM_BUFFERS)
+            alSourcePlay(v.alSource);
     }
 
     // Makes the device voice do what the logical voice does.
@@ -151,7 +217,9 @@ struct AudioSystem::Impl {
             alSourcef(s, AL_PITCH, pitch);
             v.alPitch = pitch;
         }
-        const int loop = isClipVoice && src.loop() ? 1 : 0;
+        const bool streamed = v.clip->isStreamed();
+        const bool loops = isClipVoice && src.loop();
+        const int loop = loops && !streamed ? 1 : 0;  // a stream loops by what is queued
         if (loop != v.alLoop) {
             alSourcei(s, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
             v.alLoop = loop;
@@ -166,20 +234,33 @@ struct AudioSystem::Impl {
                 return;
             }
             alSourceStop(s);
-            if (v.alClip != v.clip) {
-                alSourcei(s, AL_BUFFER, static_cast<ALint>(bufferFor(v.clip)));
-                v.alClip = v.clip;
-            }
             const auto frames = static_cast<long long>(v.clip->frames());
             const long long offset =
                 std::clamp<long long>(std::llround(v.position * v.clip->sampleRate()), 0, frames - 1);
-            alSourcei(s, AL_SAMPLE_OFFSET, static_cast<ALint>(offset));
+            if (streamed) {
+                if (!ensureStream(v)) return;
+                detachBuffers(v);
+                v.alClip = v.clip;
+                v.alStreamNext = static_cast<std::size_t>(offset);
+                queueStream(v, loops);
+            } else {
+                if (v.alClip && v.alClip->isStreamed()) {
+                    detachBuffers(v);
+                    v.alClip = nullptr;
+                }
+                if (v.alClip != v.clip) {
+                    alSourcei(s, AL_BUFFER, static_cast<ALint>(bufferFor(v.clip)));
+                    v.alClip = v.clip;
+                }
+                alSourcei(s, AL_SAMPLE_OFFSET, static_cast<ALint>(offset));
+            }
             alSourcePlay(s);
             v.alStartSerial = v.startSerial;
             v.alState = 1;
             return;
         }
         const int want = mirrorState(true, held);
+        if (streamed && want == 1 && v.alState == 1) refillStream(v, loops);
         if (want == v.alState) return;
         if (want == 2)
             alSourcePause(s);
@@ -404,17 +485,19 @@ void AudioSystem::releaseSource(AudioSource& source) {
 
 void AudioSystem::forgetClip(const AudioClip* clip) {
     Impl& m = *impl_;
-    auto it = m.buffers.find(clip);
-    if (it == m.buffers.end()) return;
+    if (!m.open()) return;
+    // Voices that hold it (its buffer, or its samples queued as a stream) let go of it first.
     for (AudioSource* src : AudioSource::all())
         for (auto& v : src->voices_)
             if (v.alSource && v.alClip == clip) {
                 alSourceStop(v.alSource);
-                alSourcei(v.alSource, AL_BUFFER, 0);
+                Impl::detachBuffers(v);
                 v.alClip = nullptr;
                 v.alState = 0;
                 v.alStartSerial = 0;
             }
+    auto it = m.buffers.find(clip);
+    if (it == m.buffers.end()) return;
     if (it->second) alDeleteBuffers(1, &it->second);
     m.buffers.erase(it);
 }

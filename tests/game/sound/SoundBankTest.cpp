@@ -28,6 +28,7 @@ bool isLoop(const std::string& path) {
 }
 
 std::vector<float> channel(const AudioClip& c, int ch) {
+    c.waitFor(c.frames());  // music is still being made when it is handed out
     std::vector<float> out(c.frames());
     for (std::size_t i = 0; i < out.size(); ++i) out[i] = c.sample(i, ch);
     return out;
@@ -159,8 +160,8 @@ TEST_F(SoundBankTest, TheMusicIsEightDistinctStereoPiecesWithABeat) {
         SCOPED_TRACE(p);
         const auto clip = AudioClips::get(p);
         EXPECT_EQ(clip->channels(), 2);
-        EXPECT_GT(clip->length(), 35.0);
-        EXPECT_LT(clip->length(), 90.0);
+        EXPECT_GT(clip->length(), 180.0);  // over three minutes before it loops
+        EXPECT_LT(clip->length(), 240.0);
         lengths.insert(clip->frames());
         const auto l = channel(*clip, 0), r = channel(*clip, 1);
         // Stereo, not two copies of one channel.
@@ -173,27 +174,32 @@ TEST_F(SoundBankTest, TheMusicIsEightDistinctStereoPiecesWithABeat) {
         // Never silent for long.
         for (double t = 0; t + 2 < clip->length(); t += 2)
             EXPECT_GT(nmtest::rmsOf(nmtest::slice(l, t, t + 2, clip->sampleRate())), 0.003f) << "at " << t;
-        // A beat: the loudness envelope repeats at the length of a beat (a quarter note).
+        // A beat: the loudness envelope repeats at the length of a beat or two (funk's syncopated
+        // bar repeats by the half bar). The envelope is taken less its mean over the surrounding
+        // second, so that a quiet intro against a loud groove does not pass for a beat.
         std::vector<float> env;
         const auto hop = static_cast<std::size_t>(clip->sampleRate() / 100);  // 10 ms
         for (std::size_t i = 0; i + hop < l.size(); i += hop)
             env.push_back(nmtest::rmsOf(std::span<const float>(l).subspan(i, hop)));
-        float mean = 0;
-        for (float e : env) mean += e;
-        mean /= static_cast<float>(env.size());
-        for (float& e : env) e -= mean;
+        std::vector<double> run(env.size() + 1, 0.0);
+        for (std::size_t i = 0; i < env.size(); ++i) run[i + 1] = run[i] + env[i];
+        std::vector<float> beat(env.size());
+        for (std::size_t i = 0; i < env.size(); ++i) {
+            const std::size_t lo = i < 50 ? 0 : i - 50, hi = std::min(env.size(), i + 51);
+            beat[i] = env[i] - static_cast<float>((run[hi] - run[lo]) / static_cast<double>(hi - lo));
+        }
         auto corr = [&](std::size_t lag) {
             double s = 0, n0 = 0;
-            for (std::size_t i = 0; i + lag < env.size(); ++i) {
-                s += static_cast<double>(env[i]) * env[i + lag];
-                n0 += static_cast<double>(env[i]) * env[i];
+            for (std::size_t i = 0; i + lag < beat.size(); ++i) {
+                s += static_cast<double>(beat[i]) * beat[i + lag];
+                n0 += static_cast<double>(beat[i]) * beat[i];
             }
             return s / n0;
         };
         double best = 0;
-        for (std::size_t lag = 25; lag <= 70; ++lag)
-            best = std::max(best, corr(lag));  // 86 to 240 beats a minute
-        EXPECT_GT(best, 0.3) << "no steady beat";
+        for (std::size_t lag = 25; lag <= 140; ++lag)
+            best = std::max(best, corr(lag));  // a beat or two at 86 to 240 beats a minute
+        EXPECT_GT(best, 0.2) << "no steady beat";  // pads alone stay near 0
     }
     EXPECT_EQ(lengths.size(), 8u);  // each piece its own tempo and form
 }
