@@ -28,6 +28,7 @@
 #include "game/race/GameStateManager.h"
 #include "game/race/Globals.h"
 #include "game/race/HUDManager.h"
+#include "game/race/RaceResults.h"
 #include "game/save/SaveGameManager.h"
 #include "game/save/SecureSaveGameManager.h"
 #include "game/sound/SoundManager.h"
@@ -173,6 +174,12 @@ std::string Game::dumpJson() const {
                         {"finalizedScore", hud->finalizedScore},
                         {"closeDialogCallback", game::HUDManager::closeDialogCallback},
                         {"panels", panels}};
+            // Once the run has ended: what the game-over screen shows, its numbers as they are.
+            if (const game::RaceResults& r = hud->results; r.ended)
+                j["results"] = {
+                    {"score", r.score},           {"coins", r.coins},     {"distanceKm", r.distanceKm},
+                    {"topSpeed", r.topSpeed},     {"seconds", r.seconds}, {"nearMisses", r.nearMisses},
+                    {"bestStreak", r.bestStreak}, {"best", r.best},       {"newBest", r.newBest}};
         }
     }
     if (engine::GameObject* mo = eng.find("MManager")) {

@@ -1,5 +1,6 @@
 #include "content/hud/RaceHud.h"
 
+#include "content/hud/ResultsPanelBuilder.h"
 #include "content/ui/WidgetBuilder.h"
 
 #include <string>
@@ -218,19 +219,26 @@ GameObject* buildRaceHud(engine::Scene& scene) {
     GameObject* over = b.panel("Panel_GameOver", root, {0, -900});
     b.sprite("Sprite_GameOver_Back", over, {0, 0}, {900, 640}, 90, "dialog");
     b.label("Label_GameOver", over, {0, 260}, 91, "label_game_over", 52);
-    b.label("Label_Final_Score_Caption", over, {-150, 170}, 91, "label_final_score", 28);
-    b.label("Label_FINAL_SCORE", over, {150, 170}, 91, "", 44);
-    b.label("Label_Coins_Earned_Caption", over, {-150, 110}, 91, "label_coins_earned", 28);
-    b.label("Label_value_coins_earned", over, {150, 110}, 91, "", 44);
-    b.hudButton("Button_Restart_GameOver", over, {-150, -220}, 92, "restartPressed", "label_restart");
-    b.hudButton("Button_MainMenu_GameOver", over, {150, -220}, 92, "mainMenuPressed", "label_main_menu");
-    b.hudButton("Button_Leaderboards", over, {-330, -220}, 92, "ggsLeaderboardsPressed", "", {90, 90});
-    b.hudButton("Button_Achievements", over, {330, -220}, 92, "ggsAchievementsPressed", "", {90, 90});
+    // Score and coins head the results column on the left; the chart of the last runs is on the right.
+    using content::RESULTS_CAPTION_X, content::RESULTS_ROW_TOP, content::RESULTS_VALUE_X;
+    b.makeLabel("Label_Final_Score_Caption", over, {RESULTS_CAPTION_X, RESULTS_ROW_TOP}, 91,
+                "label_final_score", 26, WHITE, 240 / 26.0f);
+    b.makeLabel("Label_FINAL_SCORE", over, {RESULTS_VALUE_X, RESULTS_ROW_TOP}, 91, "", 36, WHITE,
+                170 / 36.0f);
+    b.makeLabel("Label_Coins_Earned_Caption", over, {RESULTS_CAPTION_X, RESULTS_ROW_TOP - 40}, 91,
+                "label_coins_earned", 22, WHITE, 240 / 22.0f);
+    b.makeLabel("Label_value_coins_earned", over, {RESULTS_VALUE_X, RESULTS_ROW_TOP - 40}, 91, "", 30, WHITE,
+                170 / 30.0f);
+    buildResultsPanel(b, over, 91);
+    b.hudButton("Button_Restart_GameOver", over, {-150, -245}, 92, "restartPressed", "label_restart");
+    b.hudButton("Button_MainMenu_GameOver", over, {150, -245}, 92, "mainMenuPressed", "label_main_menu");
+    b.hudButton("Button_Leaderboards", over, {-330, -245}, 92, "ggsLeaderboardsPressed", "", {90, 90});
+    b.hudButton("Button_Achievements", over, {330, -245}, 92, "ggsAchievementsPressed", "", {90, 90});
     // The share button forwards to the HUD's share handler through its own component.
     GameObject* share = b.button("WatchAndShare_Button", over, {0, -300}, {260, 80}, 92, "button");
     share->addComponent<game::ShareButton>();
     b.label("WatchAndShare_Button_Label", share, {0, 0}, 93, "label_share", 28);
-    GameObject* vungle = b.panel("Panel_Vungle", over, {0, -40});
+    GameObject* vungle = b.panel("Panel_Vungle", over, {0, -150});
     GameObject* watch =
         b.hudButton("Vungle_Button_AfterGame", vungle, {-150, 0}, 93, "watchVideoPressed", "");
     b.label("Label_Vungle_Button", watch, {0, 0}, 94, "label_watch_video", 26);
