@@ -218,17 +218,19 @@ GameObject* buildRaceHud(engine::Scene& scene) {
     // --- game over (waits below the screen) ---
     GameObject* over = b.panel("Panel_GameOver", root, {0, -900});
     b.sprite("Sprite_GameOver_Back", over, {0, 0}, {900, 640}, 90, "dialog");
-    b.label("Label_GameOver", over, {0, 260}, 91, "label_game_over", 52);
+    // The title's box spans the dialog: the longest titles are wider than eight characters.
+    b.label("Label_GameOver", over, {0, 260}, 91, "label_game_over", 52)->size.x = 820;
     // Score and coins head the results column on the left; the chart of the last runs is on the right.
-    using content::RESULTS_CAPTION_X, content::RESULTS_ROW_TOP, content::RESULTS_VALUE_X;
+    using content::RESULTS_CAPTION_WIDTH, content::RESULTS_CAPTION_X, content::RESULTS_ROW_TOP,
+        content::RESULTS_VALUE_WIDTH, content::RESULTS_VALUE_X;
     b.makeLabel("Label_Final_Score_Caption", over, {RESULTS_CAPTION_X, RESULTS_ROW_TOP}, 91,
-                "label_final_score", 26, WHITE, 240 / 26.0f);
+                "label_final_score", 26, WHITE, RESULTS_CAPTION_WIDTH / 26);
     b.makeLabel("Label_FINAL_SCORE", over, {RESULTS_VALUE_X, RESULTS_ROW_TOP}, 91, "", 36, WHITE,
-                170 / 36.0f);
+                RESULTS_VALUE_WIDTH / 36);
     b.makeLabel("Label_Coins_Earned_Caption", over, {RESULTS_CAPTION_X, RESULTS_ROW_TOP - 40}, 91,
-                "label_coins_earned", 22, WHITE, 240 / 22.0f);
+                "label_coins_earned", 22, WHITE, RESULTS_CAPTION_WIDTH / 22);
     b.makeLabel("Label_value_coins_earned", over, {RESULTS_VALUE_X, RESULTS_ROW_TOP - 40}, 91, "", 30, WHITE,
-                170 / 30.0f);
+                RESULTS_VALUE_WIDTH / 30);
     buildResultsPanel(b, over, 91);
     b.hudButton("Button_Restart_GameOver", over, {-150, -245}, 92, "restartPressed", "label_restart");
     b.hudButton("Button_MainMenu_GameOver", over, {150, -245}, 92, "mainMenuPressed", "label_main_menu");

@@ -21,9 +21,8 @@ constexpr vec4 VALUE{1, 1, 1, 1};
 constexpr vec4 GOLD{1.0f, 0.78f, 0.0f, 1};
 constexpr float CAPTION_FONT = 22;
 constexpr float VALUE_FONT = 28;
-// Box widths in characters of their font: captions 240 units, values 170.
-constexpr float CAPTION_CHARS = 240 / CAPTION_FONT;
-constexpr float VALUE_CHARS = 170 / VALUE_FONT;
+constexpr float CAPTION_CHARS = RESULTS_CAPTION_WIDTH / CAPTION_FONT;
+constexpr float VALUE_CHARS = RESULTS_VALUE_WIDTH / VALUE_FONT;
 constexpr float ROW = 38;
 
 }  // namespace

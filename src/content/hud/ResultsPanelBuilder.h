@@ -14,7 +14,9 @@ class WidgetBuilder;
 
 // Rows of the left column, in UI units of the game-over panel: the first is the score's.
 constexpr float RESULTS_ROW_TOP = 190;
-constexpr float RESULTS_CAPTION_X = -290;
+constexpr float RESULTS_CAPTION_X = -300;
+constexpr float RESULTS_CAPTION_WIDTH = 260;
+constexpr float RESULTS_VALUE_WIDTH = 170;
 constexpr float RESULTS_VALUE_X = -80;
 
 void buildResultsPanel(WidgetBuilder& b, engine::GameObject* gameOver, int depth);
