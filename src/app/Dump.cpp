@@ -35,6 +35,7 @@
 #include "game/race/GameStateManager.h"
 #include "game/race/Globals.h"
 #include "game/race/HUDManager.h"
+#include "game/race/RaceResults.h"
 #include "game/save/SaveGameManager.h"
 #include "game/save/SecureSaveGameManager.h"
 #include "game/sound/SoundManager.h"
@@ -235,6 +236,12 @@ std::string Game::dumpJson() const {
             if (hud->menuFocus && hud->menuFocus->enabled())
                 j["hud"]["focused"] =
                     hud->menuFocus->focused() ? hud->menuFocus->focused()->name() : std::string();
+            // Once the run has ended: what the game-over screen shows, its numbers as they are.
+            if (const game::RaceResults& r = hud->results; r.ended)
+                j["results"] = {
+                    {"score", r.score},           {"coins", r.coins},     {"distanceKm", r.distanceKm},
+                    {"topSpeed", r.topSpeed},     {"seconds", r.seconds}, {"nearMisses", r.nearMisses},
+                    {"bestStreak", r.bestStreak}, {"best", r.best},       {"newBest", r.newBest}};
         }
     }
     if (engine::GameObject* mo = eng.find("MManager")) {

@@ -1,6 +1,7 @@
 #include "app/SaveCommand.h"
 
 #include <system_error>
+#include <vector>
 
 #include <fmt/format.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
@@ -14,6 +15,7 @@
 #include "engine/platform/FolderLock.h"  // never under a running game
 #include "engine/prefs/PrefStore.h"
 #include "game/race/Globals.h"
+#include "game/save/RaceRecords.h"
 #include "game/save/SaveGameManager.h"
 #include "game/save/SecureSaveGameManager.h"
 #include "game/save/qnStorage.h"
@@ -101,6 +103,20 @@ std::string savedDataJson() {
     j["playedOnceMainMenu"] = SGM::getPlayedOnceMainMenu();
     j["whatsNewShownOnce"] = SGM::getWhatsNewShownOnce();
     j["playedBefore16"] = SGM::playedBefore16();
+    json levels = json::object();
+    std::vector<int> scores;
+    for (game::Level level :
+         {game::Level::JAPAN, game::Level::SUBURB, game::Level::DESERT, game::Level::FOREST}) {
+        json best = json::array();
+        for (int car = 0; car < game::Globals::CAR_COUNT; ++car)
+            best.push_back(game::RaceRecords::getBestScore(level, car));
+        game::RaceRecords::getLastScores(level, scores);
+        levels[std::string(game::toString(level))] = {{"bestByCar", best}, {"lastScores", scores}};
+    }
+    j["records"] = {{"totalRaces", game::RaceRecords::getTotalRaces()},
+                    {"totalNearMisses", game::RaceRecords::getTotalNearMisses()},
+                    {"totalDistanceMetres", game::RaceRecords::getTotalDistanceMetres()},
+                    {"levels", levels}};
     return engine::jsonText(j);
 }
 

@@ -86,7 +86,8 @@ bool writeSmall(const fs::path& path, const Small& s) {
 struct Scene {
     const char* name;
     std::vector<std::string> args;
-    double seconds;  // of game time before the picture
+    double seconds;           // of game time before the picture
+    const char* before = "";  // script lines played first
 };
 
 void PrintTo(const Scene& s, std::ostream* os) {
@@ -100,7 +101,7 @@ TEST_P(ReferencePictures, TheLiveFrameMatchesItsReference) {
     {
         std::ofstream s(dir.path / "shot.script");
         // Frames are exactly 1/60 s under a script, whatever the renderer's speed.
-        s << "wait " << scene.seconds << "\nkey f9 down\nframes 2\nkey f9 up\nframes 3\n";
+        s << scene.before << "wait " << scene.seconds << "\nkey f9 down\nframes 2\nkey f9 up\nframes 3\n";
     }
     std::vector<std::string> args = scene.args;
     for (const char* a : {"--windowed", "--size", "1280x720", "--seed", "7", "--script", "shot.script"})
@@ -157,14 +158,22 @@ TEST_P(ReferencePictures, TheLiveFrameMatchesItsReference) {
 }
 
 // A night city in traffic with the fastest car, a snowy forest in traffic, a sunny suburb on an
-// empty road: the three lights, the weather, the traffic and two cockpits; and a near miss.
+// empty road: the three lights, the weather, the traffic and two cockpits; a near miss; and the
+// results of a run on the game-over screen.
 INSTANTIATE_TEST_SUITE_P(
     Scenes, ReferencePictures,
-    ::testing::Values(Scene{"japan_traffic_car6", {"--level", "JAPAN", "--car", "6", "--autopilot"}, 6.0},
-                      Scene{"forest_traffic_car3", {"--level", "FOREST", "--car", "3", "--autopilot"}, 6.0},
-                      Scene{"suburb_empty_car2", {"--level", "SUBURB", "--car", "2", "--no-traffic"}, 3.0},
-                      // The second of two near misses in a row: the callout with its count.
-                      Scene{"japan_near_miss_car6", {"--level", "JAPAN", "--car", "6", "--autopilot"}, 23.2}),
+    ::testing::Values(
+        Scene{"japan_traffic_car6", {"--level", "JAPAN", "--car", "6", "--autopilot"}, 6.0},
+        Scene{"forest_traffic_car3", {"--level", "FOREST", "--car", "3", "--autopilot"}, 6.0},
+        Scene{"suburb_empty_car2", {"--level", "SUBURB", "--car", "2", "--no-traffic"}, 3.0},
+        // The second of two near misses in a row: the callout with its count.
+        Scene{"japan_near_miss_car6", {"--level", "JAPAN", "--car", "6", "--autopilot"}, 23.2},
+        // Full gas and a drift to the right into the desert's traffic until the crash: the
+        // game-over screen with the run's results and its bar in the chart.
+        Scene{"desert_results_car4",
+              {"--level", "DESERT", "--car", "4", "--set", "ads.video=none"},
+              30.0,
+              "touch 1 1000 50\nwait 4\ncall HUDManager playWow 12.5\ntilt 0.05\nframes 50\ntilt 0\n"}),
     [](const ::testing::TestParamInfo<Scene>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <sys/wait.h>      // waitpid
 #include <unistd.h>        // fork, exec, pipe
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -20,6 +21,7 @@
 
 #include "RaceFixture.h"
 #include "engine/prefs/PrefStore.h"
+#include "game/save/RaceRecords.h"
 #include "game/save/SaveGameManager.h"
 #include "game/save/SaveHelper.h"
 #include "game/save/SecureSaveGameManager.h"
@@ -278,6 +280,14 @@ json wallet(const fs::path& data) {
              {"timesPlayed", SGM::getTimesPlayed()}, {"bestScore", SGM::getBestSprintScoreNormal()},
              {"car1", SSGM::getHasCar(1)},           {"suburb", SSGM::getHasLevel1()},
              {"forest", SSGM::getHasLevel3()}};
+        // The results screen's records, moved by a race's end with its pay.
+        std::vector<int> scores;
+        game::RaceRecords::getLastScores(game::Level::DESERT, scores);
+        w["records"] = {{"races", game::RaceRecords::getTotalRaces()},
+                        {"nearMisses", game::RaceRecords::getTotalNearMisses()},
+                        {"metres", game::RaceRecords::getTotalDistanceMetres()},
+                        {"bestDesertCar4", game::RaceRecords::getBestScore(game::Level::DESERT, 4)},
+                        {"lastDesert", scores}};
     });
     return w;
 }
@@ -388,8 +398,9 @@ TEST(NothingLost, AGaragePurchaseOrRewardIsWholeAfterAKillAtAnyWrite) {
     }
 }
 
-// The end of a race pays the coins and the total money, counts the play and keeps the best score:
-// all of it reaches the disk together.
+// The end of a race pays the coins and the total money, counts the play, keeps the best score and
+// adds the run to the records (best of the car on the level, the level's scores, the totals): all
+// of it reaches the disk together.
 TEST(NothingLost, ARacesPayIsWholeAfterAKillAtAnyWrite) {
     TempDir d;
     seed(d.path / "seed", [] { SGM::saveBestSprintScoreNormal(1.0f); });
@@ -413,6 +424,15 @@ TEST(NothingLost, ARacesPayIsWholeAfterAKillAtAnyWrite) {
     expected["totalMoney"] = before["totalMoney"].get<int>() + score;
     expected["timesPlayed"] = before["timesPlayed"].get<int>() + 1;
     expected["bestScore"] = static_cast<float>(score);
+    const json results = r.dumps[0]["results"];
+    ASSERT_EQ(results["score"], score);
+    json& records = expected["records"];
+    records["races"] = 1;
+    records["nearMisses"] = results["nearMisses"];
+    records["metres"] = std::llround(results["distanceKm"].get<double>() * 1000);
+    records["bestDesertCar4"] = score;
+    records["lastDesert"] = {score};
+    ASSERT_GT(records["metres"].get<long long>(), 0);
     ASSERT_EQ(after, expected);
 
     expectBeforeOrAfterAtEveryKill(d.path / "seed", d.path / "race.txt", race, before, after);

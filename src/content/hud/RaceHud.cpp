@@ -2,6 +2,7 @@
 
 #include "content/hud/RaceHudEffects.h"
 #include "content/ui/ServiceScreensBuilder.h"
+#include "content/hud/ResultsPanelBuilder.h"
 #include "content/ui/WidgetBuilder.h"
 
 #include <string>
@@ -246,20 +247,28 @@ GameObject* buildRaceHud(engine::Scene& scene) {
     // --- game over (waits below the screen) ---
     GameObject* over = b.panel("Panel_GameOver", root, {0, -900});
     b.sprite("Sprite_GameOver_Back", over, {0, 0}, {900, 640}, 90, "dialog");
+    // The title's box spans the dialog: the longest titles are wider than eight characters.
     boxed(b.label("Label_GameOver", over, {0, 260}, 91, "label_game_over", 52), {820, 66});
-    // Captions to the left of the middle, values to the right, a row of 60 each.
-    boxed(b.label("Label_Final_Score_Caption", over, {-165, 170}, 91, "label_final_score", 28), {310, 56});
-    boxed(b.label("Label_FINAL_SCORE", over, {150, 170}, 91, "", 44), {260, 56});
-    boxed(b.label("Label_Coins_Earned_Caption", over, {-165, 110}, 91, "label_coins_earned", 28), {310, 56});
-    boxed(b.label("Label_value_coins_earned", over, {150, 110}, 91, "", 44), {260, 56});
-    b.hudButton("Button_Restart_GameOver", over, {-150, -220}, 92, "restartPressed", "label_restart");
-    b.hudButton("Button_MainMenu_GameOver", over, {150, -220}, 92, "mainMenuPressed", "label_main_menu");
+    // Score and coins head the results column on the left; the chart of the last runs is on the right.
+    using content::RESULTS_CAPTION_WIDTH, content::RESULTS_CAPTION_X, content::RESULTS_ROW_TOP,
+        content::RESULTS_VALUE_WIDTH, content::RESULTS_VALUE_X;
+    b.makeLabel("Label_Final_Score_Caption", over, {RESULTS_CAPTION_X, RESULTS_ROW_TOP}, 91,
+                "label_final_score", 26, WHITE, RESULTS_CAPTION_WIDTH / 26);
+    b.makeLabel("Label_FINAL_SCORE", over, {RESULTS_VALUE_X, RESULTS_ROW_TOP}, 91, "", 36, WHITE,
+                RESULTS_VALUE_WIDTH / 36);
+    b.makeLabel("Label_Coins_Earned_Caption", over, {RESULTS_CAPTION_X, RESULTS_ROW_TOP - 40}, 91,
+                "label_coins_earned", 22, WHITE, RESULTS_CAPTION_WIDTH / 22);
+    b.makeLabel("Label_value_coins_earned", over, {RESULTS_VALUE_X, RESULTS_ROW_TOP - 40}, 91, "", 30, WHITE,
+                RESULTS_VALUE_WIDTH / 30);
+    buildResultsPanel(b, over, 91);
+    b.hudButton("Button_Restart_GameOver", over, {-150, -245}, 92, "restartPressed", "label_restart");
+    b.hudButton("Button_MainMenu_GameOver", over, {150, -245}, 92, "mainMenuPressed", "label_main_menu");
     // The game services' two keys: a podium and a cup.
     for (auto [name, handler, face] :
          {std::tuple{"Button_Leaderboards", "ggsLeaderboardsPressed", "leaderboard_key"},
           std::tuple{"Button_Achievements", "ggsAchievementsPressed", "trophy_key"}}) {
         GameObject* key = b.hudButton(
-            name, over, {std::string_view(name) == "Button_Leaderboards" ? -330.0f : 330.0f, -220}, 92,
+            name, over, {std::string_view(name) == "Button_Leaderboards" ? -330.0f : 330.0f, -245}, 92,
             handler, "", {90, 90});
         auto* look = key->getComponent<engine::UIImageButton>();
         look->normalSprite = face;
@@ -270,7 +279,7 @@ GameObject* buildRaceHud(engine::Scene& scene) {
     GameObject* share = b.button("WatchAndShare_Button", over, {0, -300}, {260, 80}, 92, "button");
     share->addComponent<game::ShareButton>();
     boxed(b.label("WatchAndShare_Button_Label", share, {0, 0}, 93, "label_share", 28), {260, 80});
-    GameObject* vungle = b.panel("Panel_Vungle", over, {0, -40});
+    GameObject* vungle = b.panel("Panel_Vungle", over, {0, -150});
     GameObject* watch =
         b.hudButton("Vungle_Button_AfterGame", vungle, {-150, 0}, 93, "watchVideoPressed", "");
     boxed(b.label("Label_Vungle_Button", watch, {0, 0}, 94, "label_watch_video", 26), {260, 80});

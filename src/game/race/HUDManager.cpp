@@ -188,6 +188,7 @@ void HUDManager::findWidgets() {
     panelButtons = findObject("Panel_Buttons", true);
     panelOptions = findObject("Panel_Options", true);
     panelGameOver = findObject("Panel_GameOver", true);
+    resultsPanel.find();
     panelHUD = findObject("PanelHUD", true);
     labelFinalScore = findWidget<engine::UILabel>("Label_FINAL_SCORE");
     labelCoinsEarned = findWidget<engine::UILabel>("Label_value_coins_earned");
@@ -298,6 +299,7 @@ void HUDManager::fixedUpdate() {
     }
     speed = carMover->getSpeed();
     if (GSM::gameState == GameState::RUNNING) {
+        if (GSM::carState != CarState::CRASHED) results.track(speed, engine::Time::deltaTime());
         checkEndOfRun();
         carPosX = carMover->getPosX();
     }

@@ -21,6 +21,8 @@
 #include "engine/routine/Routine.h"
 #include "engine/tween/Tween.h"  // TweenHandle of the pause screen's slide-in
 #include "game/race/Enums.h"
+#include "game/race/RaceResults.h"
+#include "game/race/ResultsPanel.h"
 
 namespace engine {
 class GameObject;
@@ -83,6 +85,9 @@ class HUDManager : public engine::Component {
     int finalizedScore = 0;
     bool dailyContinuedOnce = false;
     bool shouldRewardContinue = false;
+    // The run's results, added up while driving and final once the game-over screen has paid.
+    RaceResults results;
+    ResultsPanel resultsPanel;
 
     // --- partners, found by name when first enabled ---
     SoundManager* soundManager = nullptr;
@@ -243,6 +248,9 @@ class HUDManager : public engine::Component {
     virtual void setNewScore();
     // Saves finalizedScore as the best score when it beats the saved one.
     virtual void saveBestScore();
+    // Completes the run's results, records them (bests, last scores, totals: inside the pay's
+    // batch) and shows them on the game-over screen.
+    virtual void recordResults();
     virtual void afterDailyContinueAnim();
     virtual void dailyContinueAccepted();
     virtual void displayRewardDialog(int reward);

@@ -146,9 +146,9 @@ void HUDManager::dailyContinueAccepted() {
 }
 
 void HUDManager::playGameOverScreen() {
-    // The count, the coins, the total money and the best score reach the disk in one write: a
-    // kill leaves the run wholly paid or not at all. The best score is kept here rather than when
-    // the panel has arrived, so leaving the screen at once no longer loses it.
+    // The count, the coins, the total money, the best score and the run's records reach the disk
+    // in one write: a kill leaves the run wholly paid or not at all. The best score is kept here rather than
+    // when the panel has arrived, so leaving the screen at once no longer loses it.
     SaveHelper::Batch batch;
     SaveGameManager::incrementTimesPlayed();
     show(panelGameOver, true);
@@ -163,6 +163,7 @@ void HUDManager::playGameOverScreen() {
     SecureSaveGameManager::saveTotalCoins(Globals::totalCoins, true);
     SaveGameManager::increaseTotalMoney(finalizedScore);
     saveBestScore();
+    recordResults();
     soundManager->fadeOutAllSounds(0.35f);
     moveVertical(panelGameOver, 20.0f, 0.35f, 0.0f, true, "setNewScore");
     show(panelHUD, false);

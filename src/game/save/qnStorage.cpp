@@ -14,6 +14,7 @@ struct Units {
     StorageUnit statistics{"statistics", true};
     StorageUnit persistent{"persistent", true};
     StorageUnit temporary{"temporary", false};
+    StorageUnit records{"records", true};
 };
 
 std::optional<Units>& registry() {
@@ -40,6 +41,10 @@ StorageUnit& qnStorage::persistent() {
 }
 StorageUnit& qnStorage::temporary() {
     return units().temporary;
+}
+
+StorageUnit& qnStorage::records() {
+    return units().records;
 }
 
 void qnStorage::Reset() {

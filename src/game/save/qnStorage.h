@@ -1,7 +1,8 @@
 #pragma once
-// qnStorage: the registry of the four storage units. They are made together, in this order, the
-// first time any of them is used (so after the preference store has been opened), and each loads
-// itself from the store then. Saved game data uses only persistent().
+// qnStorage: the registry of the storage units. They are made together, in this order, the first
+// time any of them is used (so after the preference store has been opened), and each loads itself
+// from the store then. Saved game data uses persistent(); the results screen's records (bests,
+// last scores, lifetime totals) live in records() (RaceRecords.h).
 
 namespace game {
 
@@ -13,6 +14,7 @@ class qnStorage {
     static StorageUnit& statistics();  // "statistics", persistent
     static StorageUnit& persistent();  // "persistent", persistent
     static StorageUnit& temporary();   // "temporary", memory only
+    static StorageUnit& records();     // "records", persistent
 
     // Drops the four units; the next use makes them again from what the store holds then. For a
     // store reopened on other data, and for tests that play a restart. References to units taken

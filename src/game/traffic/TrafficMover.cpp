@@ -232,7 +232,7 @@ void TrafficMover::closePassTest() {
         if (hudManager)
             engine::Engine::get().sendMessage(hudManager, "playWow", engine::HandlerArg::ofFloat(myX));
         if (soundManager) soundManager->playTrafficPass();
-        ++CarCollisionDetector::nearMisses;
+        CarCollisionDetector::countNearMiss();
         wowScored = true;
     }
 }

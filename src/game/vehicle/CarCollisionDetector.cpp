@@ -42,6 +42,16 @@ void collectRenderers(engine::GameObject* obj, std::vector<engine::Renderer*>& o
 
 void CarCollisionDetector::awake() {
     nearMisses = 0;
+    bestStreak = 0;
+    streak_ = 0;
+}
+
+void CarCollisionDetector::countNearMiss() {
+    const double now = engine::Time::time();
+    ++nearMisses;
+    streak_ = streak_ > 0 && now - lastNearMissTime_ <= STREAK_WINDOW ? streak_ + 1 : 1;
+    lastNearMissTime_ = now;
+    if (streak_ > bestStreak) bestStreak = streak_;
 }
 
 void CarCollisionDetector::start() {

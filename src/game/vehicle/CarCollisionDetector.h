@@ -44,6 +44,12 @@ class CarCollisionDetector : public engine::Component {
 
     // Near misses reported in this race (the HUD scores them; dumps and tests read this).
     static inline int nearMisses = 0;
+    // The race's longest streak: near misses each within STREAK_WINDOW seconds of game time of
+    // the one before. A lone near miss is a streak of 1.
+    static inline int bestStreak = 0;
+    static constexpr double STREAK_WINDOW = 3.0;
+    // Counts one near miss of the race, and the streak it belongs to, at the current game time.
+    static void countNearMiss();
 
     CarMover* carMover = nullptr;
     engine::Transform* carTransform = nullptr;
@@ -80,6 +86,10 @@ class CarCollisionDetector : public engine::Component {
     static TrafficMover* vehicleOf(engine::Collider* volume);
 
     engine::GameObject* explosionObject_ = nullptr;
+
+  private:
+    static inline int streak_ = 0;
+    static inline double lastNearMissTime_ = 0;
 };
 
 }  // namespace game

@@ -259,3 +259,57 @@ TEST(LocalizationTable, TheAdScreensSayTheirTextsInsideTheirBoxesInEveryLanguage
     ads.answerConsentForm(false);
     ads.reset();
 }
+
+// The game-over screen's results: every caption, the badge, the chart's caption and the values
+// at their widest (a long run's distance, a top speed of three digits, an hour's time) fit their
+// boxes in every language.
+TEST(LocalizationTable, TheResultsOfTheGameOverScreenFitTheirBoxesInEveryLanguage) {
+    engine::FontLibrary fonts;
+    ASSERT_TRUE(fonts.available()) << "the game's fonts are installed by scripts/install-deps.sh";
+    engine::PrefStore::instance().deleteAll();
+    engine::HeadlessPlatform platform;
+    engine::Engine eng(platform);
+    eng.registerScene("hud", [](engine::Scene& s) { content::buildRaceHud(s); });
+    eng.loadSceneNow("hud");
+    engine::GameObject* over = eng.activeScene().findIncludingInactive("Panel_GameOver");
+    ASSERT_NE(over, nullptr);
+    // Values the code composes, from a localised template or none, at their widest.
+    const std::map<std::string, std::pair<std::string, std::string>> values{
+        {"Value_Distance", {"label_value_km", "888.88"}},
+        {"Value_Top_Speed", {"label_value_kmh", "888"}},
+        {"Value_Time_Driven", {"", "88:88"}},
+        {"Value_Near_Misses", {"", "8888"}},
+        {"Value_Best_Streak", {"", "888"}},
+        {"Value_Best_Score", {"", "888888"}},
+        {"Label_FINAL_SCORE", {"", "888888"}},
+        {"Label_value_coins_earned", {"", "888888"}}};
+    std::vector<engine::GameObject*> objects{over};
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        for (engine::Transform* c : objects[i]->transform()->children()) objects.push_back(c->gameObject());
+    int checked = 0;
+    for (const auto& [language, table] : loadTables()) {
+        for (engine::GameObject* o : objects) {
+            const auto* l = o->getComponent<engine::UILabel>();
+            // Button captions are their buttons' matter; the results are the labels on the panel.
+            if (!l || o->transform()->parent()->gameObject()->getComponent<engine::UIImageButton>()) continue;
+            std::string text;
+            if (!l->key.empty()) {
+                text = table.at(l->key);
+            } else if (auto v = values.find(o->name()); v != values.end()) {
+                text = v->second.first.empty() ? v->second.second : table.at(v->second.first);
+                for (auto at = text.find("%1"); at != std::string::npos; at = text.find("%1"))
+                    text.replace(at, 2, v->second.second);
+            } else {
+                continue;
+            }
+            int w = 0, h = 0;
+            std::vector<std::uint8_t> pixels;
+            ASSERT_TRUE(fonts.render(text, static_cast<int>(l->fontSize), w, h, pixels));
+            EXPECT_LE(static_cast<float>(w), l->size.x) << language << " " << o->name() << ": " << text;
+            EXPECT_LE(static_cast<float>(h), l->size.y * 1.2f)
+                << language << " " << o->name() << ": " << text;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 13 * 15) << "the results were built";
+}
