@@ -197,7 +197,7 @@ void MManager::start() {
 void MManager::updateBestScoreLabel() {
     if (!bestScoreLabel) return;
     const auto best = static_cast<long long>(std::lround(SGM::getBestSprintScoreNormal()));
-    bestScoreLabel->setText(withValue("label_best_score", std::to_string(best)));
+    bestScoreLabel->setText(withValue("label_menu_best", std::to_string(best)));
 }
 
 void MManager::tellMissingCash(int price) const {

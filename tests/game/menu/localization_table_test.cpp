@@ -164,7 +164,7 @@ TEST(LocalizationTable, TheNoticesAndTheScoreScreensFitTheirBoxesInEveryLanguage
         {"Label_Leaderboard_Level", {{"label_col_level", ""}}},
         {"Label_Leaderboard_Date", {{"label_col_date", ""}}},
         {"Label_No_Scores", {{"label_no_scores", ""}}},
-        {"Label_Best_Score", {{"label_best_score", "999999"}}},
+        {"Label_Best_Score", {{"label_menu_best", "999999"}}},
         {"Leaderboard_Row_1_Car", {}},
         {"Leaderboard_Row_1_Level", {}},
     };
