@@ -2,6 +2,9 @@
 // with two threads (a private Xvfb display): the 99th-percentile frame time and the mean as
 // fractions of the 16.67 ms budget, and the share of frames over budget. The race is first run
 // forward without drawing, so the traffic has ramped up to its cap when the timing starts.
+// Also the heap allocations per drawn frame, with the whole C heap of the process counted
+// (support/CountingMalloc.h): ours (the game, SDL, SDL_ttf and the rest, zero when all is well)
+// apart from the GL driver's and the X libraries' own.
 
 #include <sys/resource.h>  // getrusage: the CPU time of every thread, the software renderer's too
 
@@ -19,9 +22,11 @@
 
 #include "app/Game.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Time.h"
 #include "engine/render/GlRenderer.h"
 #include "game/race/GameStateManager.h"
 #include "game/race/Globals.h"
+#include "support/CountingMalloc.h"  // counts every allocation of this program
 
 // Xlib's macros come last.
 #include "X11Session.h"
@@ -74,10 +79,14 @@ void BM_RenderRaceFrame(benchmark::State& state) {
         game.runSeconds(45);  // top speed, traffic at its cap
         game.engine().addSystem(renderer);
         game.runFrames(30);  // every mesh of the view uploaded
+        // The ad layer's first loads wait on the real clock, which the fast-forward hardly moved:
+        // done before the frames are measured, which are the steady ones.
+        while (engine::Time::realtimeSinceStartup() < 4.0) game.runFrames(1);
         auto* gl = dynamic_cast<engine::GlRenderer*>(renderer);
         double draws = 0, triangles = 0;
         rusage before{};
         getrusage(RUSAGE_SELF, &before);
+        nmtest::startCounting();
         for (auto _ : state) {
             const auto t0 = std::chrono::steady_clock::now();
             game.runFrames(1);
@@ -88,6 +97,7 @@ void BM_RenderRaceFrame(benchmark::State& state) {
             if (times.size() < times.capacity())
                 times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         }
+        nmtest::stopCounting();
         rusage after{};
         getrusage(RUSAGE_SELF, &after);
         auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
@@ -100,6 +110,8 @@ void BM_RenderRaceFrame(benchmark::State& state) {
             // What the renderer was asked to draw: the figures that explain the timings.
             state.counters["draws_per_frame"] = draws / n;
             state.counters["triangles_per_frame"] = triangles / n;
+            state.counters["allocs_per_frame"] = static_cast<double>(nmtest::g_ours.load()) / n;
+            state.counters["driver_allocs_per_frame"] = static_cast<double>(nmtest::g_driver.load()) / n;
         }
     }
     std::sort(times.begin(), times.end());

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -98,6 +99,22 @@ class GameProcess {
 
     void signal(int sig) {
         if (pid_ > 0) kill(pid_, sig);
+    }
+
+    // Seconds of CPU the game has used so far, all its threads (user and system), from
+    // /proc/PID/stat; -1 when it cannot be read.
+    double cpuSeconds() const {
+        std::ifstream f("/proc/" + std::to_string(pid_) + "/stat");
+        std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        const auto close = stat.rfind(')');  // the command name may hold spaces
+        if (pid_ <= 0 || close == std::string::npos) return -1;
+        std::istringstream rest(stat.substr(close + 2));
+        std::string field;
+        for (int i = 3; i < 14 && rest >> field; ++i) {
+        }  // state .. cmajflt: fields 3 to 13
+        long long utime = 0, stime = 0;
+        if (!(rest >> utime >> stime)) return -1;
+        return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
     }
 
     void stop() {

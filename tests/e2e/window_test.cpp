@@ -191,4 +191,70 @@ TEST_F(WindowTest, LosingTheFocusPausesARunningRaceAndGettingItBackLeavesItPause
     XDestroyWindow(dpy, other);
 }
 
+// A window out of view (hidden, as a minimised window is under a window manager) is not drawn and
+// the game sleeps between its frames: its CPU time stands nearly still. Shown again, it draws at
+// once, since its events are still read.
+TEST_F(WindowTest, AHiddenWindowCostsNextToNoCpuAndDrawsAgainWhenShown) {
+    Display* dpy = XOpenDisplay(xvfb.name().c_str());
+    ASSERT_NE(dpy, nullptr);
+    struct Closer {
+        Display* d;
+        ~Closer() { XCloseDisplay(d); }
+    } closer{dpy};
+    {
+        std::ofstream s(dir.path / "hidden.script");
+        s << "wait 3\ndump\nwait 100000\n";
+    }
+    GameProcess game;
+    game.start(xvfb.name(), dir.path,
+               {"--level", "JAPAN", "--car", "0", "--data-dir", (dir.path / "data").string(), "--windowed",
+                "--size", "1280x720", "--script", "hidden.script"});
+    ASSERT_FALSE(game.readLine(240s).empty()) << "no dump; see " << (dir.path / "game.log");
+    const Window root = DefaultRootWindow(dpy);
+    Window gameWindow = 0;
+    {
+        Window r = 0, parent = 0, *children = nullptr;
+        unsigned n = 0;
+        XQueryTree(dpy, root, &r, &parent, &children, &n);
+        for (unsigned i = 0; i < n; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(dpy, children[i], &a) && a.map_state == IsViewable)
+                gameWindow = children[i];
+        }
+        if (children) XFree(children);
+    }
+    ASSERT_NE(gameWindow, 0u) << "no game window on the display";
+    const auto cpuOver = [&](std::chrono::milliseconds span) {
+        const double before = game.cpuSeconds();
+        std::this_thread::sleep_for(span);
+        return game.cpuSeconds() - before;
+    };
+    const auto logText = [&] {
+        std::ifstream log(dir.path / "game.log");
+        return std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    };
+
+    const double shown = cpuOver(3s);
+    XUnmapWindow(dpy, gameWindow);
+    XSync(dpy, False);
+    std::this_thread::sleep_for(1s);  // the frame under way when it went is finished
+    const double hidden = cpuOver(4s);
+    EXPECT_NE(logText().find("nothing is drawn until it is back"), std::string::npos)
+        << "see " << (dir.path / "game.log");
+    XMapWindow(dpy, gameWindow);
+    XSync(dpy, False);
+    std::this_thread::sleep_for(1s);
+    const double back = cpuOver(3s);
+    EXPECT_NE(logText().find("in view, drawing again"), std::string::npos);
+    std::printf("window: CPU seconds per second shown %.3f, hidden %.3f, shown again %.3f\n", shown / 3,
+                hidden / 4, back / 3);
+    ASSERT_GE(shown, 0);
+    // Drawn, a frame keeps a core and llvmpipe's threads busy; hidden, a frame is a tenth of a
+    // second of sleep and a little of the game's logic. Generous bounds, for a loaded machine.
+    EXPECT_GT(shown, 0.6) << "drawing costs what it should: the measure can see it";
+    EXPECT_LT(hidden, 0.2) << "a hidden window costs next to nothing (4 seconds)";
+    EXPECT_GT(back, 0.6) << "drawing again once shown";
+    game.stop();
+}
+
 }  // namespace

@@ -366,7 +366,9 @@ void Engine::frame(double frameSeconds) {
         name.swap(pendingScene_);
         performSceneLoad(name);
     }
-    for (EngineSystem* s : systems_) s->render();
+    // Nobody sees a minimised or hidden window: nothing is drawn, and present() waits instead.
+    if (platform_.windowShown())
+        for (EngineSystem* s : systems_) s->render();
     platform_.present();
     for (EngineSystem* s : systems_) s->audio(frameSeconds);
     ++Time::s_frameCount;

@@ -17,6 +17,11 @@ class ApplicationPause {
     }
     bool holds(Cause c) const { return (causes_ & static_cast<unsigned>(c)) != 0; }
     bool paused() const { return causes_ != 0; }
+    // Whether the player can see the window: not while it is minimised or hidden or the
+    // application is in the background (a window without the focus is still in view).
+    bool shown() const {
+        return !holds(Cause::Minimised) && !holds(Cause::Hidden) && !holds(Cause::Background);
+    }
     static const char* name(Cause c) {
         switch (c) {
             case Cause::Unfocused:

@@ -28,6 +28,7 @@ class HeadlessPlatform final : public Platform {
     bool hasAccelerometer() const override { return accelerometer_; }
     // The system takes the game away or gives it back (tests stand in for a phone's home button).
     void setApplicationPaused(bool paused) { applicationPaused_ = paused; }
+    void setWindowShown(bool shown) { windowShown_ = shown; }
 
   private:
     int width_, height_;

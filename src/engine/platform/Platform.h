@@ -14,7 +14,8 @@ class Platform {
     virtual bool headless() const = 0;
     // Called at the start of every frame with the frame's length: moves OS events into Input.
     virtual void beginFrame(double frameSeconds) = 0;
-    // Shows the finished frame (swap buffers); nothing headless.
+    // Shows the finished frame (swap buffers); nothing headless. While the window is not shown
+    // it waits a little instead, for the next system event at most: frames go on, slowly.
     virtual void present() {}
     virtual int screenWidth() const = 0;
     virtual int screenHeight() const = 0;
@@ -49,6 +50,9 @@ class Platform {
     // The engine tells its components and systems of each change at the start of a frame
     // (onApplicationPause), so a race pauses itself and the menu's music waits.
     bool applicationPaused() const { return applicationPaused_; }
+    // Whether a drawn frame can be seen: false while the window is minimised or hidden or the
+    // application is in the background. The engine draws nothing then.
+    bool windowShown() const { return windowShown_; }
 
   protected:
     bool quit_ = false;
@@ -57,6 +61,7 @@ class Platform {
     bool drivingControls_ = false;
     bool applicationPaused_ = false;
     std::string clipboard_;
+    bool windowShown_ = true;
 };
 
 }  // namespace engine

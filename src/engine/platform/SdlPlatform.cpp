@@ -423,6 +423,11 @@ bool SdlPlatform::pauseEvent(const SDL_Event& e, ApplicationPause& causes, Appli
 void SdlPlatform::trackPause(const SDL_Event& e) {
     ApplicationPause::Cause cause{};
     if (!pauseEvent(e, pauseCauses_, cause)) return;
+    if (pauseCauses_.shown() != windowShown_) {
+        windowShown_ = pauseCauses_.shown();
+        spdlog::info("window: {}", windowShown_ ? "in view, drawing again"
+                                                : "out of view; nothing is drawn until it is back");
+    }
     if (pauseCauses_.paused() == applicationPaused_) return;
     applicationPaused_ = pauseCauses_.paused();
     spdlog::info("window: the game is {} ({})", applicationPaused_ ? "away" : "back",
@@ -438,7 +443,13 @@ void SdlPlatform::beginFrame(double frameSeconds) {
 }
 
 void SdlPlatform::present() {
-    SDL_GL_SwapWindow(window_);
+    if (windowShown_) {
+        SDL_GL_SwapWindow(window_);
+        return;
+    }
+    // No frame to show, and no vsync to wait on: sleep until the next event (being restored
+    // wakes us at once), at most a few frames' worth, so that routines and the clock go on.
+    SDL_WaitEventTimeout(nullptr, HIDDEN_FRAME_MS);
 }
 
 }  // namespace engine

@@ -73,6 +73,7 @@ class SdlPlatform final : public Platform {
     void refreshDrawableSize();
     int fingerSlot(long long touchId, long long fingerId, bool allocate);
 
+    static constexpr int HIDDEN_FRAME_MS = 100;  // a frame's length while the window is out of view
     SDL_Window* window_ = nullptr;
     void* glContext_ = nullptr;
     int drawableW_ = 0, drawableH_ = 0;

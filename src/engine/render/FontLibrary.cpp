@@ -158,6 +158,94 @@ SDL_Surface* renderRgba(TTF_Font* font, const std::string& utf8) {
 
 }  // namespace
 
+bool FontLibrary::composable(std::string_view text) {
+    if (text.empty()) return false;
+    for (const char c : text)
+        if (COMPOSED.find(c) == std::string_view::npos) return false;
+    return true;
+}
+
+const FontLibrary::GlyphSet* FontLibrary::glyphSet(int px) {
+    for (const auto& set : glyphSets_)
+        if (set->px == px) return set->ok ? set.get() : nullptr;
+    auto set = std::make_unique<GlyphSet>();
+    set->px = px;
+    auto* f = files_.empty() ? nullptr : static_cast<TTF_Font*>(font(0, px));
+    set->ok = f != nullptr;
+    for (std::size_t i = 0; i < COMPOSED.size() && set->ok; ++i) {
+        const char c = COMPOSED[i];
+        Glyph& g = set->glyphs[i];
+        int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+        if (!TTF_GlyphIsProvided32(f, static_cast<unsigned char>(c)) ||
+            TTF_GlyphMetrics32(f, static_cast<unsigned char>(c), &minx, &maxx, &miny, &maxy, &advance) != 0) {
+            set->ok = false;
+            break;
+        }
+        g.advance = advance;
+        g.left = std::min(minx, 0);  // SDL_ttf starts a text left of the pen for such a glyph
+        if (c == ' ') {
+            g.w = advance;
+            g.h = TTF_FontHeight(f);
+            g.alpha.assign(static_cast<std::size_t>(g.w) * static_cast<std::size_t>(g.h), 0);
+            continue;
+        }
+        const char one[2] = {c, 0};
+        SDL_Surface* s = renderRgba(f, one);
+        if (!s) {
+            set->ok = false;
+            break;
+        }
+        g.w = s->w;
+        g.h = s->h;
+        g.alpha.resize(static_cast<std::size_t>(g.w) * static_cast<std::size_t>(g.h));
+        for (int y = 0; y < g.h; ++y)
+            for (int x = 0; x < g.w; ++x)
+                g.alpha[static_cast<std::size_t>(y * g.w + x)] =
+                    static_cast<const std::uint8_t*>(s->pixels)[y * s->pitch + x * 4 + 3];
+        SDL_FreeSurface(s);
+    }
+    if (!set->ok) spdlog::info("text: numbers at {} pixels are shaped like other texts", px);
+    glyphSets_.push_back(std::move(set));
+    return glyphSets_.back()->ok ? glyphSets_.back().get() : nullptr;
+}
+
+bool FontLibrary::composedSize(const GlyphSet& set, std::string_view text, int& w, int& h, int& left) const {
+    int pen = 0, lo = 0, hi = 0;
+    h = 0;
+    for (const char c : text) {
+        const Glyph& g = set.glyphs[COMPOSED.find(c)];
+        lo = std::min(lo, pen + g.left);
+        hi = std::max(hi, std::max(pen + g.left + g.w, pen + g.advance));
+        h = std::max(h, g.h);
+        pen += g.advance;
+    }
+    w = hi - lo;
+    left = lo;
+    return w > 0 && h > 0;
+}
+
+void FontLibrary::compose(const GlyphSet& set, std::string_view text, int w, int h, int left,
+                          std::vector<std::uint8_t>& rgba) const {
+    rgba.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
+    int pen = -left;
+    for (const char c : text) {
+        const Glyph& g = set.glyphs[COMPOSED.find(c)];
+        const int x0 = pen + g.left;
+        for (int y = 0; y < g.h && y < h; ++y)
+            for (int x = 0; x < g.w; ++x) {
+                const int tx = x0 + x;
+                if (tx < 0 || tx >= w) continue;
+                const std::uint8_t a = g.alpha[static_cast<std::size_t>(y * g.w + x)];
+                std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                                         static_cast<std::size_t>(tx)) *
+                                        4];
+                // Neighbours may overlap by a pixel of antialiasing: the stronger ink wins.
+                if (a > p[3]) p[0] = p[1] = p[2] = 255, p[3] = a;
+            }
+        pen += g.advance;
+    }
+}
+
 bool FontLibrary::splitRuns(std::string_view text, int px, std::vector<std::pair<int, std::string>>& runs) {
     runs.clear();
     // The whole text in the first font with every character (kerning across the text); else runs
@@ -196,6 +284,11 @@ bool FontLibrary::measure(std::string_view text, int px, int& w, int& h) {
     w = h = 0;
     if (files_.empty() || text.empty()) return false;
     px = std::max(px, 4);
+    if (composable(text))
+        if (const GlyphSet* set = glyphSet(px)) {
+            int left = 0;
+            return composedSize(*set, text, w, h, left);
+        }
     std::vector<std::pair<int, std::string>> runs;
     if (!splitRuns(text, px, runs)) return false;
     int baseline = 0, below = 0;
@@ -236,6 +329,20 @@ bool FontLibrary::renderLines(std::string_view first, std::string_view second, i
 }
 
 bool FontLibrary::render(std::string_view text, int px, int& w, int& h, std::vector<std::uint8_t>& rgba) {
+    if (files_.empty() || text.empty()) return false;
+    px = std::max(px, 4);
+    if (composable(text))
+        if (const GlyphSet* set = glyphSet(px)) {
+            int left = 0;
+            if (!composedSize(*set, text, w, h, left)) return false;
+            compose(*set, text, w, h, left, rgba);
+            return true;
+        }
+    return renderShaped(text, px, w, h, rgba);
+}
+
+bool FontLibrary::renderShaped(std::string_view text, int px, int& w, int& h,
+                               std::vector<std::uint8_t>& rgba) {
     if (files_.empty() || text.empty()) return false;
     px = std::max(px, 4);
     std::vector<std::pair<int, std::string>> runs;  // font, text

@@ -5,9 +5,18 @@
 // characters, else in runs, each in the first font that has its characters; a character no font
 // has is logged and drawn as a box. A machine without the fonts logs it once and shows no text
 // rather than fail.
+//
+// Numbers change several times a second on the HUD, and every shaped render allocates inside
+// SDL_ttf and HarfBuzz. A text made only of digits and the few marks numbers are written with
+// (composable) is instead put together from glyphs rendered once per pixel size in the first font,
+// so measuring and drawing it allocate nothing once that size has been seen (the caller's pixel
+// buffer aside, which keeps its capacity). Those characters have no kerning or ligatures in the
+// fonts we use, so the result matches the shaped render.
 
+#include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +39,9 @@ class FontLibrary {
     // glyphs). False when no font can draw it.
     bool render(std::string_view utf8, int pixelSize, int& width, int& height,
                 std::vector<std::uint8_t>& rgba);
+    // As render, but always shaped by SDL_ttf, composable or not (what composing must look like).
+    bool renderShaped(std::string_view utf8, int pixelSize, int& width, int& height,
+                      std::vector<std::uint8_t>& rgba);
     // Two lines, each centred, the second below the first (an empty second: render as one line).
     bool renderLines(std::string_view first, std::string_view second, int pixelSize, int& width, int& height,
                      std::vector<std::uint8_t>& rgba);
@@ -38,6 +50,11 @@ class FontLibrary {
     bool available() const { return !files_.empty(); }
     // Whether one of the fonts has every character of the text (else render shows boxes).
     bool covers(std::string_view utf8);
+    // Whether the text is made only of the characters that are composed from cached glyphs.
+    static bool composable(std::string_view utf8);
+
+    // The characters of composable texts.
+    static constexpr std::string_view COMPOSED = "0123456789+-.,:/% ";
 
   private:
     void* font(std::size_t file, int pixelSize);                // TTF_Font*
@@ -45,6 +62,25 @@ class FontLibrary {
     int fontFor(std::uint32_t codePoint, int pixelSize);        // the first font with it, or -1
     // The text in runs of one font each (font index, text); false when no font is open.
     bool splitRuns(std::string_view utf8, int pixelSize, std::vector<std::pair<int, std::string>>& runs);
+    // The composed characters at one pixel size: alpha masks and their placement on the pen line.
+    struct Glyph {
+        int left = 0;     // of the mask, from the pen position
+        int advance = 0;  // pen movement
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> alpha;
+    };
+    struct GlyphSet {
+        int px = 0;
+        bool ok = false;  // false: the first font cannot draw them at this size (shaped instead)
+        std::array<Glyph, COMPOSED.size()> glyphs;
+    };
+    const GlyphSet* glyphSet(int pixelSize);
+    // The composed text's width and height; false when it is not composed (no glyph set).
+    bool composedSize(const GlyphSet& set, std::string_view utf8, int& width, int& height, int& left) const;
+    void compose(const GlyphSet& set, std::string_view utf8, int width, int height, int left,
+                 std::vector<std::uint8_t>& rgba) const;
+    std::vector<std::unique_ptr<GlyphSet>> glyphSets_;
+
     std::vector<std::string> files_;  // in order of preference
     std::map<std::pair<std::size_t, int>, void*> open_;
     bool ttf_ = false;

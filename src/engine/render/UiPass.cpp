@@ -32,10 +32,11 @@ layout(location = 0) in vec2 aPos;
 uniform vec4 uRect;   // x, y (bottom-left), width, height: pixels
 uniform vec2 uScreen;
 uniform float uFlipY;
+uniform vec2 uUvScale;  // the part of the texture in use (label textures keep spare room)
 out vec2 vUv;
 out vec2 vLocal;
 void main() {
-    vUv = vec2(aPos.x, uFlipY > 0.5 ? 1.0 - aPos.y : aPos.y);
+    vUv = vec2(aPos.x, uFlipY > 0.5 ? 1.0 - aPos.y : aPos.y) * uUvScale;
     vLocal = aPos * uRect.zw;
     gl_Position = vec4((uRect.xy + aPos * uRect.zw) / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
@@ -81,18 +82,40 @@ void main() {
 struct UiPass::Impl {
     GLuint program = 0, vao = 0, vbo = 0;
     GLint uRect = -1, uScreen = -1, uFlipY = -1, uColor = -1, uUseTex = -1, uRadius = -1, uTex = -1,
-          uGlass = -1;
+          uGlass = -1, uUvScale = -1;
     FontLibrary fonts;
+    // A label's texture keeps its size (rounded up) while the text changes within it, so a changed
+    // text is written into it, not a new texture made.
     struct LabelTexture {
         std::string text;
         int px = 0;                // the label's own pixel size
         int boxW = -1, boxH = -1;  // its box in pixels
         float floorScale = 0;
         GLuint tex = 0;
-        int w = 0, h = 0;
+        int w = 0, h = 0;        // the text's pixels
+        int texW = 0, texH = 0;  // the texture's
+        bool done = false;       // rendered (or found to have nothing to draw) for these values
         bool seen = false;
     };
+    // Labels by address, kept while hidden (a dialog shown again draws at once, with nothing to
+    // render); all forgotten when the scene goes, and the hidden ones when there get to be many.
+    static constexpr std::size_t KEPT_LABELS = 256;
     std::unordered_map<const UILabel*, LabelTexture> labels;
+    // Texts rendered lately, fitted and in pixels, by text, size and box: a label that goes back
+    // to an earlier text (a countdown's go, a mode's name) finds it here instead of shaping it
+    // again. Numbers are composed without allocating (FontLibrary) and are not kept.
+    struct RenderedText {
+        std::string text;
+        int px = 0, floorPx = 0, boxW = 0, boxH = 0;
+        TextFit fit;
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> rgba;
+        unsigned long long used = 0;  // the draw that last wanted it; 0: empty
+    };
+    static constexpr std::size_t KEPT_TEXTS = 24;
+    std::vector<RenderedText> texts = std::vector<RenderedText>(KEPT_TEXTS);
+    unsigned long long draws = 0;
+    std::vector<std::uint8_t> staging;  // a text with its transparent edge, as uploaded
     // Run-time pictures (UITexture::picture), uploaded once each, by the address of their pixels.
     // The weak pointer tells the picture it was made for from a later one at a freed picture's
     // address, and lets a picture that nobody holds any more take its GL texture with it.
@@ -118,6 +141,7 @@ struct UiPass::Impl {
             uRadius = glGetUniformLocation(program, "uRadius");
             uTex = glGetUniformLocation(program, "uTex");
             uGlass = glGetUniformLocation(program, "uGlass");
+            uUvScale = glGetUniformLocation(program, "uUvScale");
         }
         const float quad[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
         glGenVertexArrays(1, &vao);
@@ -130,6 +154,7 @@ struct UiPass::Impl {
         glBindVertexArray(0);
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
         widgets.reserve(512);
+        for (RenderedText& t : texts) t.text.reserve(64);
     }
 
     ~Impl() {
@@ -199,8 +224,9 @@ struct UiPass::Impl {
     // glass: a house panel's opacity at full alpha. Buttons and tiles are glass over what is behind
     // them; dialog backs and other panels are solid, so a dialog over another one hides its text.
     void rect(glm::vec2 centre, glm::vec2 size, const glm::vec4& color, GLuint tex, bool flipY, float radius,
-              float glass = 1.0f) {
+              float glass = 1.0f, glm::vec2 uvScale = {1.0f, 1.0f}) {
         glUniform1f(uGlass, glass);
+        glUniform2f(uUvScale, uvScale.x, uvScale.y);
         glUniform4f(uRect, centre.x - size.x * 0.5f, centre.y - size.y * 0.5f, size.x, size.y);
         glUniform4f(uColor, color.x, color.y, color.z, color.w);
         glUniform1f(uUseTex, tex ? 1.0f : 0.0f);
@@ -223,45 +249,108 @@ struct UiPass::Impl {
     // The label's text fitted to its box and rendered; again only when the text, the size or the
     // box changes. What was drawn goes back to the label (UILabel::drawn).
     const LabelTexture* labelTexture(const UILabel& l, float pixelsPerUnit) {
-        LabelTexture& t = labels[&l];
+        auto found = labels.find(&l);
+        if (found == labels.end()) found = labels.emplace(&l, LabelTexture{}).first;
+        LabelTexture& t = found->second;
         t.seen = true;
         const int px = std::max(4, static_cast<int>(l.fontSize * pixelsPerUnit + 0.5f));
         const glm::vec2 box = l.fitBox() * pixelsPerUnit;
         const int boxW = static_cast<int>(box.x), boxH = static_cast<int>(box.y);
-        if (t.tex && t.px == px && t.boxW == boxW && t.boxH == boxH && t.floorScale == l.minFontScale &&
+        if (t.done && t.px == px && t.boxW == boxW && t.boxH == boxH && t.floorScale == l.minFontScale &&
             t.text == l.text)
-            return &t;
+            return t.w > 0 ? &t : nullptr;
         t.text = l.text;
         t.px = px;
         t.boxW = boxW;
         t.boxH = boxH;
         t.floorScale = l.minFontScale;
-        const TextFit fit =
-            fitLabel(l, l.text, pixelsPerUnit, [this](std::string_view text, int size, int& w, int& h) {
-                return fonts.measure(text, size, w, h);
-            });
-        if (!fit.fits && reportedOverflow.insert(l.text).second)
-            spdlog::warn("ui: '{}' does not fit its box of {}x{} pixels at {} pixels or more; drawn at {}",
-                         l.text, boxW, boxH, l.floorPixels(px), fit.px);
+        t.done = true;
+        const int floorPx = l.floorPixels(px);
+        const bool composed = FontLibrary::composable(l.text);
+        RenderedText* kept = composed ? nullptr : findText(l.text, px, floorPx, boxW, boxH);
+        TextFit fit;
         int w = 0, h = 0;
-        if (!fonts.renderLines(firstLine(l.text, fit), secondLine(l.text, fit), fit.px, w, h, pixels)) {
-            t.w = t.h = 0;
-            l.drawn = {};
-            return nullptr;
+        const std::uint8_t* rgba = nullptr;
+        if (kept) {
+            fit = kept->fit;
+            w = kept->w;
+            h = kept->h;
+            rgba = kept->rgba.data();
+        } else {
+            fit =
+                fitLabel(l, l.text, pixelsPerUnit, [this](std::string_view text, int size, int& mw, int& mh) {
+                    return fonts.measure(text, size, mw, mh);
+                });
+            if (!fit.fits && reportedOverflow.insert(l.text).second)
+                spdlog::warn(
+                    "ui: '{}' does not fit its box of {}x{} pixels at {} pixels or more; drawn at {}", l.text,
+                    boxW, boxH, floorPx, fit.px);
+            if (!fonts.renderLines(firstLine(l.text, fit), secondLine(l.text, fit), fit.px, w, h, pixels)) {
+                t.w = t.h = 0;
+                l.drawn = {};
+                return nullptr;
+            }
+            rgba = pixels.data();
+            if (!composed) keepText(l.text, px, floorPx, boxW, boxH, fit, w, h, pixels);
         }
         l.drawn = {true, glm::vec2(static_cast<float>(w), static_cast<float>(h)) / pixelsPerUnit,
                    fit.twoLines() ? 2 : 1, fit.fits};
+        upload(t, w, h, rgba);
+        return &t;
+    }
+
+    RenderedText* findText(const std::string& text, int px, int floorPx, int boxW, int boxH) {
+        for (RenderedText& k : texts)
+            if (k.used && k.px == px && k.floorPx == floorPx && k.boxW == boxW && k.boxH == boxH &&
+                k.text == text) {
+                k.used = draws;
+                return &k;
+            }
+        return nullptr;
+    }
+
+    void keepText(const std::string& text, int px, int floorPx, int boxW, int boxH, const TextFit& fit, int w,
+                  int h, const std::vector<std::uint8_t>& rgba) {
+        RenderedText* slot = &texts.front();
+        for (RenderedText& k : texts)
+            if (k.used < slot->used) slot = &k;  // the empty one, else the one wanted longest ago
+        slot->text = text;
+        slot->px = px;
+        slot->floorPx = floorPx;
+        slot->boxW = boxW;
+        slot->boxH = boxH;
+        slot->fit = fit;
+        slot->w = w;
+        slot->h = h;
+        slot->rgba.assign(rgba.begin(), rgba.begin() + static_cast<std::ptrdiff_t>(w) * h * 4);
+        slot->used = draws;
+    }
+
+    // Writes a text's pixels into the label's texture, which grows (in steps, so a number gaining
+    // a digit rarely makes it grow again) but never shrinks. The text goes in with a transparent
+    // column and row after it, which the linear filter reads at the text's edge: one upload.
+    void upload(LabelTexture& t, int w, int h, const std::uint8_t* rgba) {
+        constexpr int STEP = 32;
         if (!t.tex) glGenTextures(1, &t.tex);
         glBindTexture(GL_TEXTURE_2D, t.tex);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        if (w + 1 > t.texW || h + 1 > t.texH) {
+            t.texW = std::max(t.texW, (w + STEP) / STEP * STEP);
+            t.texH = std::max(t.texH, (h + STEP) / STEP * STEP);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.texW, t.texH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        }
+        const std::size_t row = static_cast<std::size_t>(w) * 4, paddedRow = row + 4;
+        staging.assign(paddedRow * static_cast<std::size_t>(h + 1), 0);
+        for (int y = 0; y < h; ++y)
+            std::copy_n(rgba + static_cast<std::size_t>(y) * row, row,
+                        staging.data() + static_cast<std::size_t>(y) * paddedRow);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w + 1, h + 1, GL_RGBA, GL_UNSIGNED_BYTE, staging.data());
         t.w = w;
         t.h = h;
-        return &t;
     }
 
     void gather(const Scene& scene) {
@@ -286,6 +375,7 @@ void UiPass::draw(int width, int height, const TextureLookup& textures) {
     Impl& m = *impl_;
     if (!m.program) return;
     m.widgets.clear();
+    ++m.draws;
     Engine& engine = Engine::get();
     m.gather(engine.activeScene());
     m.gather(engine.survivorScene());
@@ -315,6 +405,8 @@ void UiPass::draw(int width, int height, const TextureLookup& textures) {
                 if (label->text.empty()) continue;
                 if (const auto* t = m.labelTexture(*label, k)) {
                     const glm::vec2 extent{static_cast<float>(t->w), static_cast<float>(t->h)};
+                    const glm::vec2 uv =
+                        extent / glm::vec2(static_cast<float>(t->texW), static_cast<float>(t->texH));
                     if (label->outlineWidth > 0) {
                         // The glyphs again in the rim's colour, shifted round the eight ways.
                         const float r = std::max(1.0f, label->outlineWidth * k);
@@ -325,9 +417,9 @@ void UiPass::draw(int width, int height, const TextureLookup& textures) {
                                 if (dx || dy)
                                     m.rect(centre +
                                                glm::vec2(static_cast<float>(dx), static_cast<float>(dy)) * r,
-                                           extent, rim, t->tex, true, 0);
+                                           extent, rim, t->tex, true, 0, 1.0f, uv);
                     }
-                    m.rect(centre, extent, color, t->tex, true, 0);
+                    m.rect(centre, extent, color, t->tex, true, 0, 1.0f, uv);
                 }
             } else if (auto* button = dynamic_cast<const UIImageButton*>(w)) {
                 const GLuint tex = textures(button->currentSprite());
@@ -373,7 +465,8 @@ void UiPass::draw(int width, int height, const TextureLookup& textures) {
         glEnable(GL_DEPTH_TEST);
     }
     m.dropReleasedPictures();
-    // Labels that went away take their textures with them.
+    // Labels that went away take their textures with them, once there are many of them.
+    if (m.labels.size() <= Impl::KEPT_LABELS) return;
     for (auto it = m.labels.begin(); it != m.labels.end();) {
         if (it->second.seen) {
             ++it;

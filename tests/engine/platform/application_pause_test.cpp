@@ -34,22 +34,23 @@ TEST(ApplicationPause, EachCauseHoldsUntilItIsUndone) {
     struct Step {
         SDL_Event event;
         bool paused;
+        bool shown;  // what the player can see of the window: nothing is drawn while it is not
         const char* what;
     };
     const std::vector<Step> steps{
-        {windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), true, "focus lost"},
-        {windowEvent(SDL_WINDOWEVENT_MINIMIZED), true, "and minimised"},
-        {windowEvent(SDL_WINDOWEVENT_RESTORED), true, "restored, another window still has the focus"},
-        {windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), false, "focus back"},
-        {windowEvent(SDL_WINDOWEVENT_MINIMIZED), true, "minimised alone"},
-        {windowEvent(SDL_WINDOWEVENT_MAXIMIZED), false, "maximised from the task bar"},
-        {windowEvent(SDL_WINDOWEVENT_HIDDEN), true, "hidden"},
-        {windowEvent(SDL_WINDOWEVENT_SHOWN), false, "shown"},
-        {appEvent(SDL_APP_WILLENTERBACKGROUND), true, "going to the background"},
-        {appEvent(SDL_APP_DIDENTERBACKGROUND), true, "in the background"},
-        {windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), true, "focus alone does not undo the background"},
-        {appEvent(SDL_APP_WILLENTERFOREGROUND), false, "coming back"},
-        {appEvent(SDL_APP_DIDENTERFOREGROUND), false, "back"},
+        {windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), true, true, "focus lost"},
+        {windowEvent(SDL_WINDOWEVENT_MINIMIZED), true, false, "and minimised"},
+        {windowEvent(SDL_WINDOWEVENT_RESTORED), true, true, "restored, another window still has the focus"},
+        {windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), false, true, "focus back"},
+        {windowEvent(SDL_WINDOWEVENT_MINIMIZED), true, false, "minimised alone"},
+        {windowEvent(SDL_WINDOWEVENT_MAXIMIZED), false, true, "maximised from the task bar"},
+        {windowEvent(SDL_WINDOWEVENT_HIDDEN), true, false, "hidden"},
+        {windowEvent(SDL_WINDOWEVENT_SHOWN), false, true, "shown"},
+        {appEvent(SDL_APP_WILLENTERBACKGROUND), true, false, "going to the background"},
+        {appEvent(SDL_APP_DIDENTERBACKGROUND), true, false, "in the background"},
+        {windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), true, false, "focus alone does not undo the background"},
+        {appEvent(SDL_APP_WILLENTERFOREGROUND), false, true, "coming back"},
+        {appEvent(SDL_APP_DIDENTERFOREGROUND), false, true, "back"},
     };
     engine::ApplicationPause causes;
     EXPECT_FALSE(causes.paused()) << "a window starts focused and shown";
@@ -57,6 +58,7 @@ TEST(ApplicationPause, EachCauseHoldsUntilItIsUndone) {
         engine::ApplicationPause::Cause cause{};
         EXPECT_TRUE(engine::SdlPlatform::pauseEvent(s.event, causes, cause)) << s.what;
         EXPECT_EQ(causes.paused(), s.paused) << s.what;
+        EXPECT_EQ(causes.shown(), s.shown) << s.what;
     }
     engine::ApplicationPause::Cause cause{};
     for (const SDL_Event& other : {windowEvent(SDL_WINDOWEVENT_MOVED), windowEvent(SDL_WINDOWEVENT_ENTER),
@@ -75,7 +77,10 @@ class PauseCounter : public engine::Component {
 class PauseSystem final : public engine::EngineSystem {
   public:
     void applicationPause(bool paused) override { calls.push_back(paused); }
+    void frameStep(float, float) override { ++steps; }
+    void render() override { ++renders; }
     std::vector<bool> calls;
+    int steps = 0, renders = 0;
 };
 
 TEST(ApplicationPause, TheEngineDeliversEachChangeOnceAtTheStartOfAFrame) {
@@ -106,6 +111,31 @@ TEST(ApplicationPause, TheEngineDeliversEachChangeOnceAtTheStartOfAFrame) {
     platform.setApplicationPaused(false);
     frames(2);
     EXPECT_EQ(counter->calls.size(), 2u);
+    eng.removeSystem(&system);
+}
+
+// A minimised or hidden window: the frames go on (events, routines, the clock), nothing is drawn.
+TEST(ApplicationPause, AWindowOutOfViewIsNotDrawn) {
+    engine::HeadlessPlatform platform;
+    engine::Engine eng(platform);
+    eng.registerScene("empty", [](engine::Scene&) {});
+    eng.loadSceneNow("empty");
+    PauseSystem system;
+    eng.addSystem(&system);
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) eng.frame(1.0 / 60.0);
+    };
+    frames(2);
+    EXPECT_EQ(system.renders, 2);
+    platform.setApplicationPaused(true);
+    platform.setWindowShown(false);
+    frames(5);
+    EXPECT_EQ(system.renders, 2) << "nothing drawn while out of view";
+    EXPECT_EQ(system.steps, 7) << "the frames themselves go on";
+    platform.setApplicationPaused(false);
+    platform.setWindowShown(true);
+    frames(1);
+    EXPECT_EQ(system.renders, 3) << "drawn again in the first frame back";
     eng.removeSystem(&system);
 }
 

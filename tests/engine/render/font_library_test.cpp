@@ -1,6 +1,8 @@
 // Text rendering across scripts: a text that no single font covers (Latin words and digits inside
 // Japanese or Korean) is drawn in runs, each in a font that has its characters, on one baseline.
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,37 @@ TEST(FontLibrary, ACharacterNoFontHasIsReportedAndStillDrawsTheRest) {
     EXPECT_TRUE(fonts.covers("ok"));
     Rendered r = render(fonts, "ok " + unassigned);
     EXPECT_GT(r.inkIn(0, r.w), 0);
+}
+
+// Numbers are put together from glyphs rendered once per size: they must come out as SDL_ttf
+// shapes them, same size and the same ink in the same place, and measure as drawn.
+TEST(FontLibrary, ComposedNumbersLookAsShapedOnes) {
+    engine::FontLibrary fonts;
+    if (!fonts.available()) GTEST_SKIP() << "no fonts on this machine";
+    for (const char* text : {"0", "7", "1111", "+30", "1234567890", "-4.5", "12:05", "99 %", "3/4", "1,000"})
+        for (int px : {9, 17, 32, 44, 120}) {
+            SCOPED_TRACE(std::string(text) + " at " + std::to_string(px));
+            ASSERT_TRUE(engine::FontLibrary::composable(text));
+            Rendered composed, shaped;
+            ASSERT_TRUE(fonts.render(text, px, composed.w, composed.h, composed.rgba));
+            ASSERT_TRUE(fonts.renderShaped(text, px, shaped.w, shaped.h, shaped.rgba));
+            int mw = 0, mh = 0;
+            ASSERT_TRUE(fonts.measure(text, px, mw, mh));
+            EXPECT_EQ(mw, composed.w);
+            EXPECT_EQ(mh, composed.h);
+            ASSERT_EQ(composed.w, shaped.w);
+            ASSERT_EQ(composed.h, shaped.h);
+            int worst = 0;
+            long long ink = 0;
+            for (std::size_t i = 3; i < shaped.rgba.size(); i += 4) {
+                worst = std::max(worst, std::abs(composed.rgba[i] - shaped.rgba[i]));
+                ink += shaped.rgba[i];
+            }
+            EXPECT_GT(ink, 0);
+            EXPECT_LE(worst, 8) << "a glyph is out of place";
+        }
+    for (const char* text : {"", "GO!", "1 km/h", "１２", "12\n3"})
+        EXPECT_FALSE(engine::FontLibrary::composable(text)) << text;
 }
 
 }  // namespace
