@@ -31,6 +31,7 @@
 #include "app/Game.h"
 #include "engine/core/Engine.h"
 #include "engine/render/GlRenderer.h"
+#include "engine/render/Graphics.h"
 #include "game/race/GameStateManager.h"
 #include "game/race/Globals.h"
 
@@ -47,7 +48,7 @@ XvfbDisplay& display() {
     return d;
 }
 
-enum Condition { QUIET_FULL = 0, BUSY_FULL = 1, BUSY_AUTO = 2 };
+enum Condition { QUIET_FULL = 0, BUSY_FULL = 1, BUSY_AUTO = 2, BUSY_LOW = 3 };
 
 // Other processes taking every core but one, as long as it lives: each spins on arithmetic.
 class BusyMachine {
@@ -88,7 +89,9 @@ void BM_RenderRaceFrame(benchmark::State& state) {
     setenv("LP_NUM_THREADS", "2", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 
-    const auto dir = std::filesystem::temp_directory_path() / "nearmiss-render-bench";
+    // Of this process: two benchmarks at once must not share (and delete) one folder.
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("nearmiss-render-bench-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     game::GameStateManager::resetRunState();
     game::Globals::trafficWarmedUp = false;
@@ -101,12 +104,15 @@ void BM_RenderRaceFrame(benchmark::State& state) {
     o.seed = 20261223;
     const auto condition = static_cast<Condition>(state.range(2));
     // Full scale pinned, or the graphics setting of a fresh installation: auto.
-    o.settings.emplace_back("render.scale", condition == BUSY_AUTO ? "" : "1");
+    o.settings.emplace_back("render.scale", condition == BUSY_AUTO || condition == BUSY_LOW ? "" : "1");
     std::vector<double> times;
     times.reserve(1 << 16);
     {
         app::Game game(o);
         game.boot();
+        // Auto as a fresh installation has it; LOW as the options would set it.
+        engine::GraphicsSettings::setQuality(condition == BUSY_LOW ? engine::GraphicsQuality::LOW
+                                                                   : engine::GraphicsQuality::AUTO);
         engine::EngineSystem* renderer = game.renderer();
         if (!renderer) {
             state.SkipWithError("the game opened no renderer");
@@ -169,17 +175,21 @@ BENCHMARK(BM_RenderRaceFrame)
     ->Args({3, 6, QUIET_FULL})
     ->Iterations(240)
     ->Unit(benchmark::kMillisecond);
-// The busy machine: ten seconds of frames each, so the auto scale's first steps down (it starts
-// at full scale) weigh as they would in a short stretch of a race.
+// The busy machine at full scale, on auto and on LOW: ten seconds of frames each, so the auto
+// scale's first steps down (it starts at full scale) weigh as they would in a short stretch of a race.
 BENCHMARK(BM_RenderRaceFrame)
     ->Args({0, 6, BUSY_FULL})
     ->Args({0, 6, BUSY_AUTO})
+    ->Args({0, 6, BUSY_LOW})
     ->Args({1, 6, BUSY_FULL})
     ->Args({1, 6, BUSY_AUTO})
+    ->Args({1, 6, BUSY_LOW})
     ->Args({2, 6, BUSY_FULL})
     ->Args({2, 6, BUSY_AUTO})
+    ->Args({2, 6, BUSY_LOW})
     ->Args({3, 6, BUSY_FULL})
     ->Args({3, 6, BUSY_AUTO})
+    ->Args({3, 6, BUSY_LOW})
     ->Iterations(600)
     ->Unit(benchmark::kMillisecond);
 
