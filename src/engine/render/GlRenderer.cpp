@@ -693,7 +693,8 @@ struct GlRenderer::Impl {
         const GraphicsProfile profile = offscreen ? GraphicsProfile{} : GraphicsSettings::profile();
         particleDensity = std::clamp(profile.particleDensity, 0.0f, 1.0f);
         sceneryReach = std::max(profile.sceneryReach, 0.0f);
-        if (!profile.dynamicScale) dynamicScale.reset();  // auto starts again from the full view
+        if (!offscreen && !profile.dynamicScale)
+            dynamicScale.reset();  // auto starts again from the full view
 
         Engine& engine = Engine::get();
         const GameObject* camObj = offscreen ? offscreen->camera : engine.findWithTag("MainCamera");
@@ -720,7 +721,10 @@ struct GlRenderer::Impl {
             vh = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * viewScale)));
         }
         const bool scaled = (vw != w || vh != h) && bindViewTarget(vw, vh);
-        if (!scaled) vw = w, vh = h;
+        if (!scaled) {
+            vw = w;
+            vh = h;
+        }
         glViewport(0, 0, vw, vh);
         stats.viewWidth = vw;
         stats.viewHeight = vh;
