@@ -5,14 +5,25 @@
 // Also the heap allocations per drawn frame, with the whole C heap of the process counted
 // (support/CountingMalloc.h): ours (the game, SDL, SDL_ttf and the rest, zero when all is well)
 // apart from the GL driver's and the X libraries' own.
+//
+// Three conditions: a quiet machine at full scale (the figures of earlier versions), and a busy
+// one (a spinning process on all cores but one while the frames are timed) at full scale and
+// with the graphics setting on auto, whose dynamic scale should keep the frames in budget; the
+// busy runs also report the mean scale of the 3D view.
 
+#include <signal.h>
+#include <sys/prctl.h>     // the busy processes die with the benchmark, however it ends
 #include <sys/resource.h>  // getrusage: the CPU time of every thread, the software renderer's too
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -24,6 +35,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/render/GlRenderer.h"
+#include "engine/render/Graphics.h"
 #include "game/race/GameStateManager.h"
 #include "game/race/Globals.h"
 #include "support/CountingMalloc.h"  // counts every allocation of this program
@@ -41,6 +53,34 @@ XvfbDisplay& display() {
     return d;
 }
 
+enum Condition { QUIET_FULL = 0, BUSY_FULL = 1, BUSY_AUTO = 2, BUSY_LOW = 3 };
+
+// Other processes taking every core but one, as long as it lives: each spins on arithmetic.
+class BusyMachine {
+  public:
+    BusyMachine() {
+        const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i + 1 < cores; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                volatile double x = 1.0;
+                for (;;) x = x * 1.0000001 + 1e-9;
+            }
+            if (pid > 0) pids_.push_back(pid);
+        }
+    }
+    ~BusyMachine() {
+        for (pid_t pid : pids_) kill(pid, SIGKILL);
+        for (pid_t pid : pids_) waitpid(pid, nullptr, 0);
+    }
+    BusyMachine(const BusyMachine&) = delete;
+    BusyMachine& operator=(const BusyMachine&) = delete;
+
+  private:
+    std::vector<pid_t> pids_;
+};
+
 void BM_RenderRaceFrame(benchmark::State& state) {
     if (display().name().empty()) {
         std::string error;
@@ -54,7 +94,9 @@ void BM_RenderRaceFrame(benchmark::State& state) {
     setenv("LP_NUM_THREADS", "2", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 
-    const auto dir = std::filesystem::temp_directory_path() / "nearmiss-render-bench";
+    // Of this process: two benchmarks at once must not share (and delete) one folder.
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("nearmiss-render-bench-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     game::GameStateManager::resetRunState();
     game::Globals::trafficWarmedUp = false;
@@ -65,11 +107,17 @@ void BM_RenderRaceFrame(benchmark::State& state) {
     o.autopilot = true;
     o.windowed = true;
     o.seed = 20261223;
+    const auto condition = static_cast<Condition>(state.range(2));
+    // Full scale pinned, or the graphics setting of a fresh installation: auto.
+    o.settings.emplace_back("render.scale", condition == BUSY_AUTO || condition == BUSY_LOW ? "" : "1");
     std::vector<double> times;
     times.reserve(1 << 16);
     {
         app::Game game(o);
         game.boot();
+        // Auto as a fresh installation has it; LOW as the options would set it.
+        engine::GraphicsSettings::setQuality(condition == BUSY_LOW ? engine::GraphicsQuality::LOW
+                                                                   : engine::GraphicsQuality::AUTO);
         engine::EngineSystem* renderer = game.renderer();
         if (!renderer) {
             state.SkipWithError("the game opened no renderer");
@@ -83,8 +131,10 @@ void BM_RenderRaceFrame(benchmark::State& state) {
         // done before the frames are measured, which are the steady ones.
         while (engine::Time::realtimeSinceStartup() < 4.0) game.runFrames(1);
         auto* gl = dynamic_cast<engine::GlRenderer*>(renderer);
-        double draws = 0, triangles = 0;
-        rusage before{};
+        double draws = 0, triangles = 0, scale = 0;
+        std::unique_ptr<BusyMachine> busy;
+        if (condition != QUIET_FULL) busy = std::make_unique<BusyMachine>();
+        rusage before{};  // this process's threads only: the busy ones are children
         getrusage(RUSAGE_SELF, &before);
         nmtest::startCounting();
         for (auto _ : state) {
@@ -93,6 +143,7 @@ void BM_RenderRaceFrame(benchmark::State& state) {
             if (gl) {
                 draws += gl->lastFrame().drawn;
                 triangles += gl->lastFrame().triangles;
+                scale += static_cast<double>(gl->lastFrame().viewWidth) / 1280.0;
             }
             if (times.size() < times.capacity())
                 times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
@@ -100,6 +151,7 @@ void BM_RenderRaceFrame(benchmark::State& state) {
         nmtest::stopCounting();
         rusage after{};
         getrusage(RUSAGE_SELF, &after);
+        busy.reset();
         auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
         const double cpu = seconds(after.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_utime) -
                            seconds(before.ru_stime);
@@ -112,6 +164,7 @@ void BM_RenderRaceFrame(benchmark::State& state) {
             state.counters["triangles_per_frame"] = triangles / n;
             state.counters["allocs_per_frame"] = static_cast<double>(nmtest::g_ours.load()) / n;
             state.counters["driver_allocs_per_frame"] = static_cast<double>(nmtest::g_driver.load()) / n;
+            if (condition != QUIET_FULL) state.counters["mean_scale"] = scale / n;
         }
     }
     std::sort(times.begin(), times.end());
@@ -126,12 +179,30 @@ void BM_RenderRaceFrame(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 // Every level with its fastest car; a fixed frame count, so a short run still has a percentile.
+// Arguments: level, car, condition.
 BENCHMARK(BM_RenderRaceFrame)
-    ->Args({0, 6})
-    ->Args({1, 6})
-    ->Args({2, 6})
-    ->Args({3, 6})
+    ->Args({0, 6, QUIET_FULL})
+    ->Args({1, 6, QUIET_FULL})
+    ->Args({2, 6, QUIET_FULL})
+    ->Args({3, 6, QUIET_FULL})
     ->Iterations(240)
+    ->Unit(benchmark::kMillisecond);
+// The busy machine at full scale, on auto and on LOW: ten seconds of frames each, so the auto
+// scale's first steps down (it starts at full scale) weigh as they would in a short stretch of a race.
+BENCHMARK(BM_RenderRaceFrame)
+    ->Args({0, 6, BUSY_FULL})
+    ->Args({0, 6, BUSY_AUTO})
+    ->Args({0, 6, BUSY_LOW})
+    ->Args({1, 6, BUSY_FULL})
+    ->Args({1, 6, BUSY_AUTO})
+    ->Args({1, 6, BUSY_LOW})
+    ->Args({2, 6, BUSY_FULL})
+    ->Args({2, 6, BUSY_AUTO})
+    ->Args({2, 6, BUSY_LOW})
+    ->Args({3, 6, BUSY_FULL})
+    ->Args({3, 6, BUSY_AUTO})
+    ->Args({3, 6, BUSY_LOW})
+    ->Iterations(600)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

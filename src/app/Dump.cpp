@@ -182,6 +182,7 @@ std::string Game::dumpJson() const {
                   {"steering", SGM::getSteeringMode()},
                   {"acceleration", SGM::getAccelerationMode()},
                   {"language", SGM::getLanguage()},
+                  {"graphics", SGM::getGraphicsQuality()},
                   {"soundVolume", exact(SGM::getSoundVolume())},
                   {"musicVolume", exact(SGM::getMusicVolume())}};
     j["stats"] = {{"timesCrashed", GSM::timesCrashed},

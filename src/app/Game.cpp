@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <thread>  // sleep_for: waiting out a save command
 
 #include <SDL2/SDL_filesystem.h>  // SDL_GetPrefPath: the per-user data folder
@@ -36,6 +38,7 @@
 #include "engine/platform/SdlPlatform.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/GlRenderer.h"
+#include "engine/render/Graphics.h"
 #include "engine/render/TakeScreenshot.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/Localization.h"
@@ -122,6 +125,7 @@ void Game::boot() {
         settings.mergeFile(userSettings,
                            options_.dataDir ? engine::LinkPolicy::Refuse : engine::LinkPolicy::Follow);
     for (const auto& [k, v] : options_.settings) settings.set(k, v);
+    applyRenderScaleSetting();
 
     engine::AppInfo& info = engine::AppInfo::get();
     info.version = NEARMISS_VERSION;
@@ -226,6 +230,18 @@ void Game::boot() {
         shot->addComponent<engine::TakeScreenshot>();
         engine_->dontDestroyOnLoad(shot);
     }
+}
+
+void Game::applyRenderScaleSetting() {
+    const auto& settings = engine::Settings::instance();
+    const std::string text = settings.getString("render.scale", "");
+    if (text.empty() || text == "auto") {
+        engine::GraphicsSettings::setScaleOverride(std::nullopt);
+        return;
+    }
+    const double scale = settings.getDouble("render.scale", -1.0);  // logs a text that is no number
+    engine::GraphicsSettings::setScaleOverride(scale < 0 ? std::nullopt
+                                                         : std::optional<float>(static_cast<float>(scale)));
 }
 
 void Game::lockDataFolder() {

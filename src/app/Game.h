@@ -70,6 +70,9 @@ class Game {
     // Holds the data folder's lock for this run (shared with other games), so that the save
     // command lines refuse to work under it.
     void lockDataFolder();
+    // `render.scale`: a number from 0.5 to 1 pins the 3D view's scale over the graphics setting;
+    // empty or "auto" leaves it to the setting.
+    static void applyRenderScaleSetting();
 
     Options options_;
     std::filesystem::path dataDir_;

@@ -93,6 +93,7 @@ std::string savedDataJson() {
     j["steering"] = SGM::getSteeringMode();
     j["acceleration"] = SGM::getAccelerationMode();
     j["language"] = SGM::getLanguage();
+    j["graphics"] = SGM::getGraphicsQuality();
     j["timesPlayed"] = SGM::getTimesPlayed();
     j["cars"] = cars;
     j["playedOnce"] = SGM::getPlayedOnce();

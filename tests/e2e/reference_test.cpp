@@ -104,7 +104,9 @@ TEST_P(ReferencePictures, TheLiveFrameMatchesItsReference) {
         s << scene.before << "wait " << scene.seconds << "\nkey f9 down\nframes 2\nkey f9 up\nframes 3\n";
     }
     std::vector<std::string> args = scene.args;
-    for (const char* a : {"--windowed", "--size", "1280x720", "--seed", "7", "--script", "shot.script"})
+    // At full scale: the dynamic scale would follow this machine's load.
+    for (const char* a : {"--windowed", "--size", "1280x720", "--seed", "7", "--script", "shot.script",
+                          "--set", "render.scale=1"})
         args.emplace_back(a);
     args.push_back("--data-dir");
     args.push_back((dir.path / "data").string());

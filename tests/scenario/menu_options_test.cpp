@@ -7,6 +7,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/render/Graphics.h"
 #include "engine/ui/Localization.h"
 #include "engine/ui/Widgets.h"
 #include "game/menu/MenuFocus.h"
@@ -173,6 +174,61 @@ TEST_F(MenuOptions, SteeringCyclesAndLeavingTheOptionsSavesIt) {
     EXPECT_EQ(SGM::getSteeringMode(), "WHEEL");
     EXPECT_FLOAT_EQ(SGM::getSoundVolume(), 0.25f);
     EXPECT_EQ(SGM::getAccelerationMode(), "MANUAL");
+}
+
+// GRAPHICS: in force at once, saved when the options close, put in force again by the next start;
+// reachable from the keyboard like every other button of the panel.
+TEST_F(MenuOptions, GraphicsCyclesIsSavedOnLeavingAndComesBackAfterARestart) {
+    using engine::GraphicsQuality;
+    using engine::GraphicsSettings;
+    bootToMenu();
+    acceptTerms();
+    EXPECT_EQ(GraphicsSettings::quality(), GraphicsQuality::AUTO) << "nothing saved: auto";
+    auto* label = object("Label_Graphics")->getComponent<engine::UILabel>();
+    run("click Button_Options\nwait 0.6\n");
+    EXPECT_EQ(label->text, "AUTO");
+    const struct {
+        GraphicsQuality quality;
+        const char* text;
+    } cycle[] = {{GraphicsQuality::LOW, "LOW"},
+                 {GraphicsQuality::MEDIUM, "MEDIUM"},
+                 {GraphicsQuality::HIGH, "HIGH"},
+                 {GraphicsQuality::AUTO, "AUTO"},
+                 {GraphicsQuality::LOW, "LOW"}};
+    for (const auto& step : cycle) {
+        run("click Button_Graphics\n");
+        EXPECT_EQ(GraphicsSettings::quality(), step.quality) << step.text;
+        EXPECT_EQ(label->text, step.text);
+    }
+    EXPECT_EQ(SGM::getGraphicsQuality(), "") << "saved only when the options close";
+
+    // The focus reaches it from the steering button below with the arrow keys; Return presses it.
+    auto* focus = game->engine().find("MenuFocus")->getComponent<game::MenuFocus>();
+    auto tap = [&](const char* key) {
+        run(std::string("key ") + key + " down\nframes 1\nkey " + key + " up\nframes 1\n");
+    };
+    for (int i = 0; i < 8 && (!focus->focused() || focus->focused()->name() != "Button_Graphics"); ++i)
+        tap("down");
+    ASSERT_NE(focus->focused(), nullptr);
+    ASSERT_EQ(focus->focused()->name(), "Button_Graphics");
+    tap("return");
+    EXPECT_EQ(GraphicsSettings::quality(), GraphicsQuality::MEDIUM);
+
+    run("call MManager switchLanguageTo German\n");
+    EXPECT_EQ(label->text, "MITTEL") << "the name follows the language";
+    back();
+    EXPECT_EQ(SGM::getGraphicsQuality(), "MEDIUM");
+
+    GraphicsSettings::setQuality(GraphicsQuality::HIGH);  // what the next process starts without
+    restart();
+    EXPECT_EQ(GraphicsSettings::quality(), GraphicsQuality::MEDIUM);
+    run("click Button_Options\nwait 0.6\n");
+    EXPECT_EQ(object("Label_Graphics")->getComponent<engine::UILabel>()->text, "MITTEL");
+
+    // A saved text the game does not know (hand-edited, a later version's) reads as auto.
+    SGM::saveGraphicsQuality("ULTRA");
+    restart();
+    EXPECT_EQ(GraphicsSettings::quality(), GraphicsQuality::AUTO);
 }
 
 TEST_F(MenuOptions, SigningOutStopsTheNextAutomaticSignIn) {

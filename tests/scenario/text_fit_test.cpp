@@ -74,6 +74,9 @@ std::vector<std::string> textsOf(const UILabel& l) {
     if (name == "Label_Vungle_Button") texts.push_back(game::LocalizeAtlas::getWaitingLabel());
     if (name == "Label_Vungle_Success") texts.push_back(game::LocalizeAtlas::getRewardLabel(500));
     if (name.rfind("WowText_", 0) == 0) texts.push_back("+30");
+    if (name == "Label_Graphics")  // every quality the button cycles through
+        for (const char* q : {"AUTO", "LOW", "MEDIUM", "HIGH"})
+            texts.push_back(engine::Localization::get(game::MManager::graphicsLabelKey(q)));
     if (l.key.empty() && texts.empty() && !l.text.empty()) texts.push_back(l.text);
     texts.erase(std::remove(texts.begin(), texts.end(), std::string()), texts.end());
     return texts;

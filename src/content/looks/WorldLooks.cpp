@@ -343,6 +343,8 @@ void forest(MeshBuilder& b, float len, Rng& rng, int stride) {
 // trees or thousands of windows in view are the heaviest loads of any level (a software renderer
 // pays for every small triangle), and far ones blur into the fog anyway.
 constexpr float FAR_SCENERY_DISTANCE = 700;
+// Seven pieces of 250 lie ahead of the one under the camera: nothing of them is left out at full reach.
+constexpr float SCENERY_DRAW_DISTANCE = 2200;
 constexpr std::string_view FAR_SUFFIX = "@far";
 
 MeshData scenery(std::string_view style, float len) {
@@ -564,7 +566,10 @@ void addLevelLooks(engine::Scene& scene, game::Level level) {
         const std::string& n = piece->name();
         const std::string style = n.substr(0, n.find('_'));
         engine::GameObject* s = scene.createObject("scenery", piece);
-        s->addComponent<engine::Renderer>()->mesh = "scenery_" + style;
+        auto* r = s->addComponent<engine::Renderer>();
+        r->mesh = "scenery_" + style;
+        // Past every piece ahead at full reach; the lower graphics settings draw less of it.
+        r->drawDistance = SCENERY_DRAW_DISTANCE;
     }
 }
 

@@ -406,8 +406,10 @@ void buildDialogs(MenuBuilder& b, game::MManager& m, GameObject* root) {
     m.optionsDialog = options;
     b.backdrop(options, DIALOG + 30);
     b.sprite("Sprite_Options_Back", options, {0, 0}, {800, 600}, DIALOG + 31, "dialog");
-    boxed(b.label("Label_Options_Title", options, {0, 240}, DIALOG + 32, "label_options", 44, GOLD),
+    boxed(b.label("Label_Options_Title", options, {0, 252}, DIALOG + 32, "label_options", 44, GOLD),
           {700, 56});
+    // Rows of 64 from the sound slider down; the row under GRAPHICS is kept free for one more
+    // switch above the controls and about buttons.
     struct SliderSpec {
         const char* name;
         const char* key;
@@ -415,12 +417,12 @@ void buildDialogs(MenuBuilder& b, game::MManager& m, GameObject* root) {
         float y;
         engine::UISlider* game::MManager::*field;
     };
-    for (const SliderSpec& s : {SliderSpec{"Slider_Menu_Sound", "label_sound", "soundSliderChanged", 140,
+    for (const SliderSpec& s : {SliderSpec{"Slider_Menu_Sound", "label_sound", "soundSliderChanged", 186,
                                            &game::MManager::soundSlider},
-                                SliderSpec{"Slider_Menu_Music", "label_music", "musicSliderChanged", 40,
+                                SliderSpec{"Slider_Menu_Music", "label_music", "musicSliderChanged", 122,
                                            &game::MManager::musicSlider}}) {
         boxed(b.label(std::string(s.name) + "_Caption", options, {-262, s.y}, DIALOG + 32, s.key, 26),
-              {230, 60});
+              {230, 56});
         GameObject* o = b.node(s.name, options, {80, s.y});
         auto* slider = o->addComponent<engine::UISlider>();
         slider->size = {400, 40};
@@ -431,14 +433,21 @@ void buildDialogs(MenuBuilder& b, game::MManager& m, GameObject* root) {
         b.sprite(std::string(s.name) + "_Foreground", o, {0, 0}, {400, 40}, DIALOG + 34, "slider_fill");
         m.*s.field = slider;
     }
-    boxed(b.label("Label_Steering_Caption", options, {-262, -50}, DIALOG + 32, "label_steering", 26),
-          {230, 60});
-    GameObject* steer = b.button("Button_Control_Method", options, {80, -50}, DIALOG + 33,
-                                 "controlMethodPressed", "", {300, 70});
+    boxed(b.label("Label_Steering_Caption", options, {-262, 58}, DIALOG + 32, "label_steering", 26),
+          {230, 56});
+    GameObject* steer = b.button("Button_Control_Method", options, {80, 58}, DIALOG + 33,
+                                 "controlMethodPressed", "", {300, 58});
     // No key: the steering names are shown as they stand, and the label keeps this text until the
     // first press.
     m.controlModeLabel =
-        boxed(b.label("Label_Control_Method", steer, {0, 0}, DIALOG + 34, "", 26), {300, 70});
+        boxed(b.label("Label_Control_Method", steer, {0, 0}, DIALOG + 34, "", 26), {300, 58});
+    boxed(b.label("Label_Graphics_Caption", options, {-262, -6}, DIALOG + 32, "label_graphics", 26),
+          {230, 56});
+    GameObject* graphics =
+        b.button("Button_Graphics", options, {80, -6}, DIALOG + 33, "graphicsPressed", "", {300, 58});
+    // The quality's name; MManager sets its key to the quality in force.
+    m.graphicsLabel =
+        boxed(b.label("Label_Graphics", graphics, {0, 0}, DIALOG + 34, "label_graphics_auto", 26), {300, 58});
     b.button("Button_Controls", options, {-160, -145}, DIALOG + 33, "controlsPressed", "label_controls",
              {300, 70});
     b.button("Button_About", options, {160, -145}, DIALOG + 33, "aboutPressed", "label_about", {300, 70});

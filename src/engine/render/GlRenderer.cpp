@@ -22,6 +22,7 @@
 #include "engine/render/DrawOrder.h"
 #include "engine/render/Environment.h"
 #include "engine/render/GlProgram.h"
+#include "engine/render/Graphics.h"
 #include "engine/render/MaterialOverride.h"
 #include "engine/render/Meshes.h"
 #include "engine/render/ParticleSystem.h"
@@ -317,6 +318,14 @@ struct GlRenderer::Impl {
     Stats stats;
     // While renderOffscreen draws: its view (camera, objects, size); nullptr for the screen.
     const OffscreenView* offscreen = nullptr;
+    // The screen's 3D view when it is drawn smaller than the window: its framebuffer, made again
+    // only when its size changes, and stretched over the window before the UI is drawn.
+    GLuint viewFbo = 0, viewColor = 0, viewDepth = 0;
+    int viewFboW = 0, viewFboH = 0;
+    DynamicScale dynamicScale;
+    float shownScale = 1.0f;       // the scale of the last frame, for the log line on a change
+    float particleDensity = 1.0f;  // of the frame being drawn (GraphicsProfile)
+    float sceneryReach = 1.0f;
     std::unique_ptr<UiPass> ui;
     UiPass::TextureLookup uiTextures;
 
@@ -403,7 +412,48 @@ struct GlRenderer::Impl {
             if (p.id) glDeleteProgram(p.id);
         if (sky) glDeleteProgram(sky);
         if (particle) glDeleteProgram(particle);
+        releaseViewTarget();
     }
+
+    void releaseViewTarget() {
+        if (viewFbo) glDeleteFramebuffers(1, &viewFbo);
+        if (viewColor) glDeleteRenderbuffers(1, &viewColor);
+        if (viewDepth) glDeleteRenderbuffers(1, &viewDepth);
+        viewFbo = viewColor = viewDepth = 0;
+        viewFboW = viewFboH = 0;
+    }
+
+    // Binds a framebuffer of w x h for the 3D view; false (logged once) where the GL has none, and
+    // the view is then drawn at the window's size.
+    bool bindViewTarget(int w, int h) {
+        if (viewFbo && viewFboW == w && viewFboH == h) {
+            glBindFramebuffer(GL_FRAMEBUFFER, viewFbo);
+            return true;
+        }
+        releaseViewTarget();
+        glGenFramebuffers(1, &viewFbo);
+        glGenRenderbuffers(1, &viewColor);
+        glGenRenderbuffers(1, &viewDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, viewColor);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, viewDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, viewFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, viewColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, viewDepth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            releaseViewTarget();
+            if (!viewTargetFailed)
+                spdlog::warn("render: no framebuffer for a smaller 3D view; drawn at full size");
+            viewTargetFailed = true;
+            return false;
+        }
+        viewFboW = w;
+        viewFboH = h;
+        return true;
+    }
+    bool viewTargetFailed = false;
 
     const GpuMesh* mesh(const std::string& name) {
         if (auto it = meshes.find(name); it != meshes.end()) return it->second.valid ? &it->second : nullptr;
@@ -498,6 +548,12 @@ struct GlRenderer::Impl {
                     }
                     it.centre = centre;
                     it.radius = m->radius * scale;
+                    // Scenery beyond its reach (shortened by the graphics setting) is left out.
+                    if (r->drawDistance > 0 && !offscreen &&
+                        glm::length(centre - camPos) - it.radius > r->drawDistance * sceneryReach) {
+                        ++stats.culled;
+                        continue;
+                    }
                     if (!m->lodName.empty() && glm::length(centre - camPos) > m->lodDistance)
                         if (const GpuMesh* far = mesh(m->lodName)) it.mesh = m = far;
                     const glm::vec3 p(it.model[3]);
@@ -544,7 +600,8 @@ struct GlRenderer::Impl {
         glm::vec3 dir = ps.direction;
         if (glm::length(dir) < 1e-6f) dir = {0, -1, 0};
         dir = rot * glm::normalize(dir);
-        const std::size_t cap = static_cast<std::size_t>(std::max(ps.maxParticles, 0));
+        const std::size_t cap = static_cast<std::size_t>(
+            std::lround(static_cast<float>(std::max(ps.maxParticles, 0)) * particleDensity));
         if (pool.live.capacity() < cap) pool.live.reserve(cap);  // once, when first seen
         std::uniform_real_distribution<float> u(-1.0f, 1.0f);
         for (std::size_t i = 0; i < pool.live.size();) {
@@ -585,7 +642,7 @@ struct GlRenderer::Impl {
             pool.owed = 0;
             return;
         }
-        pool.owed += ps.emissionRate * dt;
+        pool.owed += ps.emissionRate * particleDensity * dt;
         while (pool.owed >= 1.0f) {
             pool.owed -= 1.0f;
             if (pool.live.size() >= cap) continue;
@@ -662,6 +719,11 @@ struct GlRenderer::Impl {
         const int w = offscreen ? offscreen->width : platform.screenWidth();
         const int h = offscreen ? offscreen->height : platform.screenHeight();
         glViewport(0, 0, w, h);
+        const GraphicsProfile profile = offscreen ? GraphicsProfile{} : GraphicsSettings::profile();
+        particleDensity = std::clamp(profile.particleDensity, 0.0f, 1.0f);
+        sceneryReach = std::max(profile.sceneryReach, 0.0f);
+        if (!offscreen && !profile.dynamicScale)
+            dynamicScale.reset();  // auto starts again from the full view
 
         Engine& engine = Engine::get();
         const GameObject* camObj = offscreen ? offscreen->camera : engine.findWithTag("MainCamera");
@@ -676,6 +738,28 @@ struct GlRenderer::Impl {
             ui->draw(w, h, uiTextures);  // menus have widgets and no 3D camera
             capture(w, h);
             return;
+        }
+        // The 3D view's own pixels: the window's, or fewer stretched over it.
+        const float viewScale = offscreen
+                                    ? 1.0f
+                                    : std::clamp(profile.dynamicScale ? dynamicScale.scale() : profile.scale,
+                                                 GraphicsSettings::MIN_SCALE, 1.0f);
+        int vw = w, vh = h;
+        if (viewScale < 1.0f) {
+            vw = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * viewScale)));
+            vh = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * viewScale)));
+        }
+        const bool scaled = (vw != w || vh != h) && bindViewTarget(vw, vh);
+        if (!scaled) {
+            vw = w;
+            vh = h;
+        }
+        glViewport(0, 0, vw, vh);
+        stats.viewWidth = vw;
+        stats.viewHeight = vh;
+        if (!offscreen && viewScale != shownScale) {
+            spdlog::info("render: 3D view at {}x{} of {}x{} (scale {})", vw, vh, w, h, viewScale);
+            shownScale = viewScale;
         }
         // Camera: the engine's space has z forward (left-handed); GL looks down -z.
         const Transform* ct = camObj->transform();
@@ -860,10 +944,27 @@ struct GlRenderer::Impl {
         if (offscreen) return;  // the objects only: no particles, UI or screenshot
 
         drawParticles(viewProj, camPos, camRight, camUp, *env);
+        if (scaled) {
+            // Stretched over the window, smoothed; the UI then goes on top at full size.
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, viewFbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, vw, vh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, w, h);
+        }
         glFlush();  // the 3D view fills while the UI is gathered and drawn
         ui->draw(w, h, uiTextures);
         stats.widgets = ui->widgetsDrawn();
         capture(w, h);
+        if (profile.dynamicScale) measureFrame();
+    }
+
+    // The frame's time as the renderer sees it: from the frame's start (the engine's real time) to
+    // the rasterizer's end, without the wait for the display, for the dynamic scale.
+    void measureFrame() {
+        glFinish();  // the swap would wait for the same pixels; the wait is counted here instead
+        const double now = platform.realTime();
+        dynamicScale.addFrame(now, now - Time::realtimeSinceStartup());
     }
 
     void capture(int w, int h) {

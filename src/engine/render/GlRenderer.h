@@ -4,7 +4,9 @@
 // "MainCamera" sees it: the sky, every enabled Renderer with its mesh and material, lit by the
 // scene's lights and fogged per its Environment, transparent items sorted back to front, then
 // the particle systems, then the UI widgets (UiPass), then any pending screenshot is written. Only created
-// with a window: the headless backend never gets one.
+// with a window: the headless backend never gets one. The graphics setting in force (Graphics.h)
+// sizes the 3D view (drawn into a framebuffer of its own when smaller than the window, then
+// stretched over it; the UI always at full size), thins the particles and shortens the scenery.
 
 #include <memory>
 
@@ -37,6 +39,8 @@ class GlRenderer final : public EngineSystem {
         int lights = 0;       // point and spot lights used
         int particles = 0;    // live particles drawn
         int widgets = 0;      // UI widgets drawn
+        int viewWidth = 0;    // pixels of the 3D view (fewer than the window's when scaled down)
+        int viewHeight = 0;
     };
     const Stats& lastFrame() const;
 

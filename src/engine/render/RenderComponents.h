@@ -26,6 +26,9 @@ class Renderer : public Component {
     glm::vec2 textureOffset{0.0f};
     glm::vec2 textureScale{1.0f};
     bool transparent = false;
+    // Scenery: beyond this distance from the camera (scene units, times the graphics setting's
+    // scenery reach) it is not drawn. 0: drawn wherever it is in view.
+    float drawDistance = 0;
 };
 
 class Light : public Component {

@@ -1,14 +1,21 @@
 #include "game/menu/InitAndGoToMenu.h"
 
+#include <optional>
+#include <string>
+
+#include <spdlog/spdlog.h>
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/Graphics.h"
 #include "game/ads/MyAdmobManager.h"
 #include "game/ads/MyVideoAdManager.h"
 #include "game/gameservices/MyGameCenterManagerGlobal.h"
 #include "game/promo/CrossPromoManager.h"
 #include "game/race/Globals.h"
+#include "game/save/SaveGameManager.h"
 #include "game/save/SecureSaveGameManager.h"
 
 namespace game {
@@ -41,6 +48,14 @@ void InitAndGoToMenu::loadSavedStateIntoGlobals() {
     Globals::hasLevel2 = true;
     Globals::hasLevel3 = SSGM::getHasLevel3();
     Globals::totalCoins = SSGM::getTotalCoins();
+    applySavedGraphics();
+}
+
+void InitAndGoToMenu::applySavedGraphics() {
+    const std::string saved = SaveGameManager::getGraphicsQuality();
+    const std::optional<engine::GraphicsQuality> q = engine::parseGraphicsQuality(saved);
+    if (!q && !saved.empty()) spdlog::warn("graphics: the saved setting '{}' is unknown; using AUTO", saved);
+    engine::GraphicsSettings::setQuality(q.value_or(engine::GraphicsQuality::AUTO));
 }
 
 void InitAndGoToMenu::start() {

@@ -26,7 +26,11 @@ class InitAndGoToMenu : public engine::Component {
     void fixedUpdate() override;
 
     // Steps 2 to 8 of the boot: saved data into memory, with the legacy ownership flags carried.
+    // Then the saved graphics setting is put in force (applySavedGraphics).
     static void loadSavedStateIntoGlobals();
+    // The saved graphics setting for the renderer; nothing saved, or a text it does not know
+    // (logged), is AUTO.
+    static void applySavedGraphics();
 };
 
 }  // namespace game

@@ -13,6 +13,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/Graphics.h"
 #include "engine/ui/Localization.h"
 #include "engine/ui/Notice.h"
 #include "engine/ui/Widgets.h"
@@ -126,6 +127,7 @@ void MManager::awake() {
     registerHandler("soundSliderChanged", [this] { soundSliderChanged(); });
     registerHandler("musicSliderChanged", [this] { musicSliderChanged(); });
     registerHandler("controlMethodPressed", [this] { controlMethodPressed(); });
+    registerHandler("graphicsPressed", [this] { graphicsPressed(); });
     registerHandler("switchLanguagePressed", [this] { switchLanguagePressed(); });
     registerHandler("exitPressed", [this] { exitPressed(); });
     registerHandler("exitNoPressed", [this] { exitNoPressed(); });
@@ -176,6 +178,7 @@ void MManager::start() {
     if (soundSlider) soundSlider->setValueWithoutNotify(SoundManager::soundVolume);
     if (musicSlider) musicSlider->setValueWithoutNotify(SoundManager::musicVolume);
     updateBestScoreLabel();
+    showGraphicsQuality();
     if (serviceScreens) {
         // The screens open over whatever panel had the focus (the main screen) and give it back.
         serviceScreens->onChanged = [this](ServiceScreens::Screen open) {
@@ -516,6 +519,7 @@ void MManager::optionsBackPressed() {
     SGM::saveMusicVolume(SoundManager::musicVolume);
     SGM::saveSteeringMode(steeringSaveName(static_cast<int>(GSM::controllerMode)));
     SGM::saveAccelerationMode(GSM::accelerationMode == AccelerationMode::AUTO ? "AUTO" : "MANUAL");
+    SGM::saveGraphicsQuality(engine::graphicsQualityName(engine::GraphicsSettings::quality()));
 }
 
 // The controls help and the about panel open over the options and close back to them.
@@ -547,6 +551,23 @@ void MManager::controlMethodPressed() {
     const int next = (static_cast<int>(GSM::controllerMode) + 1) % 3;
     GSM::controllerMode = static_cast<ControllerMode>(next);
     if (controlModeLabel) controlModeLabel->setText(steeringLabel(next));
+}
+
+void MManager::graphicsPressed() {
+    engine::GraphicsSettings::setQuality(engine::nextGraphicsQuality(engine::GraphicsSettings::quality()));
+    showGraphicsQuality();
+}
+
+void MManager::showGraphicsQuality() {
+    if (!graphicsLabel) return;
+    graphicsLabel->key = graphicsLabelKey(engine::graphicsQualityName(engine::GraphicsSettings::quality()));
+    graphicsLabel->setText(engine::Localization::get(graphicsLabel->key));
+}
+
+std::string MManager::graphicsLabelKey(std::string_view qualityName) {
+    std::string key = "label_graphics_";
+    for (char c : qualityName) key += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return key;
 }
 
 // --- language ---

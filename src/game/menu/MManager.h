@@ -100,6 +100,7 @@ class MManager : public engine::Component {
     engine::UISlider* soundSlider = nullptr;
     engine::UISlider* musicSlider = nullptr;
     engine::UILabel* controlModeLabel = nullptr;
+    engine::UILabel* graphicsLabel = nullptr;   // optional: the GRAPHICS button's value
     engine::GameObject* iCloudPanel = nullptr;  // optional
     engine::GameObject* languageButtonTurkish = nullptr;
     engine::GameObject* languageButtonEnglish = nullptr;
@@ -160,6 +161,11 @@ class MManager : public engine::Component {
     virtual void soundSliderChanged();
     virtual void musicSliderChanged();
     virtual void controlMethodPressed();
+    // GRAPHICS: the next quality (AUTO, LOW, MEDIUM, HIGH), in force at once; saved with the
+    // other options when they close.
+    virtual void graphicsPressed();
+    // The button's text for the quality in force.
+    virtual void showGraphicsQuality();
     virtual void switchLanguagePressed();
     virtual void exitPressed();
     virtual void exitNoPressed();
@@ -195,6 +201,8 @@ class MManager : public engine::Component {
     // Texts shown for the steering methods (index = ControllerMode) and their saved names.
     static std::string_view steeringLabel(int mode);
     static std::string_view steeringSaveName(int mode);
+    // The localisation key of a graphics quality's name ("label_graphics_auto" ...).
+    static std::string graphicsLabelKey(std::string_view qualityName);
 
   private:
     void startLevel(int level);

@@ -122,6 +122,13 @@ std::string SaveGameManager::getSteeringMode() {
     return unit().GetString(STEERING_MODE);
 }
 
+void SaveGameManager::saveGraphicsQuality(std::string_view quality) {
+    unit().Set(GRAPHICS_QUALITY, quality, true);
+}
+std::string SaveGameManager::getGraphicsQuality() {
+    return unit().GetString(GRAPHICS_QUALITY);
+}
+
 void SaveGameManager::saveAccelerationMode(std::string_view mode) {
     unit().Set(ACCELERATION_MODE, mode, true);
 }

@@ -32,6 +32,7 @@ class SaveGameManager {
     static constexpr std::string_view STEERING_MODE = "steeringMode";
     static constexpr std::string_view ACCELERATION_MODE = "accelerationMode";
     static constexpr std::string_view LANGUAGE = "language";
+    static constexpr std::string_view GRAPHICS_QUALITY = "graphicsQuality";
     // Written by versions before 1.6 only; read here, never written.
     static constexpr std::string_view PLAYED_ONCE_MAIN_MENU = "playedOnceMainMenu";
     static constexpr std::string_view WHATS_NEW_SHOWN_ONCE = "whatsNewShownOnce";
@@ -84,6 +85,9 @@ class SaveGameManager {
     // The display language's name.
     static void saveLanguage(std::string_view language);
     static std::string getLanguage();
+    // "AUTO", "LOW", "MEDIUM" or "HIGH" (the options' GRAPHICS); "" before it was first chosen.
+    static void saveGraphicsQuality(std::string_view quality);
+    static std::string getGraphicsQuality();
 
     static bool getPlayedOnceMainMenu();
     static bool getWhatsNewShownOnce();
