@@ -203,7 +203,7 @@ TEST_F(WindowTest, AHiddenWindowCostsNextToNoCpuAndDrawsAgainWhenShown) {
     } closer{dpy};
     {
         std::ofstream s(dir.path / "hidden.script");
-        s << "wait 3\ndump\nwait 100000\n";
+        s << "wait 3\ndump\nwait 86400\n";
     }
     GameProcess game;
     game.start(xvfb.name(), dir.path,

@@ -994,8 +994,8 @@ TEST_F(HudRace, NearMissesWithinThreeSecondsBuildAStreakWhoseStingClimbsWhileThe
     EXPECT_EQ(text("Label_Near_Miss_Streak"), "×3");
     EXPECT_GT(obj("Panel_Near_Miss")->transform()->localPosition.x, 0)
         << "the third vehicle was on the right";
-    EXPECT_GT(obj("Label_Near_Miss")->getComponent<engine::UILabel>()->fontSize, 40)
-        << "grown with the streak";
+    const auto* callout = obj("Label_Near_Miss")->getComponent<engine::UILabel>();
+    EXPECT_GT(callout->fontSize * callout->drawScale, 40) << "grown with the streak";
 
     // More than three seconds without one: the streak is over, the best one kept.
     seconds(2.0);

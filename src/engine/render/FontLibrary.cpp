@@ -158,10 +158,16 @@ SDL_Surface* renderRgba(TTF_Font* font, const std::string& utf8) {
 
 }  // namespace
 
+int FontLibrary::composedIndex(char32_t cp) {
+    for (std::size_t i = 0; i < COMPOSED.size(); ++i)
+        if (COMPOSED[i] == cp) return static_cast<int>(i);
+    return -1;
+}
+
 bool FontLibrary::composable(std::string_view text) {
     if (text.empty()) return false;
-    for (const char c : text)
-        if (COMPOSED.find(c) == std::string_view::npos) return false;
+    for (std::size_t i = 0; i < text.size();)
+        if (composedIndex(nextCodePoint(text, i)) < 0) return false;
     return true;
 }
 
@@ -173,11 +179,11 @@ const FontLibrary::GlyphSet* FontLibrary::glyphSet(int px) {
     auto* f = files_.empty() ? nullptr : static_cast<TTF_Font*>(font(0, px));
     set->ok = f != nullptr;
     for (std::size_t i = 0; i < COMPOSED.size() && set->ok; ++i) {
-        const char c = COMPOSED[i];
+        const char32_t c = COMPOSED[i];
         Glyph& g = set->glyphs[i];
         int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-        if (!TTF_GlyphIsProvided32(f, static_cast<unsigned char>(c)) ||
-            TTF_GlyphMetrics32(f, static_cast<unsigned char>(c), &minx, &maxx, &miny, &maxy, &advance) != 0) {
+        if (!TTF_GlyphIsProvided32(f, static_cast<Uint32>(c)) ||
+            TTF_GlyphMetrics32(f, static_cast<Uint32>(c), &minx, &maxx, &miny, &maxy, &advance) != 0) {
             set->ok = false;
             break;
         }
@@ -189,7 +195,9 @@ const FontLibrary::GlyphSet* FontLibrary::glyphSet(int px) {
             g.alpha.assign(static_cast<std::size_t>(g.w) * static_cast<std::size_t>(g.h), 0);
             continue;
         }
-        const char one[2] = {c, 0};
+        // The one character as UTF-8 (all of them lie below U+0800).
+        const char one[3] = {c < 0x80 ? static_cast<char>(c) : static_cast<char>(0xC0 | (c >> 6)),
+                             c < 0x80 ? '\0' : static_cast<char>(0x80 | (c & 0x3F)), '\0'};
         SDL_Surface* s = renderRgba(f, one);
         if (!s) {
             set->ok = false;
@@ -212,8 +220,8 @@ const FontLibrary::GlyphSet* FontLibrary::glyphSet(int px) {
 bool FontLibrary::composedSize(const GlyphSet& set, std::string_view text, int& w, int& h, int& left) const {
     int pen = 0, lo = 0, hi = 0;
     h = 0;
-    for (const char c : text) {
-        const Glyph& g = set.glyphs[COMPOSED.find(c)];
+    for (std::size_t i = 0; i < text.size();) {
+        const Glyph& g = set.glyphs[static_cast<std::size_t>(composedIndex(nextCodePoint(text, i)))];
         lo = std::min(lo, pen + g.left);
         hi = std::max(hi, std::max(pen + g.left + g.w, pen + g.advance));
         h = std::max(h, g.h);
@@ -228,8 +236,8 @@ void FontLibrary::compose(const GlyphSet& set, std::string_view text, int w, int
                           std::vector<std::uint8_t>& rgba) const {
     rgba.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
     int pen = -left;
-    for (const char c : text) {
-        const Glyph& g = set.glyphs[COMPOSED.find(c)];
+    for (std::size_t i = 0; i < text.size();) {
+        const Glyph& g = set.glyphs[static_cast<std::size_t>(composedIndex(nextCodePoint(text, i)))];
         const int x0 = pen + g.left;
         for (int y = 0; y < g.h && y < h; ++y)
             for (int x = 0; x < g.w; ++x) {
@@ -289,6 +297,12 @@ bool FontLibrary::measure(std::string_view text, int px, int& w, int& h) {
             int left = 0;
             return composedSize(*set, text, w, h, left);
         }
+    for (std::size_t i = 0; i < measuredUsed_; ++i)
+        if (measured_[i].px == px && measured_[i].text == text) {
+            w = measured_[i].w;
+            h = measured_[i].h;
+            return true;
+        }
     std::vector<std::pair<int, std::string>> runs;
     if (!splitRuns(text, px, runs)) return false;
     int baseline = 0, below = 0;
@@ -302,7 +316,18 @@ bool FontLibrary::measure(std::string_view text, int px, int& w, int& h) {
         w += rw;
     }
     h = baseline + below;
-    return w > 0 && h > 0;
+    if (w <= 0 || h <= 0) return false;
+    if (text.size() <= MEASURED_MAX_BYTES) {
+        Measured& slot = measured_[measuredNext_];
+        if (slot.text.capacity() < MEASURED_MAX_BYTES) slot.text.reserve(MEASURED_MAX_BYTES);
+        slot.text.assign(text);
+        slot.px = px;
+        slot.w = w;
+        slot.h = h;
+        measuredNext_ = (measuredNext_ + 1) % MEASURED_SLOTS;
+        measuredUsed_ = std::max(measuredUsed_, measuredNext_ == 0 ? MEASURED_SLOTS : measuredNext_);
+    }
+    return true;
 }
 
 bool FontLibrary::renderLines(std::string_view first, std::string_view second, int px, int& w, int& h,

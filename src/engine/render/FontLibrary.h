@@ -53,8 +53,12 @@ class FontLibrary {
     // Whether the text is made only of the characters that are composed from cached glyphs.
     static bool composable(std::string_view utf8);
 
-    // The characters of composable texts.
-    static constexpr std::string_view COMPOSED = "0123456789+-.,:/% ";
+    // The characters of composable texts (the times sign for the near-miss streak's "×12").
+    static constexpr std::array<char32_t, 19> COMPOSED = {U'0', U'1', U'2', U'3', U'4',     U'5', U'6',
+                                                          U'7', U'8', U'9', U'+', U'-',     U'.', U',',
+                                                          U':', U'/', U'%', U' ', U'\u00D7'};
+    // The index of a code point in COMPOSED, or -1.
+    static int composedIndex(char32_t codePoint);
 
   private:
     void* font(std::size_t file, int pixelSize);                // TTF_Font*
@@ -80,6 +84,16 @@ class FontLibrary {
     void compose(const GlyphSet& set, std::string_view utf8, int width, int height, int left,
                  std::vector<std::uint8_t>& rgba) const;
     std::vector<std::unique_ptr<GlyphSet>> glyphSets_;
+    // Shaped texts measured lately: fitting a label measures its text at every change, and the
+    // texts that come and go in a race ("NEAR MISS", "×3") would shape, and allocate, each time.
+    // Slots keep their strings' storage, so a steady game measures without touching the heap.
+    struct Measured {
+        std::string text;
+        int px = 0, w = 0, h = 0;
+    };
+    static constexpr std::size_t MEASURED_SLOTS = 64, MEASURED_MAX_BYTES = 96;
+    std::array<Measured, MEASURED_SLOTS> measured_;
+    std::size_t measuredNext_ = 0, measuredUsed_ = 0;
 
     std::vector<std::string> files_;  // in order of preference
     std::map<std::pair<std::size_t, int>, void*> open_;

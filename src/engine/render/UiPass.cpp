@@ -404,12 +404,14 @@ void UiPass::draw(int width, int height, const TextureLookup& textures) {
             if (auto* label = dynamic_cast<const UILabel*>(w)) {
                 if (label->text.empty()) continue;
                 if (const auto* t = m.labelTexture(*label, k)) {
-                    const glm::vec2 extent{static_cast<float>(t->w), static_cast<float>(t->h)};
+                    const glm::vec2 texels{static_cast<float>(t->w), static_cast<float>(t->h)};
                     const glm::vec2 uv =
-                        extent / glm::vec2(static_cast<float>(t->texW), static_cast<float>(t->texH));
+                        texels / glm::vec2(static_cast<float>(t->texW), static_cast<float>(t->texH));
+                    const glm::vec2 extent = texels * std::clamp(label->drawScale, 0.0f, 1.0f);
                     if (label->outlineWidth > 0) {
                         // The glyphs again in the rim's colour, shifted round the eight ways.
-                        const float r = std::max(1.0f, label->outlineWidth * k);
+                        const float r = std::max(
+                            1.0f, label->outlineWidth * k * std::clamp(label->drawScale, 0.0f, 1.0f));
                         glm::vec4 rim = label->outlineColor;
                         rim.w *= color.w;
                         for (int dy = -1; dy <= 1; ++dy)

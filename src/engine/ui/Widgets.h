@@ -66,6 +66,10 @@ class UILabel : public UIWidget {
     // A dark rim around the glyphs, outlineWidth UI units wide (0: none), for text drawn straight
     // over the 3D view, where the sky behind it may be as light as the text.
     float outlineWidth = 0.0f;
+    // The drawn text scaled by this (0..1) without rendering it anew: a label that pops or grows
+    // sets its font to the largest size it takes and scales down from there, so an animation
+    // renders each text once rather than at every size it passes through.
+    float drawScale = 1.0f;
     glm::vec4 outlineColor{0.0f, 0.0f, 0.0f, 0.85f};
 
     // What the renderer drew the last time the text, its size or the screen changed: the block's

@@ -323,7 +323,6 @@ class HUDManager : public engine::Component {
     float calloutAge_ = -1;  // seconds since the callout was shown; < 0 while hidden
     float calloutFont_ = 0, streakFont_ = 0;
     engine::UIPanel* calloutPanel_ = nullptr;
-    glm::vec2 calloutLabelBox_{0.0f}, streakLabelBox_{0.0f};  // box per unit of font size
     int videoToken_ = 0;
     // The panels that slide sideways and where each rests (fixed storage: slides never allocate).
     struct Rest {

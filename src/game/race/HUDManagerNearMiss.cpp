@@ -27,11 +27,10 @@ constexpr float POP_FROM = 1.25f;
 // largest it stays inside x = +-512, so a 4:3 screen shows it whole.
 constexpr float CALLOUT_X = 270, CALLOUT_Y = 110;
 constexpr float TITLE_FONT = 40, STREAK_FONT = 46;
-
-// Font sizes in whole steps, so the text renderer keeps a few sizes rather than one per frame.
-float steppedFont(float size) {
-    return std::max(8.0f, static_cast<float>(static_cast<int>(size / 2.0f + 0.5f) * 2));
-}
+// The largest the callout gets: the longest streak's size at the start of its pop. Its texts are
+// rendered at that size once and drawn scaled down (UILabel::drawScale), so the pop and the growth
+// render nothing anew, and a race frame allocates nothing for them.
+constexpr float LARGEST = 1.4f * POP_FROM;
 
 }  // namespace
 
@@ -51,9 +50,12 @@ void HUDManager::findCalloutWidgets() {
     nearMissLabel = label("Label_Near_Miss");
     nearMissStreakLabel = label("Label_Near_Miss_Streak");
     calloutPanel_ = nearMissCallout->getComponent<engine::UIPanel>();
-    if (nearMissLabel) calloutLabelBox_ = nearMissLabel->size / std::max(nearMissLabel->fontSize, 1.0f);
-    if (nearMissStreakLabel)
-        streakLabelBox_ = nearMissStreakLabel->size / std::max(nearMissStreakLabel->fontSize, 1.0f);
+    for (engine::UILabel* l : {nearMissLabel, nearMissStreakLabel})
+        if (l && l->drawScale == 1.0f) {  // once per scene's labels
+            l->size *= LARGEST;
+            l->fontSize *= LARGEST;
+            l->drawScale = 1.0f / LARGEST;
+        }
     nearMissCallout->setActive(false);
 }
 
@@ -108,14 +110,9 @@ void HUDManager::stepNearMiss(float dt) {
         calloutAge_ <= HOLD_UNTIL ? 1.0f : 1.0f - (calloutAge_ - HOLD_UNTIL) / (GONE_AT - HOLD_UNTIL);
     // The whole callout fades through its panel; the boxes grow with the text.
     if (calloutPanel_) calloutPanel_->color.w = alpha;
-    if (nearMissLabel) {
-        nearMissLabel->fontSize = steppedFont(calloutFont_ * pop);
-        nearMissLabel->size = calloutLabelBox_ * nearMissLabel->fontSize;
-    }
-    if (nearMissStreakLabel) {
-        nearMissStreakLabel->fontSize = steppedFont(streakFont_ * pop);
-        nearMissStreakLabel->size = streakLabelBox_ * nearMissStreakLabel->fontSize;
-    }
+    if (nearMissLabel) nearMissLabel->drawScale = calloutFont_ * pop / nearMissLabel->fontSize;
+    if (nearMissStreakLabel)
+        nearMissStreakLabel->drawScale = streakFont_ * pop / nearMissStreakLabel->fontSize;
 }
 
 }  // namespace game

@@ -68,7 +68,8 @@ TEST(FontLibrary, ACharacterNoFontHasIsReportedAndStillDrawsTheRest) {
 TEST(FontLibrary, ComposedNumbersLookAsShapedOnes) {
     engine::FontLibrary fonts;
     if (!fonts.available()) GTEST_SKIP() << "no fonts on this machine";
-    for (const char* text : {"0", "7", "1111", "+30", "1234567890", "-4.5", "12:05", "99 %", "3/4", "1,000"})
+    for (const char* text :
+         {"0", "7", "1111", "+30", "1234567890", "-4.5", "12:05", "99 %", "3/4", "1,000", "×2", "×38"})
         for (int px : {9, 17, 32, 44, 120}) {
             SCOPED_TRACE(std::string(text) + " at " + std::to_string(px));
             ASSERT_TRUE(engine::FontLibrary::composable(text));
