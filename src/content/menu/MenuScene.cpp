@@ -25,6 +25,7 @@
 #include "game/menu/MManager.h"
 #include "game/menu/MenuButton.h"
 #include "game/menu/MenuFocus.h"
+#include "game/menu/MotionEffectsSwitch.h"
 #include "game/menu/OptionsSliderManager.h"
 #include "game/menu/PanelParallax.h"
 #include "game/menu/PanelRotator.h"
@@ -400,7 +401,7 @@ void buildDialogs(MenuBuilder& b, game::MManager& m, GameObject* root) {
     m.optionsDialog = options;
     b.backdrop(options, DIALOG + 30);
     b.sprite("Sprite_Options_Back", options, {0, 0}, {800, 600}, DIALOG + 31, "dialog");
-    boxed(b.label("Label_Options_Title", options, {0, 240}, DIALOG + 32, "label_options", 44, GOLD),
+    boxed(b.label("Label_Options_Title", options, {0, 245}, DIALOG + 32, "label_options", 44, GOLD),
           {700, 56});
     struct SliderSpec {
         const char* name;
@@ -409,9 +410,9 @@ void buildDialogs(MenuBuilder& b, game::MManager& m, GameObject* root) {
         float y;
         engine::UISlider* game::MManager::*field;
     };
-    for (const SliderSpec& s : {SliderSpec{"Slider_Menu_Sound", "label_sound", "soundSliderChanged", 140,
+    for (const SliderSpec& s : {SliderSpec{"Slider_Menu_Sound", "label_sound", "soundSliderChanged", 160,
                                            &game::MManager::soundSlider},
-                                SliderSpec{"Slider_Menu_Music", "label_music", "musicSliderChanged", 40,
+                                SliderSpec{"Slider_Menu_Music", "label_music", "musicSliderChanged", 85,
                                            &game::MManager::musicSlider}}) {
         boxed(b.label(std::string(s.name) + "_Caption", options, {-262, s.y}, DIALOG + 32, s.key, 26),
               {230, 60});
@@ -425,14 +426,23 @@ void buildDialogs(MenuBuilder& b, game::MManager& m, GameObject* root) {
         b.sprite(std::string(s.name) + "_Foreground", o, {0, 0}, {400, 40}, DIALOG + 34, "slider_fill");
         m.*s.field = slider;
     }
-    boxed(b.label("Label_Steering_Caption", options, {-262, -50}, DIALOG + 32, "label_steering", 26),
+    boxed(b.label("Label_Steering_Caption", options, {-262, 10}, DIALOG + 32, "label_steering", 26),
           {230, 60});
-    GameObject* steer = b.button("Button_Control_Method", options, {80, -50}, DIALOG + 33,
-                                 "controlMethodPressed", "", {300, 70});
+    GameObject* steer = b.button("Button_Control_Method", options, {80, 10}, DIALOG + 33,
+                                 "controlMethodPressed", "", {300, 64});
     // No key: the steering names are shown as they stand, and the label keeps this text until the
     // first press.
     m.controlModeLabel =
-        boxed(b.label("Label_Control_Method", steer, {0, 0}, DIALOG + 34, "", 26), {300, 70});
+        boxed(b.label("Label_Control_Method", steer, {0, 0}, DIALOG + 34, "", 26), {300, 64});
+    // The motion-effects switch answers its own clicks and names its state.
+    boxed(b.label("Label_Motion_Effects_Caption", options, {-262, -65}, DIALOG + 32, "label_motion_effects",
+                  26),
+          {230, 60});
+    GameObject* motion = b.button("Button_Motion_Effects", options, {80, -65}, DIALOG + 33,
+                                  "motionEffectsPressed", "", {300, 64});
+    motion->getComponent<game::MenuButton>()->target = motion;
+    motion->addComponent<game::MotionEffectsSwitch>()->stateLabel =
+        boxed(b.label("Label_Motion_Effects", motion, {0, 0}, DIALOG + 34, "", 26), {300, 64});
     b.button("Button_Controls", options, {-160, -145}, DIALOG + 33, "controlsPressed", "label_controls",
              {300, 70});
     b.button("Button_About", options, {160, -145}, DIALOG + 33, "aboutPressed", "label_about", {300, 70});

@@ -655,8 +655,10 @@ struct GlRenderer::Impl {
         const glm::vec3 camFwd = camRot * glm::vec3(0, 0, 1), camUp = camRot * glm::vec3(0, 1, 0),
                         camRight = camRot * glm::vec3(1, 0, 0);
         const glm::mat4 camWorld = glm::translate(glm::mat4(1.0f), camPos) * glm::mat4_cast(camRot);
-        const glm::mat4 view =
-            cam->viewShake * glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) * glm::inverse(camWorld);
+        // The eye offset is in the engine's camera axes; the flip below turns its z into GL's -z.
+        const glm::mat4 view = glm::translate(glm::mat4(1.0f), -cam->eyeOffset * glm::vec3(1, 1, -1)) *
+                               cam->viewShake * glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) *
+                               glm::inverse(camWorld);
         const float aspect = static_cast<float>(w) / static_cast<float>(std::max(h, 1));
         const glm::mat4 proj =
             glm::perspective(glm::radians(std::clamp(cam->fieldOfView, 1.0f, 170.0f)), aspect,
@@ -923,11 +925,13 @@ TextureData GlRenderer::renderOffscreen(const OffscreenView& view) {
                 for (int dx = 0; dx < ss; ++dx) {
                     const std::size_t i =
                         (static_cast<std::size_t>(y * ss + dy) * static_cast<std::size_t>(w) +
-                         static_cast<std::size_t>(x * ss + dx)) * 4;
+                         static_cast<std::size_t>(x * ss + dx)) *
+                        4;
                     for (int c = 0; c < 4; ++c) sum[c] += big[i + static_cast<std::size_t>(c)];
                 }
             const std::size_t o = (static_cast<std::size_t>(y) * static_cast<std::size_t>(view.width) +
-                                   static_cast<std::size_t>(x)) * 4;
+                                   static_cast<std::size_t>(x)) *
+                                  4;
             const unsigned n = static_cast<unsigned>(ss * ss), a = sum[3];
             for (int c = 0; c < 3; ++c)
                 out.rgba[o + static_cast<std::size_t>(c)] =

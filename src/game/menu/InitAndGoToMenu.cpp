@@ -9,6 +9,7 @@
 #include "game/gameservices/MyGameCenterManagerGlobal.h"
 #include "game/promo/CrossPromoManager.h"
 #include "game/race/Globals.h"
+#include "game/save/SaveGameManager.h"
 #include "game/save/SecureSaveGameManager.h"
 
 namespace game {
@@ -41,6 +42,7 @@ void InitAndGoToMenu::loadSavedStateIntoGlobals() {
     Globals::hasLevel2 = true;
     Globals::hasLevel3 = SSGM::getHasLevel3();
     Globals::totalCoins = SSGM::getTotalCoins();
+    Globals::motionEffects = SaveGameManager::getMotionEffects();
 }
 
 void InitAndGoToMenu::start() {

@@ -1,10 +1,19 @@
 #pragma once
 // The main camera's follower: rides along at the car's speed from the driver's seat and trails the
 // car's origin by a distance that grows with speed. After a crash it keeps the speed the car had.
+// With the motion-effects option on (Globals::motionEffects) it also widens the field of view with
+// speed and adds the cockpit's fine vibration at high speed (SpeedFeel); with it off the field of
+// view stays at its base and the eye at rest.
 
 #include <string_view>
 
+#include <glm/vec3.hpp>
+
 #include "engine/core/Component.h"
+
+namespace engine {
+class Camera;
+}
 
 namespace game {
 
@@ -21,11 +30,23 @@ class CameraShakerMover : public engine::Component {
     float carCameraDistance = 0, carCameraDistanceToBe = 0;
     float curCarSpeed = 0;
     CarMover* carMover = nullptr;
+    // What the speed effects show this frame: the field of view (degrees) and the eye's offset.
+    float shownFieldOfView = 42;
+    glm::vec3 vibration{0.0f};
 
     void awake() override;
     void start() override;
     void update() override;
     float getPosZ() const;
+
+  protected:
+    // The speed effects, each on its own and after the follow: the field of view eases toward
+    // the one for the current speed, and the eye takes its vibration offset.
+    virtual void applySpeedFieldOfView(float dt);
+    virtual void applyCockpitVibration();
+
+  private:
+    engine::Camera* camera_ = nullptr;
 };
 
 }  // namespace game
