@@ -89,6 +89,8 @@ std::string savedDataJson() {
     j["acceleration"] = SGM::getAccelerationMode();
     j["language"] = SGM::getLanguage();
     j["timesPlayed"] = SGM::getTimesPlayed();
+    j["motionEffects"] = SGM::getMotionEffects();
+    j["firstRaceHintSeen"] = SGM::getFirstRaceHintSeen();
     j["cars"] = cars;
     j["playedOnce"] = SGM::getPlayedOnce();
     j["installedAfter160"] = SSGM::getInstalledAfter160();
