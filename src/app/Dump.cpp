@@ -32,6 +32,7 @@
 #include "game/menu/MenuButton.h"
 #include "game/menu/MenuFocus.h"
 #include "game/race/Autopilot.h"
+#include "game/race/FirstRaceHint.h"
 #include "game/race/GameStateManager.h"
 #include "game/race/Globals.h"
 #include "game/race/HUDManager.h"
@@ -41,9 +42,11 @@
 #include "game/sound/SoundManager.h"
 #include "game/traffic/RandomCarSpawner.h"
 #include "game/traffic/TrafficMover.h"
+#include "game/vehicle/CameraShakerMover.h"
 #include "game/vehicle/CarCollisionDetector.h"
 #include "game/vehicle/CarMover.h"
 #include "game/vehicle/CrashEffects.h"
+#include "game/vehicle/SpeedStreaks.h"
 
 namespace app {
 
@@ -184,7 +187,23 @@ std::string Game::dumpJson() const {
                   {"language", SGM::getLanguage()},
                   {"graphics", SGM::getGraphicsQuality()},
                   {"soundVolume", exact(SGM::getSoundVolume())},
-                  {"musicVolume", exact(SGM::getMusicVolume())}};
+                  {"musicVolume", exact(SGM::getMusicVolume())},
+                  {"motionEffects", SGM::getMotionEffects()},
+                  {"firstRaceHintSeen", SGM::getFirstRaceHintSeen()}};
+    j["motionEffects"] = game::Globals::motionEffects;
+    // What the speed effects show: the main camera's field of view and eye offset, and the streaks.
+    if (engine::GameObject* cam = eng.findWithTag("MainCamera")) {
+        if (auto* follow = cam->getComponent<game::CameraShakerMover>()) {
+            json camera = {
+                {"fieldOfView", exact(follow->shownFieldOfView)},
+                {"vibration",
+                 {exact(follow->vibration.x), exact(follow->vibration.y), exact(follow->vibration.z)}}};
+            if (engine::GameObject* so = eng.find("SpeedStreaks"))
+                if (auto* streaks = so->getComponent<game::SpeedStreaks>())
+                    camera["streaks"] = exact(streaks->strength);
+            j["camera"] = camera;
+        }
+    }
     j["stats"] = {{"timesCrashed", GSM::timesCrashed},
                   {"timesBrakePressed", GSM::timesBrakePressed},
                   {"nearMisses", game::CarCollisionDetector::nearMisses}};
@@ -243,6 +262,11 @@ std::string Game::dumpJson() const {
                     {"score", r.score},           {"coins", r.coins},     {"distanceKm", r.distanceKm},
                     {"topSpeed", r.topSpeed},     {"seconds", r.seconds}, {"nearMisses", r.nearMisses},
                     {"bestStreak", r.bestStreak}, {"best", r.best},       {"newBest", r.newBest}};
+            // The first race's hint: its text while it is on screen, else null.
+            j["hud"]["hint"] = nullptr;
+            if (engine::GameObject* ho = eng.find("FirstRaceHint"))
+                if (auto* hint = ho->getComponent<game::FirstRaceHint>())
+                    if (const engine::UILabel* l = hint->shownLabel()) j["hud"]["hint"] = l->text;
         }
     }
     if (engine::GameObject* mo = eng.find("MManager")) {

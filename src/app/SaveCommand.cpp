@@ -95,6 +95,8 @@ std::string savedDataJson() {
     j["language"] = SGM::getLanguage();
     j["graphics"] = SGM::getGraphicsQuality();
     j["timesPlayed"] = SGM::getTimesPlayed();
+    j["motionEffects"] = SGM::getMotionEffects();
+    j["firstRaceHintSeen"] = SGM::getFirstRaceHintSeen();
     j["cars"] = cars;
     j["playedOnce"] = SGM::getPlayedOnce();
     j["installedAfter160"] = SSGM::getInstalledAfter160();

@@ -21,10 +21,13 @@
 #include "game/input/RightButton.h"
 #include "game/input/SelektorButton.h"
 #include "game/menu/MenuFocus.h"
+#include "game/menu/MotionEffectsSwitch.h"
 #include "game/menu/OptionsSliderManager.h"
+#include "game/race/FirstRaceHint.h"
 #include "game/race/HUDManager.h"
 #include "game/race/LocalizeAtlas.h"
 #include "game/services/GeneralUtils.h"
+#include "game/vehicle/SpeedStreaks.h"
 
 namespace content {
 
@@ -118,9 +121,25 @@ GameObject* buildRaceHud(engine::Scene& scene) {
     rimmed(boxed(b.label("Value_TimeLeft", timeLeft, {0, 0}, 20, "", 36), {200, 46}));
     rimmed(boxed(b.label("Value_TimeLeftPlus", panelHud, {0, 240}, 20, "", 30), {200, 40}));
     rimmed(boxed(b.label("Label_Speed_Up", panelHud, {0, 200}, 20, "label_speed_up", 30), {600, 40}));
-    GameObject* tutorial = b.panel("Panel_Tutorial_Speed", panelHud, {0, 100});
-    rimmed(
+    // The first race's hint, above the countdown's digits, on a dark band so it reads over any sky.
+    GameObject* tutorial = b.panel("Panel_Tutorial_Speed", panelHud, {0, 190});
+    b.sprite("Sprite_Tutorial_Speed_Back", tutorial, {0, 0}, {800, 84}, 24, "white", {0, 0, 0, 0.45f});
+    auto* tutorialLabel = rimmed(
         boxed(b.label("Label_Tutorial_Speed", tutorial, {0, 0}, 25, "label_tutorial_speed", 28), {760, 74}));
+    {
+        auto* hint = scene.createObject("FirstRaceHint")->addComponent<game::FirstRaceHint>();
+        hint->panel = tutorial;
+        hint->label = tutorialLabel;
+    }
+    // Speed streaks at the screen's sides, under everything else of the HUD.
+    {
+        auto* streaks = scene.createObject("SpeedStreaks")->addComponent<game::SpeedStreaks>();
+        GameObject* holder = b.node("Panel_Speed_Streaks", panelHud, {0, 0});
+        for (int i = 0; i < game::SpeedStreaks::COUNT; ++i)
+            streaks->streaks[static_cast<std::size_t>(i)] =
+                b.sprite("Sprite_Speed_Streak_" + std::to_string(i), holder, {0, 0}, {100, 3}, 4, "white",
+                         {1, 1, 1, 0});
+    }
     b.sprite("Sprite_check_for_500", panelHud, {0, 160}, {60, 60}, 20, "check");
 
     GameObject* pause = b.hudButton("Pause_Button", panelHud, {0, 330}, 30, "pausePressed", "", {90, 90});
@@ -213,8 +232,8 @@ GameObject* buildRaceHud(engine::Scene& scene) {
     // Laid out as the main menu's options: a caption on the left of each control, wide enough for
     // the longest of the languages ("BESCHLEUNIGUNG").
     constexpr float CAPTION_WIDTH = 280;
-    for (auto [name, key, y] : {std::tuple{"Slider_Sound", "label_sound", 150.0f},
-                                std::tuple{"Slider_Music", "label_music", 70.0f}}) {
+    for (auto [name, key, y] : {std::tuple{"Slider_Sound", "label_sound", 170.0f},
+                                std::tuple{"Slider_Music", "label_music", 100.0f}}) {
         boxed(b.label(std::string(name) + "_Caption", options, {-280, y}, 70, key, 26), {CAPTION_WIDTH, 34});
         GameObject* s = b.node(name, options, {80, y});
         auto* slider = s->addComponent<engine::UISlider>();
@@ -225,16 +244,27 @@ GameObject* buildRaceHud(engine::Scene& scene) {
         b.sprite(std::string(name) + "_Foreground", s, {0, 0}, {400, 40}, 73, "slider_fill");
     }
     // The two mode buttons name the current choice; the HUD sets their texts.
-    boxed(b.label("Label_Steering_Caption", options, {-280, -20}, 70, "label_steering", 26), {CAPTION_WIDTH, 34});
+    boxed(b.label("Label_Steering_Caption", options, {-280, 20}, 70, "label_steering", 26),
+          {CAPTION_WIDTH, 34});
     GameObject* steering =
-        b.hudButton("Button_Steering", options, {80, -20}, 70, "steeringTypePressed", "", {300, 70});
+        b.hudButton("Button_Steering", options, {80, 20}, 70, "steeringTypePressed", "", {300, 70});
     boxed(b.label("Label_Steering_Mode", steering, {0, 0}, 71, "", 26), {280, 34});
-    boxed(b.label("Label_Acceleration_Caption", options, {-280, -100}, 70, "label_acceleration", 26),
+    boxed(b.label("Label_Acceleration_Caption", options, {-280, -60}, 70, "label_acceleration", 26),
           {CAPTION_WIDTH, 34});
     GameObject* acceleration =
-        b.hudButton("Button_Acceleration", options, {80, -100}, 70, "accelerationTypePressed", "", {300, 70});
+        b.hudButton("Button_Acceleration", options, {80, -60}, 70, "accelerationTypePressed", "", {300, 70});
     boxed(b.label("Label_Acceleration_Mode", acceleration, {0, 0}, 71, "", 26), {280, 34});
-    b.hudButton("Button_OptionsOK", options, {0, -200}, 70, "optionsOKPressed", "label_ok");
+    // The motion-effects switch answers its own clicks and names its state.
+    boxed(b.label("Label_Motion_Effects_Caption", options, {-280, -140}, 70, "label_motion_effects", 26),
+          {CAPTION_WIDTH, 34});
+    GameObject* motion =
+        b.hudButton("Button_Motion_Effects", options, {80, -140}, 70, "motionEffectsPressed", "", {300, 70});
+    auto* motionSwitch = motion->addComponent<game::MotionEffectsSwitch>();
+    motionSwitch->stateLabel = boxed(b.label("Label_Motion_Effects", motion, {0, 0}, 71, "", 26), {280, 34});
+    auto* motionButton = motion->getComponent<game::GUIButton>();
+    motionButton->instance = motion;
+    motionButton->className = "MotionEffectsSwitch";
+    b.hudButton("Button_OptionsOK", options, {0, -230}, 70, "optionsOKPressed", "label_ok");
 
     // --- continue offer (waits below the screen) ---
     GameObject* cont = b.panel("Panel_Daily_Continue", root, {0, -800});
@@ -286,7 +316,8 @@ GameObject* buildRaceHud(engine::Scene& scene) {
     b.hudButton("500_Button_AfterGame", vungle, {150, 0}, 93, "watchVideo500Pressed", "label_watch_500");
     GameObject* money = b.panel("Panel_Top_Right_Money", root, {480, 340});
     rimmed(boxed(b.label("Label_Top_Right_Money", money, {0, 0}, 120, "", 32), {300, 42}));
-    b.sprite("Sprite_Top_Right_Money", money, {-180, 0}, {48, 32}, 120, "cash");  // the cash, as in the garage
+    b.sprite("Sprite_Top_Right_Money", money, {-180, 0}, {48, 32}, 120,
+             "cash");  // the cash, as in the garage
 
     // --- the countdown, above every screen (the resume countdown shows over the pause screens) ---
     rimmed(boxed(b.label("Countdown", root, {0, 60}, 150, "", 120), {900, 150}))

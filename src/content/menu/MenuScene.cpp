@@ -26,6 +26,7 @@
 #include "game/menu/MManager.h"
 #include "game/menu/MenuButton.h"
 #include "game/menu/MenuFocus.h"
+#include "game/menu/MotionEffectsSwitch.h"
 #include "game/menu/OptionsSliderManager.h"
 #include "game/menu/PanelParallax.h"
 #include "game/menu/PanelRotator.h"
@@ -448,6 +449,15 @@ void buildDialogs(MenuBuilder& b, game::MManager& m, GameObject* root) {
     // The quality's name; MManager sets its key to the quality in force.
     m.graphicsLabel =
         boxed(b.label("Label_Graphics", graphics, {0, 0}, DIALOG + 34, "label_graphics_auto", 26), {300, 58});
+    // The motion-effects switch answers its own clicks and names its state.
+    boxed(b.label("Label_Motion_Effects_Caption", options, {-262, -70}, DIALOG + 32, "label_motion_effects",
+                  26),
+          {230, 56});
+    GameObject* motion = b.button("Button_Motion_Effects", options, {80, -70}, DIALOG + 33,
+                                  "motionEffectsPressed", "", {300, 58});
+    motion->getComponent<game::MenuButton>()->target = motion;
+    motion->addComponent<game::MotionEffectsSwitch>()->stateLabel =
+        boxed(b.label("Label_Motion_Effects", motion, {0, 0}, DIALOG + 34, "", 26), {300, 58});
     b.button("Button_Controls", options, {-160, -145}, DIALOG + 33, "controlsPressed", "label_controls",
              {300, 70});
     b.button("Button_About", options, {160, -145}, DIALOG + 33, "aboutPressed", "label_about", {300, 70});

@@ -768,8 +768,10 @@ struct GlRenderer::Impl {
         const glm::vec3 camFwd = camRot * glm::vec3(0, 0, 1), camUp = camRot * glm::vec3(0, 1, 0),
                         camRight = camRot * glm::vec3(1, 0, 0);
         const glm::mat4 camWorld = glm::translate(glm::mat4(1.0f), camPos) * glm::mat4_cast(camRot);
-        const glm::mat4 view =
-            cam->viewShake * glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) * glm::inverse(camWorld);
+        // The eye offset is in the engine's camera axes; the flip below turns its z into GL's -z.
+        const glm::mat4 view = glm::translate(glm::mat4(1.0f), -cam->eyeOffset * glm::vec3(1, 1, -1)) *
+                               cam->viewShake * glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) *
+                               glm::inverse(camWorld);
         const float aspect = static_cast<float>(w) / static_cast<float>(std::max(h, 1));
         const glm::mat4 proj =
             glm::perspective(glm::radians(std::clamp(cam->fieldOfView, 1.0f, 170.0f)), aspect,

@@ -57,6 +57,9 @@ class Camera : public Component {
     bool sendsPointerEvents = true;
     // Applied in front of the view built from the transform (a camera shake); identity by default.
     glm::mat4 viewShake{1.0f};
+    // A small displacement of the eye in the camera's own axes (x right, y up, z forward), applied
+    // after the shake: the cockpit's vibration. Too small to matter to culling.
+    glm::vec3 eyeOffset{0.0f};
 };
 
 }  // namespace engine

@@ -48,6 +48,7 @@ void InitAndGoToMenu::loadSavedStateIntoGlobals() {
     Globals::hasLevel2 = true;
     Globals::hasLevel3 = SSGM::getHasLevel3();
     Globals::totalCoins = SSGM::getTotalCoins();
+    Globals::motionEffects = SaveGameManager::getMotionEffects();
     applySavedGraphics();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Process-wide values shared by boot, menu and race. Never saved themselves: the mirrors
-// (totalCoins, hasCar, hasLevel1, hasLevel3) are written together with their saved keys.
+// (totalCoins, hasCar, hasLevel1, hasLevel3, motionEffects) are written together with their saved keys.
 
 #include <array>
 
@@ -23,6 +23,9 @@ struct Globals {
     static inline int selectedCar = 0;
     static inline bool trafficWarmedUp = false;
     static inline bool openedMainMenu = false;
+    // The motion-effects option (camera shakes, the speed's field of view, streaks and vibration);
+    // mirror of the saved key, loaded at boot, on by default.
+    static inline bool motionEffects = true;
 };
 
 }  // namespace game

@@ -161,4 +161,20 @@ int SaveGameManager::getTimesPlayed() {
     return checkedAtLeast(TIMES_PLAYED, unit().GetInt(TIMES_PLAYED), 0);
 }
 
+void SaveGameManager::saveMotionEffects(bool on) {
+    unit().Set(MOTION_EFFECTS, on, true);
+}
+bool SaveGameManager::getMotionEffects() {
+    // Absent: on, as a new player finds the game. A stored text that is no bool reads as false
+    // through GetBool, which is the comfortable side to err on.
+    return unit().Has(MOTION_EFFECTS) ? unit().GetBool(MOTION_EFFECTS) : true;
+}
+
+void SaveGameManager::saveFirstRaceHintSeen(bool seen) {
+    unit().Set(FIRST_RACE_HINT_SEEN, seen, true);
+}
+bool SaveGameManager::getFirstRaceHintSeen() {
+    return unit().GetBool(FIRST_RACE_HINT_SEEN);
+}
+
 }  // namespace game

@@ -37,6 +37,8 @@ class SaveGameManager {
     static constexpr std::string_view PLAYED_ONCE_MAIN_MENU = "playedOnceMainMenu";
     static constexpr std::string_view WHATS_NEW_SHOWN_ONCE = "whatsNewShownOnce";
     static constexpr std::string_view TIMES_PLAYED = "mdf64lx20dg";
+    static constexpr std::string_view MOTION_EFFECTS = "motionEffects";
+    static constexpr std::string_view FIRST_RACE_HINT_SEEN = "firstRaceHintSeen";
 
     // "car" + carId + suffix.
     static std::string carKey(int carId, std::string_view suffix);
@@ -98,6 +100,13 @@ class SaveGameManager {
     // as negative.
     static void incrementTimesPlayed();
     static int getTimesPlayed();
+
+    // The motion-effects option: camera shakes and the speed's effects. On when never saved.
+    static void saveMotionEffects(bool on);
+    static bool getMotionEffects();
+    // The first race's hint has been shown once on this installation.
+    static void saveFirstRaceHintSeen(bool seen);
+    static bool getFirstRaceHintSeen();
 };
 
 }  // namespace game

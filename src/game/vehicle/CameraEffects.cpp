@@ -10,6 +10,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/render/RenderComponents.h"
+#include "game/race/Globals.h"
 
 namespace game {
 
@@ -46,6 +47,12 @@ void CameraShaker::lateUpdate() {
         mod3 = p.z > 0.5f ? 1.0f : -1.0f;
     }
     if (!camera_) return;
+    // With the motion-effects option off the view stays still; the phase runs on regardless, so
+    // the random stream is drawn from the same way with the option on or off.
+    if (!Globals::motionEffects) {
+        camera_->viewShake = glm::mat4(1.0f);
+        return;
+    }
     const float s = std::sin(phase), c = std::cos(phase);
     const glm::vec3 offset = shake * glm::vec3(mod1 * s, mod2 * c, mod3 * s);
     const glm::vec3 euler = glm::radians(glm::vec3(mod1 * c, mod2 * s, mod3 * c) * rotation);

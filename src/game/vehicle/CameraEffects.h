@@ -15,7 +15,8 @@ class GameObject;
 namespace game {
 
 // Shakes the main camera's view: position and rotation wobble on a phase that runs at `speed`,
-// their amounts easing toward targets by dt x damping. Applied after every other update.
+// their amounts easing toward targets by dt x damping. Applied after every other update; with the
+// motion-effects option off (Globals::motionEffects) the view is left unshaken.
 class CameraShaker : public engine::Component {
   public:
     std::string_view typeName() const override { return "CameraShaker"; }

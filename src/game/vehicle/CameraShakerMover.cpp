@@ -10,7 +10,9 @@
 #include "engine/render/RenderComponents.h"
 #include "game/race/GameStateManager.h"
 #include "game/vehicle/CarCrashedMover.h"
+#include "game/race/Globals.h"
 #include "game/vehicle/CarMover.h"
+#include "game/vehicle/SpeedFeel.h"
 
 namespace game {
 
@@ -30,7 +32,9 @@ void CameraShakerMover::start() {
     transform()->setRotation(glm::angleAxis(glm::radians(10.0f), glm::vec3(1, 0, 0)));
     followZ_ = p.z;
     carCrashedMover = body->getComponent<CarCrashedMover>();
-    if (auto* cam = gameObject()->getComponent<engine::Camera>()) cam->fieldOfView = 42;
+    camera_ = gameObject()->getComponent<engine::Camera>();
+    shownFieldOfView = SpeedFeel::BASE_FIELD_OF_VIEW;
+    if (camera_) camera_->fieldOfView = shownFieldOfView;
 }
 
 void CameraShakerMover::update() {
@@ -56,6 +60,28 @@ void CameraShakerMover::update() {
         viewingCrash_ = false;
     }
     transform()->setPosition(p);
+    applySpeedFieldOfView(dt);
+    applyCockpitVibration();
+}
+
+void CameraShakerMover::applySpeedFieldOfView(float dt) {
+    if (!Globals::motionEffects) {
+        shownFieldOfView = SpeedFeel::BASE_FIELD_OF_VIEW;
+    } else {
+        const float target = SpeedFeel::fieldOfViewFor(curCarSpeed, carMover->getMaxSpeed());
+        shownFieldOfView +=
+            (target - shownFieldOfView) * std::min(1.0f, dt * SpeedFeel::FIELD_OF_VIEW_RESPONSE);
+    }
+    if (camera_) camera_->fieldOfView = shownFieldOfView;
+}
+
+void CameraShakerMover::applyCockpitVibration() {
+    // The rumble runs over the camera's own travel, which goes on at the car's speed after a crash.
+    vibration = Globals::motionEffects
+                    ? SpeedFeel::vibrationOffset(transform()->position().z,
+                                                 SpeedFeel::vibrationAmplitude(curCarSpeed))
+                    : glm::vec3(0.0f);
+    if (camera_) camera_->eyeOffset = vibration;
 }
 
 float CameraShakerMover::getPosZ() const {
