@@ -1,8 +1,8 @@
 #include "content/hud/RaceHud.h"
 
 #include "content/hud/RaceHudEffects.h"
-#include "content/ui/ServiceScreensBuilder.h"
 #include "content/hud/ResultsPanelBuilder.h"
+#include "content/ui/ServiceScreensBuilder.h"
 #include "content/ui/WidgetBuilder.h"
 
 #include <string>

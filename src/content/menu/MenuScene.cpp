@@ -382,7 +382,8 @@ void buildDialogs(MenuBuilder& b, game::MManager& m, GameObject* root) {
     b.sprite("Sprite_Exit_Back", exit, {0, 0}, {900, 560}, DIALOG + 21, "dialog");
     boxed(b.label("Label_Exit_Question", exit, {0, 220}, DIALOG + 22, "label_exit_question", 34), {840, 46});
     m.exitMoreLabel =
-        boxed(b.label("Label_Exit_More", exit, {0, 170}, DIALOG + 22, "label_more_games", 22, GOLD), {600, 30})
+        boxed(b.label("Label_Exit_More", exit, {0, 170}, DIALOG + 22, "label_more_games", 22, GOLD),
+              {600, 30})
             ->gameObject();
     // Two framed tiles, each shown only while it has a promoted game's picture (MManager).
     for (int i = 0; i < 2; ++i) {

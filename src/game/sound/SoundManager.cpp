@@ -264,7 +264,7 @@ void SoundManager::fadeoutAndDestroy(engine::GameObject* obj, float seconds) {
 }
 
 // The rate is one volume unit per fadeTime: reaching v takes v x fadeTime seconds, and the last
-// step may overshoot by up to one frame's increment (as the design says). A volume set by anyone
+// step may overshoot by up to one frame's increment (by design). A volume set by anyone
 // else meanwhile (the player's slider, a volume tween) ends the fade where it stands: the fade
 // would otherwise climb on past a level the player has just chosen, or fight the tween.
 engine::Routine SoundManager::fadeinRoutine(float fadeToVolume, float fadeTime, AudioSourceRef aud) {

@@ -9,8 +9,8 @@
 #include "engine/core/Time.h"
 #include "engine/render/RenderComponents.h"
 #include "game/race/GameStateManager.h"
-#include "game/vehicle/CarCrashedMover.h"
 #include "game/race/Globals.h"
+#include "game/vehicle/CarCrashedMover.h"
 #include "game/vehicle/CarMover.h"
 #include "game/vehicle/SpeedFeel.h"
 

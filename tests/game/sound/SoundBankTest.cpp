@@ -198,7 +198,7 @@ TEST_F(SoundBankTest, TheMusicIsEightDistinctStereoPiecesWithABeat) {
         };
         double best = 0;
         for (std::size_t lag = 25; lag <= 140; ++lag)
-            best = std::max(best, corr(lag));  // a beat or two at 86 to 240 beats a minute
+            best = std::max(best, corr(lag));      // a beat or two at 86 to 240 beats a minute
         EXPECT_GT(best, 0.2) << "no steady beat";  // pads alone stay near 0
     }
     EXPECT_EQ(lengths.size(), 8u);  // each piece its own tempo and form
