@@ -65,16 +65,23 @@ class RewardedVideoWindow : public WindowTest {
                 std::cerr << "game: " << line << "\n";
     }
 
-    void startGame() {
+    void startGame(std::vector<std::string> extra = {}) {
         {
             std::ofstream s(dir.path / "report.script");
             for (int i = 0; i < 20000; ++i) s << "wait 0.25\ndump\n";
         }
         game_ = std::make_unique<GameProcess>();
-        game_->start(
-            xvfb.name(), dir.path,
-            {"--data-dir", (dir.path / "data").string(), "--windowed", "--size", "1280x720", "--script",
-             "report.script", "--set", "input.virtualPad=" + (dir.path / "pad.txt").string()});
+        std::vector<std::string> args{"--data-dir",
+                                      (dir.path / "data").string(),
+                                      "--windowed",
+                                      "--size",
+                                      "1280x720",
+                                      "--script",
+                                      "report.script",
+                                      "--set",
+                                      "input.virtualPad=" + (dir.path / "pad.txt").string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        game_->start(xvfb.name(), dir.path, args);
     }
 
     json waitFor(const std::string& what, const std::function<bool(const json&)>& done,
@@ -92,6 +99,40 @@ class RewardedVideoWindow : public WindowTest {
         }
         ADD_FAILURE() << "waited in vain for " << what << "; see " << (dir.path / "game.log");
         return json();
+    }
+
+    // Full gas, steering at the nearest vehicle ahead, until the car crashes: the last report.
+    json driveIntoTraffic() {
+        keys_->pointAt(W / 2, H / 2);
+        keys_->key(XK_Up, true);
+        KeySym steering = 0;
+        auto steer = [&](KeySym want) {
+            if (want == steering) return;
+            if (steering) keys_->key(steering, false);
+            if (want) keys_->key(want, true);
+            steering = want;
+        };
+        json d = waitFor(
+            "a crash",
+            [&](const json& j) {
+                if (j["carState"] == "CRASHED" || j["gameState"] == "FINISHED") return true;
+                if (!j.contains("car") || !j.contains("traffic")) return false;
+                const double cx = j["car"]["x"], cz = j["car"]["z"];
+                double best = 1e9, tx = cx;
+                for (const auto& t : j["traffic"]["active"]) {
+                    const double dz = t["z"].get<double>() - cz;
+                    if (dz > 5 && dz < best) {
+                        best = dz;
+                        tx = t["x"];
+                    }
+                }
+                steer(tx > cx + 0.6 ? XK_Right : tx < cx - 0.6 ? XK_Left : 0);
+                return false;
+            },
+            400s);
+        steer(0);
+        keys_->key(XK_Up, false);
+        return d;
     }
 
     // A left click at a button's centre once two reports in a row put it in the same place.
@@ -205,35 +246,7 @@ TEST_F(RewardedVideoWindow, FreeCashAndTheGameOverRewardPayWhatTheySayAndAnEarly
         "the race running",
         [](const json& j) { return j["scene"] == "lvl_son5" && j["gameState"] == "RUNNING"; }, 300s);
     ASSERT_FALSE(d.is_null());
-    keys_->pointAt(W / 2, H / 2);
-    keys_->key(XK_Up, true);
-    KeySym steering = 0;
-    auto steer = [&](KeySym want) {
-        if (want == steering) return;
-        if (steering) keys_->key(steering, false);
-        if (want) keys_->key(want, true);
-        steering = want;
-    };
-    d = waitFor(
-        "a crash",
-        [&](const json& j) {
-            if (j["carState"] == "CRASHED" || j["gameState"] == "FINISHED") return true;
-            if (!j.contains("car") || !j.contains("traffic")) return false;
-            const double cx = j["car"]["x"], cz = j["car"]["z"];
-            double best = 1e9, tx = cx;
-            for (const auto& t : j["traffic"]["active"]) {
-                const double dz = t["z"].get<double>() - cz;
-                if (dz > 5 && dz < best) {
-                    best = dz;
-                    tx = t["x"];
-                }
-            }
-            steer(tx > cx + 0.6 ? XK_Right : tx < cx - 0.6 ? XK_Left : 0);
-            return false;
-        },
-        400s);
-    steer(0);
-    keys_->key(XK_Up, false);
+    d = driveIntoTraffic();
     ASSERT_FALSE(d.is_null());
     d = waitFor("the continue offer", [](const json& j) {
         return j.contains("hud") && j["hud"].value("closeDialogCallback", "") == "dailyContinueRejected";
@@ -270,6 +283,72 @@ TEST_F(RewardedVideoWindow, FreeCashAndTheGameOverRewardPayWhatTheySayAndAnEarly
     ASSERT_FALSE(d.is_null());
     EXPECT_EQ(cash(d), beforeVideo + 500);
     EXPECT_EQ(d["menu"]["totalCoinsText"], std::to_string(beforeVideo + 500));
+    game_->signal(SIGTERM);
+    EXPECT_EQ(game_->wait(60s), 0);
+}
+
+// The other two videos, in the window: the locked SUBURB tile's video unlocks the level, for good;
+// the continue's video, collected with Return, brings the crashed run back with its score.
+TEST_F(RewardedVideoWindow, TheSuburbUnlockAndTheContinueGiveWhatTheySay) {
+    keys_ = std::make_unique<Keyboard>(xvfb.name());
+    ASSERT_TRUE(keys_->ok()) << "the virtual display has no XTEST";
+    const std::vector<std::string> shortVideos{"--set", "ads.videoSeconds=3"};
+    startGame(shortVideos);
+    json d = waitFor(
+        "the agreement panel",
+        [](const json& j) { return j["scene"] == "menu" && menuPanel(j, "Panel_Agreement"); }, 300s);
+    ASSERT_FALSE(d.is_null());
+    ASSERT_FALSE(click("Button_Agree_Start").is_null());
+    ASSERT_FALSE(click("Button_Play").is_null());
+    ASSERT_FALSE(waitFor("the cars panel", [](const json& j) { return currentMenu(j) == 4; }).is_null());
+    ASSERT_FALSE(click("Car_0").is_null());
+    ASSERT_FALSE(waitFor("the levels panel", [](const json& j) { return currentMenu(j) == 3; }).is_null());
+    ASSERT_FALSE(
+        waitFor("a video to offer", [](const json& j) { return j["videoAvailable"].get<bool>(); }).is_null());
+    EXPECT_FALSE(last_["globals"]["hasLevel1"].get<bool>());
+
+    // --- the locked SUBURB: its video, watched and collected, unlocks it and costs nothing ---
+    ASSERT_FALSE(click("Level_1").is_null());
+    d = waitFor(
+        "the end of the unlock video", [](const json& j) { return videoEnded(j); }, 120s);
+    ASSERT_FALSE(d.is_null());
+    EXPECT_FALSE(d["globals"]["hasLevel1"].get<bool>()) << "nothing before the collect";
+    keys_->tap(XK_Return);
+    d = waitFor("SUBURB unlocked",
+                [](const json& j) { return !videoOnScreen(j) && j["globals"]["hasLevel1"].get<bool>(); });
+    ASSERT_FALSE(d.is_null());
+    EXPECT_EQ(cash(d), 500) << "an unlock pays no cash and takes none";
+
+    // --- SUBURB raced into traffic; the continue's video brings the run back ---
+    ASSERT_FALSE(click("Level_1").is_null());
+    d = waitFor(
+        "the SUBURB race running",
+        [](const json& j) { return j["scene"] == "lvl_son2" && j["gameState"] == "RUNNING"; }, 300s);
+    ASSERT_FALSE(d.is_null());
+    d = driveIntoTraffic();
+    ASSERT_FALSE(d.is_null());
+    const int scoreAtTheCrash = static_cast<int>(d["hud"]["curScore"].get<double>());
+    ASSERT_FALSE(click("Button_Continue_Watch").is_null());
+    d = waitFor(
+        "the end of the continue video", [](const json& j) { return videoEnded(j); }, 120s);
+    ASSERT_FALSE(d.is_null());
+    EXPECT_EQ(d["gameState"], "FINISHED") << "the run waits for the collect";
+    keys_->tap(XK_Return);
+    d = waitFor(
+        "the run going on", [](const json& j) { return !videoOnScreen(j) && j["gameState"] == "RUNNING"; },
+        120s);
+    ASSERT_FALSE(d.is_null());
+    EXPECT_EQ(static_cast<int>(d["hud"]["curScore"].get<double>()), scoreAtTheCrash)
+        << "the continue keeps the score";
+
+    // --- a new start of the game still has SUBURB ---
+    game_->signal(SIGTERM);
+    ASSERT_EQ(game_->wait(60s), 0);
+    startGame(shortVideos);
+    d = waitFor(
+        "the menu after the restart", [](const json& j) { return j["scene"] == "menu"; }, 300s);
+    ASSERT_FALSE(d.is_null());
+    EXPECT_TRUE(d["globals"]["hasLevel1"].get<bool>()) << "the unlock was saved";
     game_->signal(SIGTERM);
     EXPECT_EQ(game_->wait(60s), 0);
 }
