@@ -160,8 +160,8 @@ TEST_P(ReferencePictures, TheLiveFrameMatchesItsReference) {
 }
 
 // A night city in traffic with the fastest car, a snowy forest in traffic, a sunny suburb on an
-// empty road: the three lights, the weather, the traffic and two cockpits; a near miss; and the
-// results of a run on the game-over screen.
+// empty road: the three lights, the weather, the traffic and two cockpits; a near miss; a crash;
+// and the results of a run on the game-over screen.
 INSTANTIATE_TEST_SUITE_P(
     Scenes, ReferencePictures,
     ::testing::Values(
@@ -170,6 +170,12 @@ INSTANTIATE_TEST_SUITE_P(
         Scene{"suburb_empty_car2", {"--level", "SUBURB", "--car", "2", "--no-traffic"}, 3.0},
         // The second of two near misses in a row: the callout with its count.
         Scene{"japan_near_miss_car6", {"--level", "JAPAN", "--car", "6", "--autopilot"}, 23.2},
+        // The same drive a tenth of a second after its crash: the flash fading, sparks and
+        // debris in the air, and what was hit still in sight.
+        Scene{"desert_crash_car4",
+              {"--level", "DESERT", "--car", "4", "--set", "ads.video=none"},
+              8.25,
+              "touch 1 1000 50\nwait 4\ncall HUDManager playWow 12.5\ntilt 0.05\nframes 50\ntilt 0\n"},
         // Full gas and a drift to the right into the desert's traffic until the crash: the
         // game-over screen with the run's results and its bar in the chart.
         Scene{"desert_results_car4",
