@@ -116,7 +116,8 @@ struct Planner {
     // other than the song's own opens with the song's motif.
     std::vector<Note> melody(std::uint64_t seed, bool answer, const std::vector<Note>* call,
                              float busier) const {
-        static const std::vector<std::vector<std::pair<int, int>>> kRhythms = {
+        // Never destroyed: a piece may still be made on its thread while the statics go at exit.
+        static const auto& kRhythms = *new std::vector<std::vector<std::pair<int, int>>>{
             {{0, 6}, {8, 8}},                                            // sparse
             {{0, 4}, {6, 2}, {8, 8}},                                    //
             {{0, 3}, {3, 3}, {6, 2}, {8, 4}, {12, 4}},                   // middle

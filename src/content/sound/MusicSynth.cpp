@@ -49,8 +49,10 @@ constexpr float MUSIC_PEAK =
 
 // Kick-keyed ducking of the pads and bass: down in 4 ms, back over 180 ms.
 constexpr int DUCK_ATTACK = static_cast<int>(0.004 * R);
+// Never destroyed: the pieces are made on their own threads, which may still run while the
+// process's statics are torn down at exit.
 const Buffer& duckCurve() {
-    static const Buffer curve = [] {
+    static const Buffer& curve = *new Buffer([] {
         const int rel = static_cast<int>(0.18 * R);
         Buffer c(static_cast<std::size_t>(DUCK_ATTACK + 3 * rel));
         for (int i = 0; i < DUCK_ATTACK + 3 * rel; ++i) {
@@ -60,7 +62,7 @@ const Buffer& duckCurve() {
                       : 1.0f - 0.55f * std::exp(-static_cast<float>(k) / static_cast<float>(rel));
         }
         return c;
-    }();
+    }());
     return curve;
 }
 
