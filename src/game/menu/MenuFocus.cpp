@@ -7,7 +7,9 @@
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/ui/UIRoot.h"
@@ -16,6 +18,28 @@
 #include "game/menu/MenuButton.h"
 
 namespace game {
+
+namespace {
+
+// Whether an object is still in one of the engine's scenes: a focused button may go with its
+// screen (a consent form answered, a video closed) between two frames.
+bool stillThere(const engine::GameObject* o) {
+    if (!o) return false;
+    engine::Engine& eng = engine::Engine::get();
+    for (engine::Scene* scene : {&eng.activeScene(), &eng.survivorScene()})
+        for (const auto& p : scene->objects())
+            if (p.get() == o) return true;
+    return false;
+}
+
+}  // namespace
+
+void MenuFocus::dropFocusIfGone() {
+    if (focused_ && !stillThere(focused_)) {
+        focused_ = nullptr;
+        placeFrame();
+    }
+}
 
 namespace {
 
@@ -58,6 +82,7 @@ bool MenuFocus::reachable(const engine::GameObject* obj) const {
 }
 
 bool MenuFocus::moveFocus(int dx, int dy) {
+    dropFocusIfGone();
     collectReachable();
     if (candidates_.empty()) return false;
     engine::GameObject* best = nullptr;
@@ -89,6 +114,7 @@ bool MenuFocus::moveFocus(int dx, int dy) {
 }
 
 bool MenuFocus::activateFocused() {
+    dropFocusIfGone();
     if (!reachable(focused_)) return false;
     std::string error;
     return engine::UIRoot::click(focused_, error);
@@ -123,6 +149,7 @@ void MenuFocus::release() {
 void MenuFocus::update() {
     using engine::Input;
     using engine::Key;
+    dropFocusIfGone();
     // A focus that a dialog now covers, or that was hidden, lets go of its frame; one that stays
     // keeps its frame on it as its screen slides.
     if (focused_ && (!reachable(focused_) || (scope && !under(focused_, scope)))) {

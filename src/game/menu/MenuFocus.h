@@ -56,6 +56,8 @@ class MenuFocus : public engine::Component {
     void collectReachable();
     bool reachable(const engine::GameObject* obj) const;
     void placeFrame();
+    // Lets go of a focus whose object has been destroyed since (it went with its screen).
+    void dropFocusIfGone();
 
     std::vector<engine::GameObject*> candidates_;
     engine::GameObject* focused_ = nullptr;
