@@ -4,25 +4,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/Utf8.h"
 #include "engine/ui/Widgets.h"
 
 namespace engine {
 
 namespace {
-
-// Decodes the code point at i and moves i past it; malformed bytes read as U+FFFD.
-std::uint32_t decode(std::string_view s, std::size_t& i) {
-    const auto c = static_cast<unsigned char>(s[i++]);
-    if (c < 0x80) return c;
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
-    if (extra < 0) return 0xFFFD;
-    std::uint32_t cp = c & (0x3F >> extra);
-    while (extra-- > 0) {
-        if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
-        cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
-    }
-    return cp;
-}
 
 // Han, kana and Hangul: scripts written without spaces, where a line may break between any two
 // characters.
@@ -70,7 +57,7 @@ std::vector<Break> breaks(std::string_view text) {
     std::uint32_t prev = 0;
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t at = i;
-        const std::uint32_t cp = decode(text, i);
+        const std::uint32_t cp = nextCodePoint(text, i);
         if (cp == ' ') {
             std::size_t next = i;
             while (next < text.size() && text[next] == ' ') ++next;
