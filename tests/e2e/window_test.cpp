@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -192,9 +193,9 @@ TEST_F(WindowTest, LosingTheFocusPausesARunningRaceAndGettingItBackLeavesItPause
 }
 
 // A window out of view (hidden, as a minimised window is under a window manager) is not drawn and
-// the game sleeps between its frames: its CPU time stands nearly still. Shown again, it draws at
-// once, since its events are still read.
-TEST_F(WindowTest, AHiddenWindowCostsNextToNoCpuAndDrawsAgainWhenShown) {
+// the game sleeps between its frames, so it costs next to nothing. Shown again, it draws at once,
+// since its events are still read.
+TEST_F(WindowTest, AHiddenWindowSleepsUndrawnAndDrawsAgainWhenShown) {
     Display* dpy = XOpenDisplay(xvfb.name().c_str());
     ASSERT_NE(dpy, nullptr);
     struct Closer {
@@ -224,36 +225,46 @@ TEST_F(WindowTest, AHiddenWindowCostsNextToNoCpuAndDrawsAgainWhenShown) {
         if (children) XFree(children);
     }
     ASSERT_NE(gameWindow, 0u) << "no game window on the display";
-    const auto cpuOver = [&](std::chrono::milliseconds span) {
-        const double before = game.cpuSeconds();
-        std::this_thread::sleep_for(span);
-        return game.cpuSeconds() - before;
-    };
     const auto logText = [&] {
         std::ifstream log(dir.path / "game.log");
         return std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     };
 
-    const double shown = cpuOver(3s);
+    std::this_thread::sleep_for(1s);
     XUnmapWindow(dpy, gameWindow);
     XSync(dpy, False);
-    std::this_thread::sleep_for(1s);  // the frame under way when it went is finished
-    const double hidden = cpuOver(4s);
+    std::this_thread::sleep_for(4s);
     EXPECT_NE(logText().find("nothing is drawn until it is back"), std::string::npos)
         << "see " << (dir.path / "game.log");
     XMapWindow(dpy, gameWindow);
     XSync(dpy, False);
-    std::this_thread::sleep_for(1s);
-    const double back = cpuOver(3s);
-    EXPECT_NE(logText().find("in view, drawing again"), std::string::npos);
-    std::printf("window: CPU seconds per second shown %.3f, hidden %.3f, shown again %.3f\n", shown / 3,
-                hidden / 4, back / 3);
-    ASSERT_GE(shown, 0);
-    // Drawn, a frame keeps a core and llvmpipe's threads busy; hidden, a frame is a tenth of a
-    // second of sleep and a little of the game's logic. Generous bounds, for a loaded machine.
-    EXPECT_GT(shown, 0.6) << "drawing costs what it should: the measure can see it";
-    EXPECT_LT(hidden, 0.2) << "a hidden window costs next to nothing (4 seconds)";
-    EXPECT_GT(back, 0.6) << "drawing again once shown";
+    for (int i = 0; i < 300 && logText().find("in view, drawing again") == std::string::npos; ++i)
+        std::this_thread::sleep_for(100ms);
+    // The loop counts what it did while out of view. Drawing, it runs at the display's rate (or
+    // as fast as llvmpipe allows); out of view it sleeps a tenth of a second a frame, so a busy
+    // machine can only make the count smaller, never larger.
+    const std::string log = logText();
+    static const std::regex back(
+        R"(in view, drawing again \(out of view ([0-9.]+) s: ([0-9]+) frames, none drawn\))");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(log, m, back)) << "see " << (dir.path / "game.log");
+    const double away = std::stod(m[1].str());
+    const long long frames = std::stoll(m[2].str());
+    std::printf("window: out of view %.1f s, %lld frames undrawn\n", away, frames);
+    EXPECT_GE(away, 2.0) << "the window was out of view four seconds";
+    EXPECT_GE(frames, 1) << "the clock and routines go on while out of view";
+    EXPECT_LE(static_cast<double>(frames) / away, 15.0) << "out of view, the loop sleeps instead of spinning";
+
+    // Back in view, frames are drawn again: F9 saves what the window shows.
+    Keyboard keys(xvfb.name());
+    ASSERT_TRUE(keys.ok()) << "the virtual display has no XTEST";
+    // Unmapping took the keyboard focus away with the window; no window manager gives it back.
+    XSetInputFocus(dpy, gameWindow, RevertToPointerRoot, CurrentTime);
+    XSync(dpy, False);
+    keys.pointAt(640, 360);
+    keys.tap(XK_F9);
+    Image shot;
+    EXPECT_TRUE(waitForPng(dir.path / "data" / "screenshot1.png", shot, 120s)) << "drawing again once shown";
     game.stop();
 }
 

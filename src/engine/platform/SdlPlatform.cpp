@@ -425,8 +425,16 @@ void SdlPlatform::trackPause(const SDL_Event& e) {
     if (!pauseEvent(e, pauseCauses_, cause)) return;
     if (pauseCauses_.shown() != windowShown_) {
         windowShown_ = pauseCauses_.shown();
-        spdlog::info("window: {}", windowShown_ ? "in view, drawing again"
-                                                : "out of view; nothing is drawn until it is back");
+        const unsigned long long now = SDL_GetTicks64();
+        if (windowShown_) {
+            const double away = static_cast<double>(now - hiddenSinceMs_) / 1000.0;
+            spdlog::info("window: in view, drawing again (out of view {:.1f} s: {} frames, none drawn)", away,
+                         hiddenFrames_);
+        } else {
+            hiddenSinceMs_ = now;
+            hiddenFrames_ = 0;
+            spdlog::info("window: out of view; nothing is drawn until it is back");
+        }
     }
     if (pauseCauses_.paused() == applicationPaused_) return;
     applicationPaused_ = pauseCauses_.paused();
@@ -449,6 +457,7 @@ void SdlPlatform::present() {
     }
     // No frame to show, and no vsync to wait on: sleep until the next event (being restored
     // wakes us at once), at most a few frames' worth, so that routines and the clock go on.
+    ++hiddenFrames_;
     SDL_WaitEventTimeout(nullptr, HIDDEN_FRAME_MS);
 }
 

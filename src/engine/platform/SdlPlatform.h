@@ -74,6 +74,10 @@ class SdlPlatform final : public Platform {
     int fingerSlot(long long touchId, long long fingerId, bool allocate);
 
     static constexpr int HIDDEN_FRAME_MS = 100;  // a frame's length while the window is out of view
+    // Since the window went out of view: when, and how many frames went by undrawn. Logged when
+    // it is back, so a test (or a player's log) can see the loop slept rather than spun.
+    unsigned long long hiddenSinceMs_ = 0;
+    long long hiddenFrames_ = 0;
     SDL_Window* window_ = nullptr;
     void* glContext_ = nullptr;
     int drawableW_ = 0, drawableH_ = 0;
