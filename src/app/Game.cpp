@@ -10,6 +10,7 @@
 #include <spdlog/spdlog.h>
 
 #include "app/Logging.h"
+#include "content/CarRecords.h"
 #include "content/CarTemplates.h"
 #include "content/ContentPaths.h"
 #include "content/LevelScenes.h"
@@ -55,7 +56,6 @@
 #include "game/promo/CrossPromoManager.h"
 #include "game/race/Autopilot.h"
 #include "game/race/GameStateManager.h"
-#include "game/race/Globals.h"
 #include "game/save/SaveProblemNotice.h"
 #include "game/save/SecureSaveGameManager.h"
 #include "game/save/qnStorage.h"
@@ -162,6 +162,8 @@ void Game::boot() {
     engine_ = std::make_unique<engine::Engine>(*platform_);
     // The menus' and the HUD's pictures: CPU data, so headless runs have them as well.
     content::registerUiArt();
+    // Every car's tuning, read once: the looks, the templates and the garage take it from there.
+    content::loadCarRecords(assets);
     if (window) {
         // Looks are CPU meshes and textures; the renderer uploads what it draws.
         content::registerLooks();
@@ -275,11 +277,8 @@ void Game::startQuickRace() {
     // As if the car and level had been chosen in the garage (the demo: the first of each).
     game::Level level = game::Level::JAPAN;
     if (options_.level) game::parseLevel(*options_.level, level);
-    const int car = options_.car.value_or(0);
-    game::Globals::selectedCar = car;
+    game::GameStateManager::selectCar(options_.car.value_or(0));
     game::GameStateManager::selectedLevel = level;
-    game::GameStateManager::scoreMultiplier = game::Globals::scoreMultipliers[static_cast<std::size_t>(car)];
-    game::GameStateManager::carSpeed = game::Globals::carSpeeds[static_cast<std::size_t>(car)];
     engine_->loadSceneNow(game::GameStateManager::getSelectedLevelName());
     // Services as the boot scene starts them: they live on objects that survive scene loads.
     engine::GameObject* gameCenter = engine_->activeScene().createObject("MyGameCenterManagerGlobal");

@@ -30,6 +30,7 @@
 #include "game/save/SaveHelper.h"  // a purchase or a reward reaches the disk in one write
 #include "game/save/SecureSaveGameManager.h"
 #include "game/sound/SoundManager.h"
+#include "game/vehicle/CarRecord.h"
 
 namespace game {
 
@@ -302,9 +303,7 @@ void MManager::carPressed(int carIndex) {
         buyCarPressed(carIndex);
         return;
     }
-    GSM::scoreMultiplier = Globals::scoreMultipliers[i];
-    GSM::carSpeed = Globals::carSpeeds[i];
-    Globals::selectedCar = carIndex;
+    GSM::selectCar(carIndex);
     startRoutine(fadeInPanel(levelsDialog, PANEL_LEVELS));
     startRoutine(fadeOutPanel(carsDialog, PANEL_LEVELS));
 }
@@ -312,9 +311,10 @@ void MManager::carPressed(int carIndex) {
 void MManager::buyCarPressed(int carIndex) {
     if (carIndex < 0 || carIndex >= Globals::CAR_COUNT) return;
     const auto i = static_cast<std::size_t>(carIndex);
+    const CarRecord& car = carRecord(carIndex);
     // The premium car is never sold for cash: its price in the table is a placeholder.
-    if (carIndex == Globals::PREMIUM_CAR_INDEX || Globals::hasCar[i]) return;
-    const int price = Globals::carCosts[i];
+    if (car.premium || Globals::hasCar[i]) return;
+    const int price = car.cost;
     if (Globals::totalCoins < price) {
         tellMissingCash(price);
         return;
