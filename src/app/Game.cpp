@@ -48,7 +48,6 @@
 #include "game/ads/AdOrganizer.h"
 #include "game/ads/LocalAdService.h"
 #include "game/ads/MyAdmobManager.h"
-#include "game/ads/MyVideoAdManager.h"
 #include "game/gameservices/GPGSManager.h"
 #include "game/gameservices/MyGameCenterManagerGlobal.h"
 #include "game/menu/InitAndGoToMenu.h"
@@ -57,7 +56,6 @@
 #include "game/race/Autopilot.h"
 #include "game/race/GameStateManager.h"
 #include "game/save/SaveProblemNotice.h"
-#include "game/save/SecureSaveGameManager.h"
 #include "game/save/qnStorage.h"
 #include "game/services/Services.h"  // local remote configuration and analytics
 
@@ -75,6 +73,15 @@ class PrefsPump final : public engine::EngineSystem {
     // A game taken away by the system may never come back: what is pending goes to disk now.
     void applicationPause(bool paused) override { engine::PrefStore::instance().onApplicationPause(paused); }
 };
+
+// A component on an object of its own, named so, that survives scene loads.
+template <class T>
+T* addSurvivor(engine::Engine& engine, const char* name) {
+    engine::GameObject* obj = engine.activeScene().createObject(name);
+    T* component = obj->addComponent<T>();
+    engine.dontDestroyOnLoad(obj);
+    return component;
+}
 
 std::filesystem::path userConfigFile() {
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
@@ -280,16 +287,11 @@ void Game::startQuickRace() {
     game::GameStateManager::selectCar(options_.car.value_or(0));
     game::GameStateManager::selectedLevel = level;
     engine_->loadSceneNow(game::GameStateManager::getSelectedLevelName());
-    // Services as the boot scene starts them: they live on objects that survive scene loads.
-    engine::GameObject* gameCenter = engine_->activeScene().createObject("MyGameCenterManagerGlobal");
-    gameCenter->addComponent<game::MyGameCenterManagerGlobal>();
-    engine_->dontDestroyOnLoad(gameCenter);
-    if (game::SecureSaveGameManager::getWillAuthGoogle()) game::MyGameCenterManagerGlobal::Authenticate();
+    // The process-wide services, each on an object of its own that survives scene loads, started
+    // as the boot starts them.
+    addSurvivor<game::MyGameCenterManagerGlobal>(*engine_, "MyGameCenterManagerGlobal");
     game::CrossPromoManager::Instance();
-    // The ad layer, as the boot scene starts it: it lives on an object that survives scene loads.
-    engine::GameObject* ads = engine_->activeScene().createObject("AdOrganizer");
-    game::MyAdmobManager::init(ads->addComponent<game::AdOrganizer>());
-    game::MyVideoAdManager::Init();
+    game::InitAndGoToMenu::startServices(*addSurvivor<game::AdOrganizer>(*engine_, "AdOrganizer"));
 }
 
 void Game::runWindowed() {

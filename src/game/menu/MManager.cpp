@@ -337,34 +337,50 @@ void MManager::carClosePressed() {
 
 // --- levels ---
 
-void MManager::startLevel(int level) {
-    GSM::selectedLevel = static_cast<Level>(level);
+namespace {
+
+// The levels panel's tiles, by tile number (the handlers level0Pressed .. level3Pressed): the level
+// a tile races and, for one that can be locked, its flag and what a press on it does while locked.
+struct LevelTile {
+    Level level;
+    const bool* unlocked;        // nullptr: never locked
+    void (MManager::*unlock)();  // the purchase a locked tile starts
+};
+
+const std::array<LevelTile, 4> LEVEL_TILES{{
+    {Level::JAPAN, nullptr, nullptr},
+    {Level::SUBURB, &Globals::hasLevel1, &MManager::buyLevel1Pressed},
+    {Level::DESERT, nullptr, nullptr},
+    {Level::FOREST, &Globals::hasLevel3, &MManager::buyLevel3Pressed},
+}};
+
+}  // namespace
+
+void MManager::levelTilePressed(int tile) {
+    const LevelTile& t = LEVEL_TILES[static_cast<std::size_t>(tile)];
+    if (t.unlocked && !*t.unlocked) {
+        (this->*t.unlock)();
+        return;
+    }
+    GSM::selectedLevel = t.level;
     GSM::menuToLoad = "game";
     engine::Engine::get().loadScene("menu_loader");
 }
 
 void MManager::level0Pressed() {
-    startLevel(static_cast<int>(Level::JAPAN));
+    levelTilePressed(0);
 }
 
 void MManager::level1Pressed() {
-    if (!Globals::hasLevel1) {
-        buyLevel1Pressed();
-        return;
-    }
-    startLevel(static_cast<int>(Level::SUBURB));
+    levelTilePressed(1);
 }
 
 void MManager::level2Pressed() {
-    startLevel(static_cast<int>(Level::DESERT));
+    levelTilePressed(2);
 }
 
 void MManager::level3Pressed() {
-    if (!Globals::hasLevel3) {
-        buyLevel3Pressed();
-        return;
-    }
-    startLevel(static_cast<int>(Level::FOREST));
+    levelTilePressed(3);
 }
 
 void MManager::buyLevel1Pressed() {

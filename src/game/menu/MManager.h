@@ -205,7 +205,8 @@ class MManager : public engine::Component {
     static std::string graphicsLabelKey(std::string_view qualityName);
 
   private:
-    void startLevel(int level);
+    // Tile 0 .. 3 of the levels panel: its level's race, or, while the level is locked, its unlock.
+    void levelTilePressed(int tile);
     void refreshLocalizedLabels();
     // Opens a settings address (https only); logs when the setting is missing or refused.
     static void openSettingsLink(const std::string& key);
