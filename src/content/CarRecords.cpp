@@ -23,54 +23,59 @@ std::string readText(const json& j, const char* key, const std::string& fallback
     return it != j.end() && it->is_string() ? it->get<std::string>() : fallback;
 }
 
+// The tuning file's numbers and their legal ranges.
+struct TuningNumber {
+    const char* key;
+    float game::CarTuning::*field;
+    float lo, hi;
+};
+
+using T = game::CarTuning;
+constexpr TuningNumber TUNING_NUMBERS[] = {
+    {"powerConstant", &T::powerConstant, 0.1f, 10},
+    {"baseSpeed", &T::baseSpeed, 0, 100},
+    {"speedFactor", &T::speedFactor, 0.1f, 20},
+    {"baseRpm", &T::baseRpm, 0, 20000},
+    {"maxRpm", &T::maxRpm, 100, 50000},
+    {"carWidth", &T::carWidth, 1, 20},
+    {"frontLength", &T::frontLength, 1, 50},
+    {"defaultOneEgiklik", &T::defaultOneEgiklik, -20, 20},
+    {"oneArkayaYatmaAcisi", &T::oneArkayaYatmaAcisi, -20, 20},
+    {"yanaYatmaKatsayisiNew", &T::yanaYatmaKatsayisiNew, -20, 20},
+    {"yanaYatmaSmooth", &T::yanaYatmaSmooth, 0, 100},
+    {"DONME_KATSAYISI", &T::DONME_KATSAYISI, -20, 20},
+    {"engineVolume", &T::engineVolume, 0, 1},
+    {"extraPitch", &T::extraPitch, -0.9f, 2},
+    {"hornPitch", &T::hornPitch, 0.1f, 3},
+    {"sensH", &T::sensH, 0.1f, 50},
+    {"analogSpeedIndicatorAngleAtZero", &T::analogSpeedIndicatorAngleAtZero, -360, 360},
+    {"analogSpeedIndicatorAngleAtMax", &T::analogSpeedIndicatorAngleAtMax, -360, 360},
+    {"maxAnalogSpeedIndicatorValue", &T::maxAnalogSpeedIndicatorValue, 1, 1000},
+    {"analogRpmIndicatorAngleAtZero", &T::analogRpmIndicatorAngleAtZero, -360, 360},
+    {"analogRpmIndicatorAngleAtMax", &T::analogRpmIndicatorAngleAtMax, -360, 360},
+    {"maxAnalogRpmIndicatorValue", &T::maxAnalogRpmIndicatorValue, 1, 50000},
+    {"rpmFactor", &T::rpmFactor, 0, 10},
+    {"cameraX", &T::cameraX, -20, 20},
+    {"cameraY", &T::cameraY, 0, 50},
+    {"cameraZMin", &T::cameraZMin, -50, 100},
+};
+
 game::CarTuning tuningOf(const json& j, const std::string& at) {
     game::CarTuning t;
-    auto number = [&](const char* key, float fallback, float lo, float hi) {
-        return engine::readClampedNumber(j, key, fallback, lo, hi, at);
-    };
+    for (const TuningNumber& n : TUNING_NUMBERS)
+        t.*n.field = engine::readClampedNumber(j, n.key, t.*n.field, n.lo, n.hi, at);
+    // The camera's range ends at or beyond its start.
+    t.cameraZMax = engine::readClampedNumber(j, "cameraZMax", t.cameraZMax, t.cameraZMin, 100, at);
     auto whole = [&](const char* key, int fallback, int lo, int hi) {
-        return static_cast<int>(
-            number(key, static_cast<float>(fallback), static_cast<float>(lo), static_cast<float>(hi)));
+        return static_cast<int>(engine::readClampedNumber(
+            j, key, static_cast<float>(fallback), static_cast<float>(lo), static_cast<float>(hi), at));
     };
-    t.powerConstant = number("powerConstant", t.powerConstant, 0.1f, 10);
-    t.baseSpeed = number("baseSpeed", t.baseSpeed, 0, 100);
-    t.speedFactor = number("speedFactor", t.speedFactor, 0.1f, 20);
-    t.baseRpm = number("baseRpm", t.baseRpm, 0, 20000);
-    t.maxRpm = number("maxRpm", t.maxRpm, 100, 50000);
-    t.carWidth = number("carWidth", t.carWidth, 1, 20);
-    t.frontLength = number("frontLength", t.frontLength, 1, 50);
-    t.defaultOneEgiklik = number("defaultOneEgiklik", t.defaultOneEgiklik, -20, 20);
-    t.oneArkayaYatmaAcisi = number("oneArkayaYatmaAcisi", t.oneArkayaYatmaAcisi, -20, 20);
-    t.yanaYatmaKatsayisiNew = number("yanaYatmaKatsayisiNew", t.yanaYatmaKatsayisiNew, -20, 20);
-    t.yanaYatmaSmooth = number("yanaYatmaSmooth", t.yanaYatmaSmooth, 0, 100);
-    t.DONME_KATSAYISI = number("DONME_KATSAYISI", t.DONME_KATSAYISI, -20, 20);
     t.DONME_SABITI = whole("DONME_SABITI", t.DONME_SABITI, -10, 10);
-    if (auto it = j.find("hasBlowOff"); it != j.end() && it->is_boolean()) t.hasBlowOff = it->get<bool>();
-    t.engineVolume = number("engineVolume", t.engineVolume, 0, 1);
-    t.extraPitch = number("extraPitch", t.extraPitch, -0.9f, 2);
-    t.hornPitch = number("hornPitch", t.hornPitch, 0.1f, 3);
-    t.sensH = number("sensH", t.sensH, 0.1f, 50);
-    t.steerWheelAxle = readText(j, "steerWheelAxle", t.steerWheelAxle);
     t.steerWheelAxleDir = whole("steerWheelAxleDir", t.steerWheelAxleDir, -1, 1);
-    t.needleAxle = readText(j, "needleAxle", t.needleAxle);
     t.needleAxleDir = whole("needleAxleDir", t.needleAxleDir, -1, 1);
-    t.analogSpeedIndicatorAngleAtZero =
-        number("analogSpeedIndicatorAngleAtZero", t.analogSpeedIndicatorAngleAtZero, -360, 360);
-    t.analogSpeedIndicatorAngleAtMax =
-        number("analogSpeedIndicatorAngleAtMax", t.analogSpeedIndicatorAngleAtMax, -360, 360);
-    t.maxAnalogSpeedIndicatorValue =
-        number("maxAnalogSpeedIndicatorValue", t.maxAnalogSpeedIndicatorValue, 1, 1000);
-    t.analogRpmIndicatorAngleAtZero =
-        number("analogRpmIndicatorAngleAtZero", t.analogRpmIndicatorAngleAtZero, -360, 360);
-    t.analogRpmIndicatorAngleAtMax =
-        number("analogRpmIndicatorAngleAtMax", t.analogRpmIndicatorAngleAtMax, -360, 360);
-    t.maxAnalogRpmIndicatorValue =
-        number("maxAnalogRpmIndicatorValue", t.maxAnalogRpmIndicatorValue, 1, 50000);
-    t.rpmFactor = number("rpmFactor", t.rpmFactor, 0, 10);
-    t.cameraX = number("cameraX", t.cameraX, -20, 20);
-    t.cameraY = number("cameraY", t.cameraY, 0, 50);
-    t.cameraZMin = number("cameraZMin", t.cameraZMin, -50, 100);
-    t.cameraZMax = number("cameraZMax", t.cameraZMax, t.cameraZMin, 100);
+    if (auto it = j.find("hasBlowOff"); it != j.end() && it->is_boolean()) t.hasBlowOff = it->get<bool>();
+    t.steerWheelAxle = readText(j, "steerWheelAxle", t.steerWheelAxle);
+    t.needleAxle = readText(j, "needleAxle", t.needleAxle);
     return t;
 }
 

@@ -74,27 +74,11 @@ const std::array<std::string_view, MManager::LANGUAGE_COUNT>& MManager::language
 }
 
 std::string_view MManager::steeringLabel(int mode) {
-    switch (static_cast<ControllerMode>(mode)) {
-        case ControllerMode::ANALOG:
-            return "TILT";
-        case ControllerMode::DIGITAL:
-            return "TOUCH";
-        case ControllerMode::WHEEL:
-            return "ANALOG";  // the label the design shows for the wheel
-    }
-    return "";
+    return game::steeringLabel(static_cast<ControllerMode>(mode));
 }
 
 std::string_view MManager::steeringSaveName(int mode) {
-    switch (static_cast<ControllerMode>(mode)) {
-        case ControllerMode::ANALOG:
-            return "TILT";
-        case ControllerMode::DIGITAL:
-            return "TOUCH";
-        case ControllerMode::WHEEL:
-            return "WHEEL";
-    }
-    return "TILT";
+    return game::steeringSaveName(static_cast<ControllerMode>(mode));
 }
 
 void MManager::awake() {
@@ -314,17 +298,23 @@ void MManager::buyCarPressed(int carIndex) {
     const CarRecord& car = carRecord(carIndex);
     // The premium car is never sold for cash: its price in the table is a placeholder.
     if (car.premium || Globals::hasCar[i]) return;
-    const int price = car.cost;
+    purchase(car.cost, [this, i, carIndex] {
+        Globals::hasCar[i] = true;
+        SSGM::saveHasCar(carIndex, true, true);
+        show(buyCarButtons[i], false);
+        show(ownedMarks[i], true);
+    });
+}
+
+void MManager::purchase(int price, const std::function<void()>& own) {
     if (Globals::totalCoins < price) {
         tellMissingCash(price);
         return;
     }
-    // The car and its price reach the disk together: a kill can never leave one without the other.
+    // What is bought and its price reach the disk together: a kill can never leave one without
+    // the other.
     SaveHelper::Batch batch;
-    Globals::hasCar[i] = true;
-    SSGM::saveHasCar(carIndex, true, true);
-    show(buyCarButtons[i], false);
-    show(ownedMarks[i], true);
+    own();
     Globals::totalCoins -= price;
     SSGM::saveTotalCoins(Globals::totalCoins, true);
     updateTotalCoinsLabel();
@@ -384,30 +374,16 @@ void MManager::level3Pressed() {
 }
 
 void MManager::buyLevel1Pressed() {
-    if (MyVideoAdManager::IsVideoAvailable()) {
-        watchedForLevel1 = true;
-        MyVideoAdManager::DisplayVideo();
-        AdOrganizer::adTimer = 0;
-    } else {
-        show(noVidDialog, true);
-        currentMenu = PANEL_NO_VIDEO;
-    }
+    offerVideo(true);
 }
 
 void MManager::buyLevel3Pressed() {
     if (Globals::hasLevel3) return;
-    if (Globals::totalCoins < FOREST_PRICE) {
-        tellMissingCash(FOREST_PRICE);
-        return;
-    }
-    SaveHelper::Batch batch;  // the level and its price in one write
-    Globals::hasLevel3 = true;
-    SSGM::saveHasLevel3(true, true);
-    show(buyLevel3Button, false);
-    Globals::totalCoins -= FOREST_PRICE;
-    SSGM::saveTotalCoins(Globals::totalCoins, true);
-    updateTotalCoinsLabel();
-    if (soundManager) soundManager->playGUIPurchaseSuccess();
+    purchase(FOREST_PRICE, [this] {
+        Globals::hasLevel3 = true;
+        SSGM::saveHasLevel3(true, true);
+        show(buyLevel3Button, false);
+    });
 }
 
 void MManager::levelClosePressed() {
@@ -425,8 +401,12 @@ void MManager::freeCoinsClosePressed() {
 }
 
 void MManager::watchVideoPressed() {
+    offerVideo(false);
+}
+
+void MManager::offerVideo(bool forLevel1) {
     if (MyVideoAdManager::IsVideoAvailable()) {
-        watchedForLevel1 = false;
+        watchedForLevel1 = forLevel1;
         MyVideoAdManager::DisplayVideo();
         AdOrganizer::adTimer = 0;
     } else {

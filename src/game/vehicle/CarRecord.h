@@ -16,24 +16,17 @@ namespace game {
 // What a tuning file sets on the car's CarMover, which is one (the defaults stand for a missing
 // key). Speeds in speedometer units, lengths in scene units, angles in degrees.
 struct CarTuning {
-    float powerConstant = 1;
-    float baseSpeed = 25;
-    float speedFactor = 3.23f;
-    float baseRpm = 800;
-    float maxRpm = 3000;
-    float carWidth = 6.2f;  // half the car's width
-    float frontLength = 17.2f;
-    float defaultOneEgiklik = 0;
-    float oneArkayaYatmaAcisi = 3.15f;
-    float yanaYatmaKatsayisiNew = 2;
-    float yanaYatmaSmooth = 10;
-    float DONME_KATSAYISI = 0.5f;
+    // Pulling power, launch speed, and scene units covered per second at speed 1.
+    float powerConstant = 1, baseSpeed = 25, speedFactor = 3.23f;
+    float baseRpm = 800, maxRpm = 3000;
+    float carWidth = 6.2f, frontLength = 17.2f;  // half the car's width; its nose ahead of the origin
+    // Body tilt: fore and aft at rest and under the pedals, to the side, and its smoothing.
+    float defaultOneEgiklik = 0, oneArkayaYatmaAcisi = 3.15f, yanaYatmaKatsayisiNew = 2, yanaYatmaSmooth = 10;
+    float DONME_KATSAYISI = 0.5f;  // turning
     int DONME_SABITI = 0;
     bool hasBlowOff = false;
-    float engineVolume = 0.5f;
-    float extraPitch = 0;
-    float hornPitch = 1;
-    float sensH = 6;
+    float engineVolume = 0.5f, extraPitch = 0, hornPitch = 1;
+    float sensH = 6;  // tilt steering's sensitivity
     // Cockpit
     std::string steerWheelAxle = "Y";
     int steerWheelAxleDir = 1;
