@@ -10,6 +10,7 @@
 #include <spdlog/spdlog.h>
 
 #include "app/Logging.h"
+#include "content/CarRecords.h"
 #include "content/CarTemplates.h"
 #include "content/ContentPaths.h"
 #include "content/LevelScenes.h"
@@ -47,7 +48,6 @@
 #include "game/ads/AdOrganizer.h"
 #include "game/ads/LocalAdService.h"
 #include "game/ads/MyAdmobManager.h"
-#include "game/ads/MyVideoAdManager.h"
 #include "game/gameservices/GPGSManager.h"
 #include "game/gameservices/MyGameCenterManagerGlobal.h"
 #include "game/menu/InitAndGoToMenu.h"
@@ -55,9 +55,7 @@
 #include "game/promo/CrossPromoManager.h"
 #include "game/race/Autopilot.h"
 #include "game/race/GameStateManager.h"
-#include "game/race/Globals.h"
 #include "game/save/SaveProblemNotice.h"
-#include "game/save/SecureSaveGameManager.h"
 #include "game/save/qnStorage.h"
 #include "game/services/Services.h"  // local remote configuration and analytics
 
@@ -75,6 +73,15 @@ class PrefsPump final : public engine::EngineSystem {
     // A game taken away by the system may never come back: what is pending goes to disk now.
     void applicationPause(bool paused) override { engine::PrefStore::instance().onApplicationPause(paused); }
 };
+
+// A component on an object of its own, named so, that survives scene loads.
+template <class T>
+T* addSurvivor(engine::Engine& engine, const char* name) {
+    engine::GameObject* obj = engine.activeScene().createObject(name);
+    T* component = obj->addComponent<T>();
+    engine.dontDestroyOnLoad(obj);
+    return component;
+}
 
 std::filesystem::path userConfigFile() {
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
@@ -162,6 +169,8 @@ void Game::boot() {
     engine_ = std::make_unique<engine::Engine>(*platform_);
     // The menus' and the HUD's pictures: CPU data, so headless runs have them as well.
     content::registerUiArt();
+    // Every car's tuning, read once: the looks, the templates and the garage take it from there.
+    content::loadCarRecords(assets);
     if (window) {
         // Looks are CPU meshes and textures; the renderer uploads what it draws.
         content::registerLooks();
@@ -275,22 +284,14 @@ void Game::startQuickRace() {
     // As if the car and level had been chosen in the garage (the demo: the first of each).
     game::Level level = game::Level::JAPAN;
     if (options_.level) game::parseLevel(*options_.level, level);
-    const int car = options_.car.value_or(0);
-    game::Globals::selectedCar = car;
+    game::GameStateManager::selectCar(options_.car.value_or(0));
     game::GameStateManager::selectedLevel = level;
-    game::GameStateManager::scoreMultiplier = game::Globals::scoreMultipliers[static_cast<std::size_t>(car)];
-    game::GameStateManager::carSpeed = game::Globals::carSpeeds[static_cast<std::size_t>(car)];
     engine_->loadSceneNow(game::GameStateManager::getSelectedLevelName());
-    // Services as the boot scene starts them: they live on objects that survive scene loads.
-    engine::GameObject* gameCenter = engine_->activeScene().createObject("MyGameCenterManagerGlobal");
-    gameCenter->addComponent<game::MyGameCenterManagerGlobal>();
-    engine_->dontDestroyOnLoad(gameCenter);
-    if (game::SecureSaveGameManager::getWillAuthGoogle()) game::MyGameCenterManagerGlobal::Authenticate();
+    // The process-wide services, each on an object of its own that survives scene loads, started
+    // as the boot starts them.
+    addSurvivor<game::MyGameCenterManagerGlobal>(*engine_, "MyGameCenterManagerGlobal");
     game::CrossPromoManager::Instance();
-    // The ad layer, as the boot scene starts it: it lives on an object that survives scene loads.
-    engine::GameObject* ads = engine_->activeScene().createObject("AdOrganizer");
-    game::MyAdmobManager::init(ads->addComponent<game::AdOrganizer>());
-    game::MyVideoAdManager::Init();
+    game::InitAndGoToMenu::startServices(*addSurvivor<game::AdOrganizer>(*engine_, "AdOrganizer"));
 }
 
 void Game::runWindowed() {

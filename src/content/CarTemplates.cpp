@@ -7,13 +7,10 @@
 #include <glm/common.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include <spdlog/spdlog.h>
-#include <nlohmann/json.hpp>
-
+#include "content/CarRecords.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Json.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/MaterialOverride.h"
@@ -31,8 +28,6 @@ namespace content {
 
 namespace {
 
-// Body length behind the car's origin (scene units); the front is the tuning's frontLength.
-constexpr float CAR_BACK_LENGTH = 8;
 // The cockpit draws before the rest of the opaque world: it hides most of the lower screen, and
 // what it hides is then never shaded. (Sorted by distance alone, the road piece under the car,
 // whose origin lies behind the camera, would come first.)
@@ -42,142 +37,24 @@ void drawFirst(engine::GameObject& obj) {
     obj.addComponent<engine::MaterialOverride>()->renderQueue = COCKPIT_QUEUE;
 }
 
-float readFloat(const nlohmann::json& j, const char* key, float fallback, float lo, float hi,
-                const std::string& file) {
-    auto it = j.find(key);
-    if (it == j.end()) return fallback;
-    if (!it->is_number()) {
-        spdlog::warn("{}: {} is not a number; using {}", file, key, fallback);
-        return fallback;
-    }
-    const float v = it->get<float>();
-    if (v < lo || v > hi) {
-        const float c = v < lo ? lo : hi;
-        spdlog::warn("{}: {}={} outside [{}, {}]; clamped to {}", file, key, v, lo, hi, c);
-        return c;
-    }
-    return v;
-}
-
-std::string readText(const nlohmann::json& j, const char* key, const std::string& fallback) {
-    auto it = j.find(key);
-    return it != j.end() && it->is_string() ? it->get<std::string>() : fallback;
-}
-
-}  // namespace
-
-std::vector<ExhaustTip> readExhaustTips(const std::filesystem::path& file, float carWidth) {
-    std::string why;
-    const nlohmann::json j = engine::readJsonFile(file, why, engine::LinkPolicy::Follow);
-    const std::string f = file.filename().string();
-    // A car without usable tips still backfires, from one tip under its right rear corner.
-    const std::vector<ExhaustTip> fallback{{carWidth * 0.5f, 1.2f, -CAR_BACK_LENGTH - 0.3f}};
-    const auto exhaust = j.is_object() ? j.find("exhaust") : j.end();
-    if (!j.is_object() || exhaust == j.end() || !exhaust->is_object()) {
-        spdlog::warn("{}: no exhaust entry; the backfire comes from one tip at the right rear", f);
-        return fallback;
-    }
-    std::vector<ExhaustTip> tips;
-    for (const char* key : {"first", "second"}) {
-        const auto at = exhaust->find(key);
-        if (at == exhaust->end()) continue;
-        if (!at->is_array() || at->size() != 3 || !(*at)[0].is_number() || !(*at)[1].is_number() ||
-            !(*at)[2].is_number()) {
-            spdlog::warn("{}: exhaust.{} is not [x, y, z]; ignored", f, key);
-            continue;
-        }
-        // Within the car's width, between the road and its roof line, behind its middle.
-        const glm::vec3 lo{-carWidth, 0.0f, -CAR_BACK_LENGTH - 2.0f}, hi{carWidth, 6.0f, 0.0f};
-        const glm::vec3 v{(*at)[0].get<float>(), (*at)[1].get<float>(), (*at)[2].get<float>()};
-        const glm::vec3 c = glm::clamp(v, lo, hi);
-        if (c != v)
-            spdlog::warn("{}: exhaust.{} [{}, {}, {}] lies outside the car; moved to [{}, {}, {}]", f, key,
-                         v.x, v.y, v.z, c.x, c.y, c.z);
-        if (tips.empty() && std::string_view(key) == "second")
-            spdlog::warn("{}: exhaust has a second tip but no usable first; the second plays as the first",
-                         f);
-        tips.push_back(c);
-    }
-    if (tips.empty()) {
-        spdlog::warn("{}: exhaust has no usable tip; the backfire comes from one tip at the right rear", f);
-        return fallback;
-    }
-    return tips;
-}
-
-void applyCarTuning(const std::filesystem::path& file, game::CarMover& c) {
-    std::string why;
-    nlohmann::json j = engine::readJsonFile(file, why, engine::LinkPolicy::Follow);
-    if (j.is_discarded()) throw engine::FatalError("car tuning " + why);
-    if (!j.is_object()) throw engine::FatalError("car tuning " + file.string() + " is not a JSON object");
-    const std::string f = file.filename().string();
-    c.powerConstant = readFloat(j, "powerConstant", c.powerConstant, 0.1f, 10, f);
-    c.baseSpeed = readFloat(j, "baseSpeed", c.baseSpeed, 0, 100, f);
-    c.speedFactor = readFloat(j, "speedFactor", c.speedFactor, 0.1f, 20, f);
-    c.baseRpm = readFloat(j, "baseRpm", c.baseRpm, 0, 20000, f);
-    c.maxRpm = readFloat(j, "maxRpm", c.maxRpm, 100, 50000, f);
-    c.carWidth = readFloat(j, "carWidth", c.carWidth, 1, 20, f);
-    c.frontLength = readFloat(j, "frontLength", c.frontLength, 1, 50, f);
-    c.defaultOneEgiklik = readFloat(j, "defaultOneEgiklik", c.defaultOneEgiklik, -20, 20, f);
-    c.oneArkayaYatmaAcisi = readFloat(j, "oneArkayaYatmaAcisi", c.oneArkayaYatmaAcisi, -20, 20, f);
-    c.yanaYatmaKatsayisiNew = readFloat(j, "yanaYatmaKatsayisiNew", c.yanaYatmaKatsayisiNew, -20, 20, f);
-    c.yanaYatmaSmooth = readFloat(j, "yanaYatmaSmooth", c.yanaYatmaSmooth, 0, 100, f);
-    c.DONME_KATSAYISI = readFloat(j, "DONME_KATSAYISI", c.DONME_KATSAYISI, -20, 20, f);
-    c.DONME_SABITI =
-        static_cast<int>(readFloat(j, "DONME_SABITI", static_cast<float>(c.DONME_SABITI), -10, 10, f));
-    if (auto it = j.find("hasBlowOff"); it != j.end() && it->is_boolean()) c.hasBlowOff = it->get<bool>();
-    // Clips are resolved where they are registered; geometry-only readers run before that.
-    for (auto [key, clip] :
-         {std::pair{"engineSound", &c.engineSound}, std::pair{"hornSound", &c.hornSound}}) {
-        const std::string path = readText(j, key, "");
-        if (!path.empty() && engine::AudioClips::has(path)) *clip = engine::AudioClips::get(path).get();
-    }
-    c.engineVolume = readFloat(j, "engineVolume", c.engineVolume, 0, 1, f);
-    c.extraPitch = readFloat(j, "extraPitch", c.extraPitch, -0.9f, 2, f);
-    c.hornPitch = readFloat(j, "hornPitch", c.hornPitch, 0.1f, 3, f);
-    c.sensH = readFloat(j, "sensH", c.sensH, 0.1f, 50, f);
-    c.steerWheelAxle = readText(j, "steerWheelAxle", c.steerWheelAxle);
-    c.steerWheelAxleDir = static_cast<int>(readFloat(j, "steerWheelAxleDir", 1, -1, 1, f));
-    c.needleAxle = readText(j, "needleAxle", c.needleAxle);
-    c.needleAxleDir = static_cast<int>(readFloat(j, "needleAxleDir", 1, -1, 1, f));
-    c.analogSpeedIndicatorAngleAtZero = readFloat(j, "analogSpeedIndicatorAngleAtZero", 0, -360, 360, f);
-    c.analogSpeedIndicatorAngleAtMax = readFloat(j, "analogSpeedIndicatorAngleAtMax", -270, -360, 360, f);
-    c.maxAnalogSpeedIndicatorValue = readFloat(j, "maxAnalogSpeedIndicatorValue", 300, 1, 1000, f);
-    c.analogRpmIndicatorAngleAtZero = readFloat(j, "analogRpmIndicatorAngleAtZero", 0, -360, 360, f);
-    c.analogRpmIndicatorAngleAtMax = readFloat(j, "analogRpmIndicatorAngleAtMax", -270, -360, 360, f);
-    c.maxAnalogRpmIndicatorValue = readFloat(j, "maxAnalogRpmIndicatorValue", 8000, 1, 50000, f);
-    c.rpmFactor = readFloat(j, "rpmFactor", 1, 0, 10, f);
-    c.cameraX = readFloat(j, "cameraX", c.cameraX, -20, 20, f);
-    c.cameraY = readFloat(j, "cameraY", c.cameraY, 0, 50, f);
-    c.cameraZMin = readFloat(j, "cameraZMin", c.cameraZMin, -50, 100, f);
-    c.cameraZMax = readFloat(j, "cameraZMax", c.cameraZMax, c.cameraZMin, 100, f);
-}
-
-namespace {
-
 // The garage's record of car i, from the catalogue. Every car handles and brakes alike, and no
 // car has upgrades, so each range is its base value with no levels.
-void addCarProperties(engine::GameObject& root, int i) {
-    const auto idx = static_cast<std::size_t>(i);
+void addCarProperties(engine::GameObject& root, const game::CarRecord& car) {
     auto* p = root.addComponent<game::CarProperties>();
-    p->carID = i;
-    p->isPremium = i == game::Globals::PREMIUM_CAR_INDEX;
-    p->available = i == 0 || p->isPremium;  // owned by every player
-    p->cost = static_cast<float>(game::Globals::carCosts[idx]);
+    p->carID = car.index;
+    p->isPremium = car.premium;
+    p->available = car.index == 0 || p->isPremium;  // owned by every player
+    p->cost = static_cast<float>(car.cost);
     p->offerCost = p->cost;
-    p->baseSpeed = game::Globals::carSpeeds[idx];
+    p->baseSpeed = car.speedRating;
     p->maxSpeedUpgrade = p->baseSpeed;
     p->baseHandling = 100;
     p->maxHandlingUpgrade = p->baseHandling;
     p->baseBraking = 50;
     p->maxBrakingUpgrade = p->baseBraking;
-    p->scoreMultiplier = game::Globals::scoreMultipliers[idx];
+    p->scoreMultiplier = car.scoreMultiplier;
     p->carTransform = root.transform();
 }
-
-}  // namespace
-
-namespace {
 
 void registerMuzzleFlashTemplate() {
     engine::Engine::get().registerTemplate(std::string(MUZZLE_FLASH), [](engine::Scene& scene) {
@@ -201,27 +78,22 @@ void registerMuzzleFlashTemplate() {
 
 void registerCarTemplates(const std::filesystem::path& assetDir) {
     registerMuzzleFlashTemplate();
+    if (!game::carRecordsLoaded()) loadCarRecords(assetDir);
     for (int i = 0; i < game::Globals::CAR_COUNT; ++i) {
-        const std::filesystem::path file = assetDir / "cars" / ("car" + std::to_string(i) + ".json");
-        // Read once now so a broken file fails at start, not when the car is chosen (and a bad
-        // exhaust entry is told once).
-        std::vector<ExhaustTip> tips;
-        {
-            game::CarMover check;
-            applyCarTuning(file, check);
-            if (!check.engineSound || !check.hornSound)
-                throw engine::FatalError("car tuning " + file.string() +
-                                         ": engineSound or hornSound names no clip");
-            tips = readExhaustTips(file, check.carWidth);
-        }
-        engine::Engine::get().registerTemplate("cars/car" + std::to_string(i), [file, i,
-                                                                                tips](engine::Scene& scene) {
+        // Checked now so a car whose sounds are missing fails at start, not when it is chosen.
+        const game::CarRecord& record = game::carRecord(i);
+        for (const std::string& clip : {record.engineSound, record.hornSound})
+            if (clip.empty() || !engine::AudioClips::has(clip))
+                throw engine::FatalError("car tuning car" + std::to_string(i) +
+                                         ".json: engineSound or hornSound names no clip");
+        engine::Engine::get().registerTemplate("cars/car" + std::to_string(i), [i](engine::Scene& scene) {
+            const game::CarRecord& car = game::carRecord(i);
             engine::GameObject* root = scene.createObject("car" + std::to_string(i));
-            addCarProperties(*root, i);
+            addCarProperties(*root, car);
             engine::GameObject* body = scene.createObject("body", root);
             body->setTag("body");
             auto* mover = body->addComponent<game::CarMover>();
-            applyCarTuning(file, *mover);
+            mover->applyTuning(car);
             mover->setEnabled(false);  // armed by the race set-up
             auto* shell = body->addComponent<engine::Renderer>();
             shell->mesh = "car_body" + std::to_string(i);
@@ -304,6 +176,7 @@ void registerCarTemplates(const std::filesystem::path& assetDir) {
 
             // The backfire: an anchor at each exhaust tip, facing back along the road; the car
             // hangs a flame from "sprites/muzzle_flash" on each when it starts (CarMover).
+            const std::vector<ExhaustTip>& tips = car.exhaustTips;
             for (std::size_t t = 0; t < tips.size() && t < 2; ++t) {
                 engine::GameObject* anchor =
                     scene.createObject(t == 0 ? "muzzle_flash_dummy" : "muzzle_flash_dummy_second", body);

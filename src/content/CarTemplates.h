@@ -2,20 +2,13 @@
 // The seven player cars, "cars/car0" .. "cars/car6": a root object and, under it, the body tagged
 // "body" carrying CarMover, with the headlight "Spotlight", its ground glow, the cockpit's
 // steering wheel and needles, and the backfire anchors "muzzle_flash_dummy" (and
-// "muzzle_flash_dummy_second") at the exhaust tips. Tuning comes from assets/cars/carN.json.
+// "muzzle_flash_dummy_second") at the exhaust tips, all from the car's record (content/CarRecords.h).
 // Also the backfire flame "sprites/muzzle_flash": a flip-book of MUZZLE_FLASH_COLUMNS x
 // MUZZLE_FLASH_ROWS frames on the sheet "fx/muzzle_flash", drawn on the mesh "muzzle_flash" along
 // its object's +z.
 
 #include <filesystem>
 #include <string_view>
-#include <vector>
-
-#include <glm/vec3.hpp>
-
-namespace game {
-class CarMover;
-}
 
 namespace content {
 
@@ -23,17 +16,9 @@ inline constexpr std::string_view MUZZLE_FLASH = "sprites/muzzle_flash";
 inline constexpr int MUZZLE_FLASH_COLUMNS = 4;
 inline constexpr int MUZZLE_FLASH_ROWS = 2;
 
-// An exhaust tip in the car's body space (x to the driver's right, y up, z forward).
-using ExhaustTip = glm::vec3;
-// The tips of a tuning file's "exhaust" entry: "first" (its flame also plays the backfire sound)
-// and an optional "second". Bad or missing entries warn; tips outside the car are moved onto it;
-// with no usable tip the car gets one at its right rear, so every car backfires.
-std::vector<ExhaustTip> readExhaustTips(const std::filesystem::path& file, float carWidth);
-
-// Registers every car template and the backfire flame. A missing or unreadable tuning file is a
-// broken build (throws).
+// Registers every car template and the backfire flame, from the car records (read from
+// assetDir's tuning files where no boot has loaded them yet). A missing or unreadable tuning
+// file, or one whose engine or horn names no registered clip, is a broken build (throws).
 void registerCarTemplates(const std::filesystem::path& assetDir);
-// Applies one car's tuning file to a CarMover; unknown keys warn, out-of-range values clamp.
-void applyCarTuning(const std::filesystem::path& file, game::CarMover& car);
 
 }  // namespace content

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <spdlog/spdlog.h>
 #include <nlohmann/json.hpp>
 
 #include "content/ContentPaths.h"
@@ -41,33 +40,6 @@ std::size_t levelSlot(game::Level level) {
 
 [[noreturn]] void reject(const std::string& file, const std::string& field, const std::string& why) {
     throw engine::FatalError("traffic data " + file + ": " + field + " " + why);
-}
-
-float number(const json& obj, const char* key, float fallback, float lo, float hi, const std::string& file,
-             const std::string& where) {
-    auto it = obj.find(key);
-    if (it == obj.end()) return fallback;
-    if (!it->is_number()) {
-        spdlog::warn("{}: {}.{} is not a number; using {}", file, where, key, fallback);
-        return fallback;
-    }
-    const float v = it->get<float>();
-    if (v < lo || v > hi) {
-        const float c = v < lo ? lo : hi;
-        spdlog::warn("{}: {}.{}={} outside [{}, {}]; clamped to {}", file, where, key, v, lo, hi, c);
-        return c;
-    }
-    return v;
-}
-
-bool flag(const json& obj, const char* key, const std::string& file, const std::string& where) {
-    auto it = obj.find(key);
-    if (it == obj.end()) return false;
-    if (!it->is_boolean()) {
-        spdlog::warn("{}: {}.{} is not true or false; using false", file, where, key);
-        return false;
-    }
-    return it->get<bool>();
 }
 
 engine::GameObject* child(engine::Scene& scene, const char* name, engine::GameObject* parent,
@@ -183,18 +155,19 @@ TrafficData loadTrafficData(const std::filesystem::path& path) {
     for (const auto& [name, v] : vehicles->items()) {
         const std::string where = "vehicles." + name;
         if (!v.is_object()) reject(file, where, "is not an object");
+        const std::string at = file + ": " + where + ".";  // what a warning names
         TrafficKind k;
         k.name = name;
         k.mesh = v.value("mesh", "traffic_" + name);
-        k.halfWidth = number(v, "halfWidth", k.halfWidth, 1, 12, file, where);
-        k.frontLength = number(v, "frontLength", k.frontLength, 3, 40, file, where);
-        k.backLength = number(v, "backLength", k.backLength, 3, 40, file, where);
-        k.height = number(v, "height", k.height, 2, 30, file, where);
-        k.hornType =
-            static_cast<int>(number(v, "hornType", static_cast<float>(k.hornType), 0, 9, file, where));
-        k.isBig = flag(v, "isBig", file, where);
-        k.isSpeedy = flag(v, "isSpeedy", file, where);
-        k.isAmbulance = flag(v, "isAmbulance", file, where);
+        k.halfWidth = engine::readClampedNumber(v, "halfWidth", k.halfWidth, 1, 12, at);
+        k.frontLength = engine::readClampedNumber(v, "frontLength", k.frontLength, 3, 40, at);
+        k.backLength = engine::readClampedNumber(v, "backLength", k.backLength, 3, 40, at);
+        k.height = engine::readClampedNumber(v, "height", k.height, 2, 30, at);
+        k.hornType = static_cast<int>(
+            engine::readClampedNumber(v, "hornType", static_cast<float>(k.hornType), 0, 9, at));
+        k.isBig = engine::readFlag(v, "isBig", false, at);
+        k.isSpeedy = engine::readFlag(v, "isSpeedy", false, at);
+        k.isAmbulance = engine::readFlag(v, "isAmbulance", false, at);
         data.kinds.push_back(std::move(k));
     }
 

@@ -8,7 +8,7 @@
 #include <glm/geometric.hpp>
 
 #include "RaceFixture.h"
-#include "content/CarTemplates.h"
+#include "content/CarRecords.h"
 #include "content/ContentPaths.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Time.h"

@@ -11,7 +11,7 @@
 #include <glm/geometric.hpp>
 
 #include "RaceFixture.h"
-#include "content/CarTemplates.h"
+#include "content/CarRecords.h"
 #include "content/looks/Looks.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Environment.h"

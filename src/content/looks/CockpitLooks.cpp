@@ -12,20 +12,15 @@
 #include <cmath>
 #include <string>
 
-#include <spdlog/spdlog.h>
-#include <nlohmann/json.hpp>
-
 #include <glm/common.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "content/CarTemplates.h"
-#include "content/ContentPaths.h"
+#include "content/CarRecords.h"
+#include "content/CarTemplates.h"  // MUZZLE_FLASH_COLUMNS, MUZZLE_FLASH_ROWS
 #include "content/looks/Looks.h"
-#include "engine/core/Json.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/Meshes.h"
 #include "engine/render/Textures.h"
-#include "game/vehicle/CarMover.h"
 
 namespace content {
 
@@ -136,15 +131,14 @@ struct CarShape {
 };
 
 CarShape shapeOf(int car) {
-    game::CarMover m;
-    applyCarTuning(assetDir() / "cars" / ("car" + std::to_string(car) + ".json"), m);
-    return {m.carWidth,
-            m.frontLength,
-            m.cameraX,
-            m.analogSpeedIndicatorAngleAtZero,
-            m.analogSpeedIndicatorAngleAtMax,
-            m.analogRpmIndicatorAngleAtZero,
-            m.analogRpmIndicatorAngleAtMax};
+    const game::CarTuning& t = loadedCarRecord(car).tuning;
+    return {t.carWidth,
+            t.frontLength,
+            t.cameraX,
+            t.analogSpeedIndicatorAngleAtZero,
+            t.analogSpeedIndicatorAngleAtMax,
+            t.analogRpmIndicatorAngleAtZero,
+            t.analogRpmIndicatorAngleAtMax};
 }
 
 // A needle pointing up (local +y) turned by deg about z points at (-sin, cos).
@@ -274,64 +268,6 @@ MeshData hood(int car) {
 }
 
 }  // namespace
-
-SteeringWheelStyle readSteeringWheelStyle(const std::filesystem::path& carFile) {
-    SteeringWheelStyle st;
-    const std::string f = carFile.string();
-    std::string why;
-    nlohmann::json j = engine::readJsonFile(carFile, why, engine::LinkPolicy::Follow);
-    if (j.is_discarded() || !j.is_object()) {
-        spdlog::warn("{}: not a JSON object ({}); the cockpit gets the plain steering wheel", f, why);
-        return st;
-    }
-    const auto it = j.find("steeringWheel");
-    if (it == j.end()) return st;
-    if (!it->is_object()) {
-        spdlog::warn("{}: steeringWheel is not an object; using the plain wheel", f);
-        return st;
-    }
-    const nlohmann::json& w = *it;
-    auto number = [&](const char* key, float fallback, float lo, float hi) {
-        const auto v = w.find(key);
-        if (v == w.end()) return fallback;
-        if (!v->is_number()) {
-            spdlog::warn("{}: steeringWheel.{} is not a number; using {}", f, key, fallback);
-            return fallback;
-        }
-        const float x = v->get<float>();
-        if (x < lo || x > hi) {
-            const float c = std::clamp(x, lo, hi);
-            spdlog::warn("{}: steeringWheel.{} {} is outside {}..{}; using {}", f, key, x, lo, hi, c);
-            return c;
-        }
-        return x;
-    };
-    auto colour = [&](const char* key, vec4 fallback) {
-        const auto v = w.find(key);
-        if (v == w.end()) return fallback;
-        if (!v->is_array() || v->size() != 3 || !(*v)[0].is_number() || !(*v)[1].is_number() ||
-            !(*v)[2].is_number()) {
-            spdlog::warn("{}: steeringWheel.{} is not [r, g, b]; using the default", f, key);
-            return fallback;
-        }
-        return vec4(std::clamp((*v)[0].get<float>(), 0.0f, 1.0f),
-                    std::clamp((*v)[1].get<float>(), 0.0f, 1.0f),
-                    std::clamp((*v)[2].get<float>(), 0.0f, 1.0f), 1.0f);
-    };
-    st.spokes = static_cast<int>(number("spokes", static_cast<float>(st.spokes), 2, 4));
-    st.diameter = number("diameter", st.diameter, 2.0f, 4.0f);
-    st.rimThickness = number("rimThickness", st.rimThickness, 0.15f, 0.5f);
-    st.rim = colour("rim", st.rim);
-    st.spoke = colour("spoke", st.spoke);
-    st.marker = colour("marker", st.marker);
-    if (const auto v = w.find("flatBottom"); v != w.end()) {
-        if (v->is_boolean())
-            st.flatBottom = v->get<bool>();
-        else
-            spdlog::warn("{}: steeringWheel.flatBottom is not true or false; using false", f);
-    }
-    return st;
-}
 
 MeshData steeringWheelMesh(const SteeringWheelStyle& st) {
     // Upright in its local x-y plane, turning about local z (the templates' axle); the hub at the
@@ -626,9 +562,7 @@ void registerCockpitLooks() {
         meshes.add("car_outside" + std::to_string(i), outside(i));
     }
     for (int i = 0; i < 7; ++i)
-        meshes.add("steer_wheel" + std::to_string(i),
-                   steeringWheelMesh(
-                       readSteeringWheelStyle(assetDir() / "cars" / ("car" + std::to_string(i) + ".json"))));
+        meshes.add("steer_wheel" + std::to_string(i), steeringWheelMesh(loadedCarRecord(i).steeringWheel));
     meshes.add("needle", needle());
     meshes.add("light_ground", lightPool());
     meshes.add("skid_mark", skidMark());

@@ -4,12 +4,9 @@
 // four levels, weather sprites, and each level's sky and light. Only the windowed game registers
 // them; headless runs draw nothing and never build a mesh.
 
-#include <filesystem>
-
-#include <glm/vec4.hpp>
-
 #include "engine/render/Meshes.h"
 #include "game/race/Enums.h"
+#include "game/vehicle/CarRecord.h"  // SteeringWheelStyle
 
 namespace engine {
 class Scene;
@@ -25,19 +22,9 @@ void unregisterLooks();
 // Sky, fog, sun and roadside scenery of a level scene; call after its road is built.
 void addLevelLooks(engine::Scene& scene, game::Level level);
 
-// A car's steering wheel, from the "steeringWheel" entry of its tuning file (assets/cars/carN.json
-// documents the fields). A missing entry gives this plain three-spoke wheel; bad values warn and
-// fall back or clamp.
-struct SteeringWheelStyle {
-    int spokes = 3;             // 2 (straight across), 3 (and one down) or 4 (an X)
-    float diameter = 3.1f;      // scene units, 2..4
-    float rimThickness = 0.3f;  // scene units, 0.15..0.5
-    bool flatBottom = false;    // a sport wheel with its lower rim cut straight
-    glm::vec4 rim{0.07f, 0.07f, 0.075f, 1};
-    glm::vec4 spoke{0.10f, 0.10f, 0.105f, 1};
-    glm::vec4 marker{0.85f, 0.15f, 0.1f, 1};  // the band at the top that shows the turn
-};
-SteeringWheelStyle readSteeringWheelStyle(const std::filesystem::path& carFile);
+// A car's steering wheel mesh, from the "steeringWheel" entry of its tuning file (its record's
+// steeringWheel; content/CarRecords.h reads it).
+using SteeringWheelStyle = game::SteeringWheelStyle;
 engine::MeshData steeringWheelMesh(const SteeringWheelStyle& style);
 
 // Parts of registerLooks, one per file.

@@ -1,5 +1,7 @@
 #include "engine/core/Json.h"
 
+#include <spdlog/spdlog.h>
+
 namespace engine {
 
 bool jsonNestingWithin(std::string_view text, int maxDepth) {
@@ -45,6 +47,33 @@ nlohmann::json readJsonFile(const std::filesystem::path& path, std::string& erro
     nlohmann::json doc = parseOutsideJson(text, error);
     if (doc.is_discarded()) error = path.string() + " " + error;
     return doc;
+}
+
+float readClampedNumber(const nlohmann::json& object, std::string_view key, float fallback, float lo,
+                        float hi, std::string_view where) {
+    const auto it = object.find(key);
+    if (it == object.end()) return fallback;
+    if (!it->is_number()) {
+        spdlog::warn("{}{} is not a number; using {}", where, key, fallback);
+        return fallback;
+    }
+    const float v = it->get<float>();
+    if (v < lo || v > hi) {
+        const float c = v < lo ? lo : hi;
+        spdlog::warn("{}{}={} outside [{}, {}]; clamped to {}", where, key, v, lo, hi, c);
+        return c;
+    }
+    return v;
+}
+
+bool readFlag(const nlohmann::json& object, std::string_view key, bool fallback, std::string_view where) {
+    const auto it = object.find(key);
+    if (it == object.end()) return fallback;
+    if (!it->is_boolean()) {
+        spdlog::warn("{}{} is not true or false; using {}", where, key, fallback);
+        return fallback;
+    }
+    return it->get<bool>();
 }
 
 }  // namespace engine

@@ -214,39 +214,27 @@ void LocalAdService::initialize(std::function<void()> done) {
     later(INIT_DELAY, std::move(done));
 }
 
+void LocalAdService::answerLoad(LoadDone done, bool rewarded, const char* networkError) {
+    // ads.video as it is when the load is asked for: a new ad, no fill, or the network's error.
+    const VideoMode mode = mode_;
+    later(LOAD_DELAY, [this, mode, rewarded, networkError, done = std::move(done)] {
+        if (mode != VideoMode::Ok) {
+            done(0, mode == VideoMode::Fail ? networkError : "");
+            return;
+        }
+        const int id = nextAdId_++;
+        if (rewarded) loadedRewarded_.push_back(id);
+        done(id, "");
+    });
+}
+
 void LocalAdService::loadRewarded(std::string_view /*adUnit*/, LoadDone done) {
     ++loads_;
-    switch (mode_) {
-        case VideoMode::Ok:
-            later(LOAD_DELAY, [this, done = std::move(done)] {
-                const int id = nextAdId_++;
-                loadedRewarded_.push_back(id);
-                done(id, "");
-            });
-            break;
-        case VideoMode::None:
-            later(LOAD_DELAY, [done = std::move(done)] { done(0, ""); });
-            break;
-        case VideoMode::Fail:
-            later(LOAD_DELAY,
-                  [done = std::move(done)] { done(0, "Network error: the video could not be fetched."); });
-            break;
-    }
+    answerLoad(std::move(done), true, "Network error: the video could not be fetched.");
 }
 
 void LocalAdService::loadAppOpen(std::string_view /*adUnit*/, LoadDone done) {
-    switch (mode_) {
-        case VideoMode::Ok:
-            later(LOAD_DELAY, [this, done = std::move(done)] { done(nextAdId_++, ""); });
-            break;
-        case VideoMode::None:
-            later(LOAD_DELAY, [done = std::move(done)] { done(0, ""); });
-            break;
-        case VideoMode::Fail:
-            later(LOAD_DELAY,
-                  [done = std::move(done)] { done(0, "Network error: the ad could not be fetched."); });
-            break;
-    }
+    answerLoad(std::move(done), false, "Network error: the ad could not be fetched.");
 }
 
 void LocalAdService::destroyAppOpen(int /*adId*/) {

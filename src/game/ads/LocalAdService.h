@@ -119,6 +119,8 @@ class LocalAdService {
         std::function<void()> fn;
     };
     void later(double delay, std::function<void()> fn);
+    // A load's answer, LOAD_DELAY later; a rewarded ad it fills can then be shown.
+    void answerLoad(LoadDone done, bool rewarded, const char* networkError);
     void openVideoScreen();
     void showConsentForm();
     void closeScreens();

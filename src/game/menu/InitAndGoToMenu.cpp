@@ -62,8 +62,12 @@ void InitAndGoToMenu::applySavedGraphics() {
 void InitAndGoToMenu::start() {
     engine::Engine::get().platform().setTargetFrameRate(60);
     loadSavedStateIntoGlobals();
+    startServices(*this);
+}
+
+void InitAndGoToMenu::startServices(engine::Component& adHost) {
     if (SSGM::getWillAuthGoogle()) MyGameCenterManagerGlobal::Authenticate();
-    MyAdmobManager::init(this);
+    MyAdmobManager::init(&adHost);
     MyVideoAdManager::Init();
 }
 

@@ -28,6 +28,9 @@ class InitAndGoToMenu : public engine::Component {
     // Steps 2 to 8 of the boot: saved data into memory, with the legacy ownership flags carried.
     // Then the saved graphics setting is put in force (applySavedGraphics).
     static void loadSavedStateIntoGlobals();
+    // The sign-in (when the player asked for it before), the ad layer, whose routines run on
+    // adHost, and the rewarded-video layer: the boot's services, which a quick race starts alike.
+    static void startServices(engine::Component& adHost);
     // The saved graphics setting for the renderer; nothing saved, or a text it does not know
     // (logged), is AUTO.
     static void applySavedGraphics();

@@ -30,6 +30,7 @@
 #include "game/save/SaveHelper.h"  // a purchase or a reward reaches the disk in one write
 #include "game/save/SecureSaveGameManager.h"
 #include "game/sound/SoundManager.h"
+#include "game/vehicle/CarRecord.h"
 
 namespace game {
 
@@ -73,27 +74,11 @@ const std::array<std::string_view, MManager::LANGUAGE_COUNT>& MManager::language
 }
 
 std::string_view MManager::steeringLabel(int mode) {
-    switch (static_cast<ControllerMode>(mode)) {
-        case ControllerMode::ANALOG:
-            return "TILT";
-        case ControllerMode::DIGITAL:
-            return "TOUCH";
-        case ControllerMode::WHEEL:
-            return "ANALOG";  // the label the design shows for the wheel
-    }
-    return "";
+    return game::steeringLabel(static_cast<ControllerMode>(mode));
 }
 
 std::string_view MManager::steeringSaveName(int mode) {
-    switch (static_cast<ControllerMode>(mode)) {
-        case ControllerMode::ANALOG:
-            return "TILT";
-        case ControllerMode::DIGITAL:
-            return "TOUCH";
-        case ControllerMode::WHEEL:
-            return "WHEEL";
-    }
-    return "TILT";
+    return game::steeringSaveName(static_cast<ControllerMode>(mode));
 }
 
 void MManager::awake() {
@@ -302,9 +287,7 @@ void MManager::carPressed(int carIndex) {
         buyCarPressed(carIndex);
         return;
     }
-    GSM::scoreMultiplier = Globals::scoreMultipliers[i];
-    GSM::carSpeed = Globals::carSpeeds[i];
-    Globals::selectedCar = carIndex;
+    GSM::selectCar(carIndex);
     startRoutine(fadeInPanel(levelsDialog, PANEL_LEVELS));
     startRoutine(fadeOutPanel(carsDialog, PANEL_LEVELS));
 }
@@ -312,19 +295,26 @@ void MManager::carPressed(int carIndex) {
 void MManager::buyCarPressed(int carIndex) {
     if (carIndex < 0 || carIndex >= Globals::CAR_COUNT) return;
     const auto i = static_cast<std::size_t>(carIndex);
+    const CarRecord& car = carRecord(carIndex);
     // The premium car is never sold for cash: its price in the table is a placeholder.
-    if (carIndex == Globals::PREMIUM_CAR_INDEX || Globals::hasCar[i]) return;
-    const int price = Globals::carCosts[i];
+    if (car.premium || Globals::hasCar[i]) return;
+    purchase(car.cost, [this, i, carIndex] {
+        Globals::hasCar[i] = true;
+        SSGM::saveHasCar(carIndex, true, true);
+        show(buyCarButtons[i], false);
+        show(ownedMarks[i], true);
+    });
+}
+
+void MManager::purchase(int price, const std::function<void()>& own) {
     if (Globals::totalCoins < price) {
         tellMissingCash(price);
         return;
     }
-    // The car and its price reach the disk together: a kill can never leave one without the other.
+    // What is bought and its price reach the disk together: a kill can never leave one without
+    // the other.
     SaveHelper::Batch batch;
-    Globals::hasCar[i] = true;
-    SSGM::saveHasCar(carIndex, true, true);
-    show(buyCarButtons[i], false);
-    show(ownedMarks[i], true);
+    own();
     Globals::totalCoins -= price;
     SSGM::saveTotalCoins(Globals::totalCoins, true);
     updateTotalCoinsLabel();
@@ -337,61 +327,63 @@ void MManager::carClosePressed() {
 
 // --- levels ---
 
-void MManager::startLevel(int level) {
-    GSM::selectedLevel = static_cast<Level>(level);
+namespace {
+
+// The levels panel's tiles, by tile number (the handlers level0Pressed .. level3Pressed): the level
+// a tile races and, for one that can be locked, its flag and what a press on it does while locked.
+struct LevelTile {
+    Level level;
+    const bool* unlocked;        // nullptr: never locked
+    void (MManager::*unlock)();  // the purchase a locked tile starts
+};
+
+const std::array<LevelTile, 4> LEVEL_TILES{{
+    {Level::JAPAN, nullptr, nullptr},
+    {Level::SUBURB, &Globals::hasLevel1, &MManager::buyLevel1Pressed},
+    {Level::DESERT, nullptr, nullptr},
+    {Level::FOREST, &Globals::hasLevel3, &MManager::buyLevel3Pressed},
+}};
+
+}  // namespace
+
+void MManager::levelTilePressed(int tile) {
+    const LevelTile& t = LEVEL_TILES[static_cast<std::size_t>(tile)];
+    if (t.unlocked && !*t.unlocked) {
+        (this->*t.unlock)();
+        return;
+    }
+    GSM::selectedLevel = t.level;
     GSM::menuToLoad = "game";
     engine::Engine::get().loadScene("menu_loader");
 }
 
 void MManager::level0Pressed() {
-    startLevel(static_cast<int>(Level::JAPAN));
+    levelTilePressed(0);
 }
 
 void MManager::level1Pressed() {
-    if (!Globals::hasLevel1) {
-        buyLevel1Pressed();
-        return;
-    }
-    startLevel(static_cast<int>(Level::SUBURB));
+    levelTilePressed(1);
 }
 
 void MManager::level2Pressed() {
-    startLevel(static_cast<int>(Level::DESERT));
+    levelTilePressed(2);
 }
 
 void MManager::level3Pressed() {
-    if (!Globals::hasLevel3) {
-        buyLevel3Pressed();
-        return;
-    }
-    startLevel(static_cast<int>(Level::FOREST));
+    levelTilePressed(3);
 }
 
 void MManager::buyLevel1Pressed() {
-    if (MyVideoAdManager::IsVideoAvailable()) {
-        watchedForLevel1 = true;
-        MyVideoAdManager::DisplayVideo();
-        AdOrganizer::adTimer = 0;
-    } else {
-        show(noVidDialog, true);
-        currentMenu = PANEL_NO_VIDEO;
-    }
+    offerVideo(true);
 }
 
 void MManager::buyLevel3Pressed() {
     if (Globals::hasLevel3) return;
-    if (Globals::totalCoins < FOREST_PRICE) {
-        tellMissingCash(FOREST_PRICE);
-        return;
-    }
-    SaveHelper::Batch batch;  // the level and its price in one write
-    Globals::hasLevel3 = true;
-    SSGM::saveHasLevel3(true, true);
-    show(buyLevel3Button, false);
-    Globals::totalCoins -= FOREST_PRICE;
-    SSGM::saveTotalCoins(Globals::totalCoins, true);
-    updateTotalCoinsLabel();
-    if (soundManager) soundManager->playGUIPurchaseSuccess();
+    purchase(FOREST_PRICE, [this] {
+        Globals::hasLevel3 = true;
+        SSGM::saveHasLevel3(true, true);
+        show(buyLevel3Button, false);
+    });
 }
 
 void MManager::levelClosePressed() {
@@ -409,8 +401,12 @@ void MManager::freeCoinsClosePressed() {
 }
 
 void MManager::watchVideoPressed() {
+    offerVideo(false);
+}
+
+void MManager::offerVideo(bool forLevel1) {
     if (MyVideoAdManager::IsVideoAvailable()) {
-        watchedForLevel1 = false;
+        watchedForLevel1 = forLevel1;
         MyVideoAdManager::DisplayVideo();
         AdOrganizer::adTimer = 0;
     } else {

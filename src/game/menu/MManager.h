@@ -12,6 +12,7 @@
 // scene, except the optional ones marked so.
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -205,10 +206,16 @@ class MManager : public engine::Component {
     static std::string graphicsLabelKey(std::string_view qualityName);
 
   private:
-    void startLevel(int level);
+    // Tile 0 .. 3 of the levels panel: its level's race, or, while the level is locked, its unlock.
+    void levelTilePressed(int tile);
     void refreshLocalizedLabels();
     // Opens a settings address (https only); logs when the setting is missing or refused.
     static void openSettingsLink(const std::string& key);
+    // A purchase for cash: own() marks and saves what is bought, in one durable write with the
+    // price; cash short of the price changes nothing and says how much is missing.
+    void purchase(int price, const std::function<void()>& own);
+    // A rewarded video for SUBURB's unlock or for free cash, or the no-video dialog.
+    void offerVideo(bool forLevel1);
     // The notice for a purchase the cash does not cover: the amount still missing.
     void tellMissingCash(int price) const;
     void updateBestScoreLabel();

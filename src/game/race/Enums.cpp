@@ -1,5 +1,8 @@
 #include "game/race/Enums.h"
 
+#include <cstddef>
+#include <iterator>  // std::size
+
 namespace game {
 
 std::string_view toString(GameState v) {
@@ -97,6 +100,32 @@ int raceLevelSlot(Level level) {
         default:
             return -1;
     }
+}
+
+namespace {
+
+struct SteeringNames {
+    std::string_view saved, label;
+};
+
+// By ControllerMode.
+constexpr SteeringNames STEERING_NAMES[] = {{"TILT", "TILT"}, {"TOUCH", "TOUCH"}, {"WHEEL", "ANALOG"}};
+
+const SteeringNames* steeringNames(ControllerMode mode) {
+    const auto i = static_cast<std::size_t>(mode);
+    return i < std::size(STEERING_NAMES) ? &STEERING_NAMES[i] : nullptr;
+}
+
+}  // namespace
+
+std::string_view steeringSaveName(ControllerMode mode) {
+    const SteeringNames* n = steeringNames(mode);
+    return n ? n->saved : "TILT";
+}
+
+std::string_view steeringLabel(ControllerMode mode) {
+    const SteeringNames* n = steeringNames(mode);
+    return n ? n->label : "";
 }
 
 bool parseLevel(std::string_view name, Level& out) {

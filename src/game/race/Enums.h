@@ -32,6 +32,12 @@ std::string_view toString(AccelerationMode v);
 // levels that have no scene of their own.
 int raceLevelSlot(Level level);
 
+// A steering method as the options save and show it: saved "TILT", "TOUCH", "WHEEL"; labelled
+// "TILT", "TOUCH" and "ANALOG" (the wheel). A value outside the enumeration saves as "TILT" and
+// has an empty label.
+std::string_view steeringSaveName(ControllerMode mode);
+std::string_view steeringLabel(ControllerMode mode);
+
 // Parses a level name ("JAPAN"); returns false for anything else.
 bool parseLevel(std::string_view name, Level& out);
 

@@ -8,6 +8,7 @@
 #include "game/race/Globals.h"
 #include "game/vehicle/CarCollisionDetector.h"
 #include "game/vehicle/CarMover.h"
+#include "game/vehicle/CarRecord.h"
 
 namespace game {
 
@@ -28,6 +29,13 @@ std::string_view GameStateManager::sceneNameFor(Level level) {
 
 std::string GameStateManager::getSelectedLevelName() {
     return std::string(sceneNameFor(selectedLevel));
+}
+
+void GameStateManager::selectCar(int car) {
+    const CarRecord& record = carRecord(car);
+    Globals::selectedCar = car;
+    scoreMultiplier = record.scoreMultiplier;
+    carSpeed = record.speedRating;
 }
 
 void GameStateManager::resetRunState() {

@@ -45,6 +45,9 @@ class GameStateManager : public engine::Component {
     // Scene name of the selected level; any level without a scene of its own plays "lvl_son5".
     static std::string getSelectedLevelName();
     static std::string_view sceneNameFor(Level level);
+    // The car for the next race, as the garage and a quick race choose it: selectedCar, and the
+    // run state's scoreMultiplier and carSpeed from the car's catalogue entry (game/vehicle/CarRecord.h).
+    static void selectCar(int car);
     // Back to the values the process starts with (tests run many races in one process).
     static void resetRunState();
 

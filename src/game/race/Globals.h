@@ -10,7 +10,8 @@ struct Globals {
     static constexpr int CAR_COUNT = 7;
     static constexpr int PREMIUM_CAR_INDEX = 4;
 
-    // The catalogue, indexed by car number. Table order is not performance order.
+    // The catalogue, indexed by car number; the game reads it through each car's record
+    // (game/vehicle/CarRecord.h). Table order is not performance order.
     static constexpr std::array<float, CAR_COUNT> carSpeeds{95, 115, 135, 145, 155, 150, 165};
     static constexpr std::array<int, CAR_COUNT> scoreMultipliers{10, 15, 20, 25, 30, 25, 30};
     static constexpr std::array<int, CAR_COUNT> carCosts{0, 7500, 15000, 25000, 999999, 40000, 75000};

@@ -380,15 +380,7 @@ void HUDManager::SwitchSteeringPanelTo(ControllerMode mode, AccelerationMode acc
 }
 
 std::string_view HUDManager::steeringSaveName(ControllerMode mode) {
-    switch (mode) {
-        case ControllerMode::ANALOG:
-            return "TILT";
-        case ControllerMode::DIGITAL:
-            return "TOUCH";
-        case ControllerMode::WHEEL:
-            return "WHEEL";
-    }
-    return "TILT";
+    return game::steeringSaveName(mode);
 }
 
 void HUDManager::accelerationTypePressed() {

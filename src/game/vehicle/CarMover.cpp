@@ -5,6 +5,7 @@
 
 #include <glm/gtx/quaternion.hpp>
 
+#include "engine/audio/AudioClip.h"  // the record's clips by path
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
@@ -64,6 +65,14 @@ void CarMover::awake() {
     halfScreenHeightForGas = static_cast<float>(engine::Screen::height()) * 0.4f;
     myTransform_ = transform();
     calibOffset = GSM::accOffset;
+}
+
+void CarMover::applyTuning(const CarRecord& car) {
+    static_cast<CarTuning&>(*this) = car.tuning;
+    if (!car.engineSound.empty() && engine::AudioClips::has(car.engineSound))
+        engineSound = engine::AudioClips::get(car.engineSound).get();
+    if (!car.hornSound.empty() && engine::AudioClips::has(car.hornSound))
+        hornSound = engine::AudioClips::get(car.hornSound).get();
 }
 
 void CarMover::start() {

@@ -11,6 +11,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/routine/Routine.h"
+#include "game/vehicle/CarRecord.h"  // CarTuning, a base
 
 namespace engine {
 class AudioClip;
@@ -27,45 +28,16 @@ class CameraShakerMover;
 class SteeringController;
 class SpriteManager;
 
-class CarMover : public engine::Component {
+class CarMover : public engine::Component, public CarTuning {
   public:
     std::string_view typeName() const override { return "CarMover"; }
     int executionOrder() const override { return -50; }
 
-    // --- tuning, set by the template ---
-    float powerConstant = 1;
-    float baseSpeed = 25;
-    float speedFactor = 3.23f;
-    float baseRpm = 800;
-    float maxRpm = 3000;
-    float carWidth = 6.2f;
-    float frontLength = 17.2f;
-    float defaultOneEgiklik = 0;
-    float oneArkayaYatmaAcisi = 3.15f;
-    float yanaYatmaKatsayisiNew = 2;
-    float yanaYatmaSmooth = 10;
-    float DONME_KATSAYISI = 0.5f;
-    int DONME_SABITI = 0;
-    bool hasBlowOff = false;
+    // --- tuning (CarTuning's fields), set by the template from the car's record ---
     const engine::AudioClip* engineSound = nullptr;
-    float engineVolume = 0.5f;
-    float extraPitch = 0;
     const engine::AudioClip* hornSound = nullptr;
-    float hornPitch = 1;
     engine::GameObject* lightGround = nullptr;
-    float sensH = 6;
-    // Cockpit
-    engine::Transform* steerWheel = nullptr;
-    std::string steerWheelAxle = "Y";
-    int steerWheelAxleDir = 1;
-    std::string needleAxle = "Z";
-    int needleAxleDir = 1;
-    float analogSpeedIndicatorAngleAtZero = 0, analogSpeedIndicatorAngleAtMax = -270,
-          maxAnalogSpeedIndicatorValue = 300;
-    float analogRpmIndicatorAngleAtZero = 0, analogRpmIndicatorAngleAtMax = -270,
-          maxAnalogRpmIndicatorValue = 8000;
-    float rpmFactor = 1;
-    float cameraX = -3.8f, cameraY = 11.45f, cameraZMin = 20, cameraZMax = 26;
+    engine::Transform* steerWheel = nullptr;  // the cockpit's wheel
 
     // --- derived at start ---
     float maxSpeed = 120;
@@ -118,6 +90,9 @@ class CarMover : public engine::Component {
     void fixedUpdate() override;
 
     virtual void myStart();
+    // The record's tuning, and its engine and horn clips where they are registered (readers of the
+    // geometry alone run before the sounds are made).
+    void applyTuning(const CarRecord& car);
     float getSpeed() const { return curSpeed; }
     void setSpeed(float speed) { curSpeed = speed; }
     float getMaxSpeed() const { return maxSpeed; }

@@ -1,6 +1,6 @@
 // Files of ours: nothing planted under a name in the data folder (a link, a FIFO, a folder) is
 // followed or waited on; only a regular file is opened. JSON from outside is refused when it
-// nests deeper than the parser and its users can bear.
+// nests deeper than the parser and its users can bear; tuning values read from it warn and clamp.
 
 #include <sys/stat.h>  // mkfifo
 #include <unistd.h>    // symlink, close
@@ -172,6 +172,40 @@ TEST(OutsideJson, ADeepSettingsFileIsLoggedAndTheDefaultsStay) {
     EXPECT_EQ(settings.getString("ads.video"), "ok");
     EXPECT_FALSE(settings.has("deep"));
     settings.clear();
+}
+
+// Tuning values of the asset files: a missing key is the fallback without a word, a wrong type the
+// fallback with a warning, a number out of range clamped with a warning naming the place.
+TEST(TuningJson, NumbersAndFlagsFallBackOrClampAndSaySo) {
+    const nlohmann::json obj = nlohmann::json::parse(
+        R"({"inside": 2.5, "low": -3, "high": 1e30, "text": "7", "flag": true, "flagText": "yes"})");
+    struct Case {
+        const char* key;
+        float expected;
+        const char* logged;  // nullptr: nothing
+    };
+    const Case cases[] = {
+        {"inside", 2.5f, nullptr},
+        {"missing", 1.0f, nullptr},
+        {"low", 0.0f, "car9.json: low=-3 outside [0, 10]; clamped to 0"},
+        {"high", 10.0f, "car9.json: high="},
+        {"text", 1.0f, "car9.json: text is not a number; using 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        nmtest::LogCapture log;
+        EXPECT_FLOAT_EQ(engine::readClampedNumber(obj, c.key, 1.0f, 0.0f, 10.0f, "car9.json: "), c.expected);
+        if (c.logged)
+            EXPECT_TRUE(log.contains(c.logged)) << log.text();
+        else
+            EXPECT_FALSE(log.contains("car9.json")) << log.text();
+    }
+    nmtest::LogCapture log;
+    EXPECT_TRUE(engine::readFlag(obj, "flag", false, "x: "));
+    EXPECT_TRUE(engine::readFlag(obj, "missing", true, "x: "));
+    EXPECT_FALSE(log.contains("x: ")) << log.text();
+    EXPECT_FALSE(engine::readFlag(obj, "flagText", false, "x: "));
+    EXPECT_TRUE(log.contains("x: flagText is not true or false; using false")) << log.text();
 }
 
 }  // namespace
