@@ -30,7 +30,6 @@ class SpriteManager;
 class CarMover : public engine::Component {
   public:
     std::string_view typeName() const override { return "CarMover"; }
-    int executionOrder() const override { return -50; }
 
     // --- tuning, set by the template ---
     float powerConstant = 1;
