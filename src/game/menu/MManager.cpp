@@ -79,7 +79,7 @@ std::string_view MManager::steeringLabel(int mode) {
         case ControllerMode::DIGITAL:
             return "TOUCH";
         case ControllerMode::WHEEL:
-            return "ANALOG";  // the label the design shows for the wheel
+            return "ANALOG";  // the wheel's label; "WHEEL" is only its saved name
     }
     return "";
 }

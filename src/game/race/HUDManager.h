@@ -60,7 +60,7 @@ class HUDManager : public engine::Component {
     // The HUD handler that the Back key calls while a dialog is open; empty when none is.
     static inline std::string closeDialogCallback;
 
-    // --- scoring (Part of the race loop) ---
+    // --- scoring ---
     float speed = 0;
     float carPosX = 0;
     bool canUpdateGUITexts = false;
