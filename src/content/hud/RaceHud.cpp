@@ -38,7 +38,6 @@ using glm::vec2;
 using glm::vec4;
 
 constexpr vec4 WHITE{1, 1, 1, 1};
-constexpr vec4 BLACK{0, 0, 0, 1};
 
 // Text drawn straight over the road and the sky (the numbers, the count, the pop-ups and hints)
 // gets a dark rim, so white reads on a snowy sky as well as on a night one.

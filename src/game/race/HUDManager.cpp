@@ -212,7 +212,7 @@ void HUDManager::setUpWidgets() {
     vungleHomeX_ = panelVungle->transform()->localPosition.x;
     // An open service screen takes the Back key; closing it (Back or its button) gives it back.
     if (serviceScreens)
-        serviceScreens->onChanged = [this](ServiceScreens::Screen open) {
+        serviceScreens->onChanged = [](ServiceScreens::Screen open) {
             if (open != ServiceScreens::Screen::None)
                 closeDialogCallback = "serviceScreenBackPressed";
             else if (closeDialogCallback == "serviceScreenBackPressed")
