@@ -145,14 +145,14 @@ TEST_F(HudRace, TheCountdownGoesToRunningAtTheGoLabelAndBackIsIgnoredUntilThen) 
 
 TEST_F(HudRace, AHudWithoutItsOptionalWidgetsStartsNormally) {
     startHud(0, {}, false, "none", [this] {
-        for (const char* name : {"Texture_Dirty_Lens", "Sprite_check_for_500", "Sprite_White_Thunder"})
-            obj(name)->setName(std::string("removed_") + name);
+        // As a builder that hands in no dirty lens, check mark or thunder flash.
+        hud()->textureDirtyLens = hud()->spriteCheckFor500 = hud()->spriteWhiteThunder = nullptr;
     });
     EXPECT_EQ(hud()->textureDirtyLens, nullptr);
     EXPECT_EQ(hud()->spriteWhiteThunder, nullptr);
     untilRunning();
     EXPECT_TRUE(shown("PanelHUD"));
-    EXPECT_TRUE(shown("removed_Sprite_White_Thunder")) << "not ours to switch off any more";
+    EXPECT_TRUE(shown("Sprite_White_Thunder")) << "not ours to switch off any more";
 }
 
 TEST_F(HudRace, BackPausesAfterTheSettleAndResumesThroughTheCountdown) {

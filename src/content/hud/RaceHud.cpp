@@ -38,7 +38,6 @@ using glm::vec2;
 using glm::vec4;
 
 constexpr vec4 WHITE{1, 1, 1, 1};
-constexpr vec4 BLACK{0, 0, 0, 1};
 
 // Text drawn straight over the road and the sky (the numbers, the count, the pop-ups and hints)
 // gets a dark rim, so white reads on a snowy sky as well as on a night one.
@@ -91,38 +90,52 @@ GameObject* buildRaceHud(engine::Scene& scene) {
     auto* hud = hudObj->addComponent<HUDManager>();
     scene.createObject("LocalizeAtlas")->addComponent<game::LocalizeAtlas>();
     // The options' volume sliders report here; it finds "Slider_Sound" and "Slider_Music" below.
-    scene.createObject("OptionsSliderManager")->addComponent<game::OptionsSliderManager>();
+    hud->optionsSliderManager = scene.createObject("OptionsSliderManager");
+    hud->optionsSliderManager->addComponent<game::OptionsSliderManager>();
 
     GameObject* root = b.node("UI Root", nullptr, {0, 0});
     root->addComponent<engine::UIRoot>();
 
     // --- the in-race HUD ---
     GameObject* panelHud = b.panel("PanelHUD", root);
+    hud->panelHUD = panelHud;
     {
         GameObject* lens = b.node("Texture_Dirty_Lens", panelHud, {0, 0});
         auto* t = lens->addComponent<engine::UITexture>();
         t->size = {1400, 768};
         t->depth = 5;
         t->textureName = "dirty_lens";
+        hud->textureDirtyLens = lens;
     }
-    b.sprite("Sprite_White_Thunder", panelHud, {0, 0}, {1400, 768}, 6, "white_thunder");
+    hud->spriteWhiteThunder =
+        b.sprite("Sprite_White_Thunder", panelHud, {0, 0}, {1400, 768}, 6, "white_thunder")->gameObject();
 
     GameObject* left = b.panel("Panel_HUD_Left", panelHud, {-420, 330});
+    hud->panelHUDLeft = left;
     rimmed(boxed(b.label("Label_Speed", left, {0, 30}, 20, "label_speed", 22), {220, 28}));
-    rimmed(boxed(b.label("Value_Speed", left, {0, -10}, 20, "", 44), {200, 54}));
+    hud->speedText = rimmed(boxed(b.label("Value_Speed", left, {0, -10}, 20, "", 44), {200, 54}));
     GameObject* right = b.panel("Panel_HUD_Right", panelHud, {420, 330});
+    hud->panelHUDRight = right;
     rimmed(boxed(b.label("Label_Score", right, {0, 30}, 20, "label_score", 22), {220, 28}));
-    rimmed(boxed(b.label("Value_Score", right, {0, -10}, 20, "", 44), {196, 54}));
-    b.sprite("Sprite_Score_Up_1", right, {-120, -10}, {40, 40}, 21, "score_up");
-    b.sprite("Sprite_Score_Up_2", right, {120, -10}, {40, 40}, 21, "score_up");
+    hud->scoreText = rimmed(boxed(b.label("Value_Score", right, {0, -10}, 20, "", 44), {196, 54}));
+    hud->spriteScoreUp1 =
+        b.sprite("Sprite_Score_Up_1", right, {-120, -10}, {40, 40}, 21, "score_up")->gameObject();
+    hud->spriteScoreUp2 =
+        b.sprite("Sprite_Score_Up_2", right, {120, -10}, {40, 40}, 21, "score_up")->gameObject();
     GameObject* cash = b.panel("Panel_Cash", panelHud, {0, 330});
+    hud->panelCash = cash;
     b.sprite("Sprite_Cash", cash, {0, 0}, {60, 40}, 20, "cash");
     GameObject* timeLeft = b.panel("Panel_Time_Left", panelHud, {0, 280});
+    hud->panelTimeLeft = timeLeft;
     rimmed(boxed(b.label("Value_TimeLeft", timeLeft, {0, 0}, 20, "", 36), {200, 46}));
-    rimmed(boxed(b.label("Value_TimeLeftPlus", panelHud, {0, 240}, 20, "", 30), {200, 40}));
-    rimmed(boxed(b.label("Label_Speed_Up", panelHud, {0, 200}, 20, "label_speed_up", 30), {600, 40}));
+    hud->valueTimeLeftPlus =
+        rimmed(boxed(b.label("Value_TimeLeftPlus", panelHud, {0, 240}, 20, "", 30), {200, 40}))->gameObject();
+    hud->labelSpeedUp =
+        rimmed(boxed(b.label("Label_Speed_Up", panelHud, {0, 200}, 20, "label_speed_up", 30), {600, 40}))
+            ->gameObject();
     // The first race's hint, above the countdown's digits, on a dark band so it reads over any sky.
     GameObject* tutorial = b.panel("Panel_Tutorial_Speed", panelHud, {0, 190});
+    hud->panelTutorialSpeed = tutorial;
     b.sprite("Sprite_Tutorial_Speed_Back", tutorial, {0, 0}, {800, 84}, 24, "white", {0, 0, 0, 0.45f});
     auto* tutorialLabel = rimmed(
         boxed(b.label("Label_Tutorial_Speed", tutorial, {0, 0}, 25, "label_tutorial_speed", 28), {760, 74}));
@@ -140,9 +153,11 @@ GameObject* buildRaceHud(engine::Scene& scene) {
                 b.sprite("Sprite_Speed_Streak_" + std::to_string(i), holder, {0, 0}, {100, 3}, 4, "white",
                          {1, 1, 1, 0});
     }
-    b.sprite("Sprite_check_for_500", panelHud, {0, 160}, {60, 60}, 20, "check");
+    hud->spriteCheckFor500 =
+        b.sprite("Sprite_check_for_500", panelHud, {0, 160}, {60, 60}, 20, "check")->gameObject();
 
     GameObject* pause = b.hudButton("Pause_Button", panelHud, {0, 330}, 30, "pausePressed", "", {90, 90});
+    hud->pauseButton = pause;
     auto* pauseFace = pause->getComponent<engine::UIImageButton>();
     pauseFace->normalSprite = "pause";
     pauseFace->pressedSprite = "pause_pressed";
@@ -150,21 +165,24 @@ GameObject* buildRaceHud(engine::Scene& scene) {
 
     GameObject* selektor = b.button("Button_Selektor", panelHud, {420, 200}, {110, 90}, 30, "selektor");
     selektor->addComponent<game::SelektorButton>();
+    hud->buttonSelektor = selektor;
 
     // The wow labels, parked off screen by the controller.
-    for (int i = 1; i <= 4; ++i)
-        rimmed(boxed(
-            b.label("WowText_" + std::to_string(i), panelHud, {HUDManager::WOW_PARK_X, -30}, 40, "", 40),
+    for (std::size_t i = 0; i < hud->wowTexts.size(); ++i)
+        hud->wowTexts[i] = rimmed(boxed(
+            b.label("WowText_" + std::to_string(i + 1), panelHud, {HUDManager::WOW_PARK_X, -30}, 40, "", 40),
             {180, 52}));
 
     // Steering layouts. Tilt with manual gas uses the screen's pedal zones: only hints are drawn.
     const vec2 pedal{150, 190};
     GameObject* analog = b.panel("Panel_AnalogSteer", panelHud);
+    hud->panelAnalogSteer = analog;
     b.sprite("Sprite_Brake_Zone", analog, {-400, -280}, pedal, 10, "pedal_brake", {1, 1, 1, 0.35f});
     b.sprite("Sprite_Gas_Zone", analog, {400, -280}, pedal, 10, "pedal_gas", {1, 1, 1, 0.35f});
 
     const vec2 arrow{150, 150};
     GameObject* digital = b.panel("Panel_DigitalSteer", panelHud);
+    hud->panelDigitalSteer = digital;
     GameObject* leftPanel = b.panel("Panel_Left_Digital_Buttons", digital, {-390, -290});
     GameObject* btnLeft = b.button("Button_LEFT", leftPanel, {-80, 0}, arrow, 30, "arrow_left");
     GameObject* btnRight = b.button("Button_RIGHT", leftPanel, {80, 0}, arrow, 30, "arrow_right");
@@ -177,21 +195,26 @@ GameObject* buildRaceHud(engine::Scene& scene) {
     wireSteering(btnLeft, btnRight);
 
     GameObject* gasBrake = b.panel("Panel_DigitalGasBrake", panelHud);
+    hud->panelDigitalGasBrake = gasBrake;
     b.button("Button_BRAKE", gasBrake, {310, -290}, pedal, 30, "pedal_brake")
         ->addComponent<game::BrakeButton>();
     b.button("Button_GAS", gasBrake, {470, -290}, pedal, 30, "pedal_gas")->addComponent<game::GasButton>();
 
     GameObject* digitalAuto = b.panel("Panel_DigitalSteerAutoAcc", panelHud);
+    hud->panelDigitalSteerAutoAcc = digitalAuto;
     wireSteering(b.button("Button_LEFT_Auto", digitalAuto, {-470, -290}, arrow, 30, "arrow_left"),
                  b.button("Button_RIGHT_Auto", digitalAuto, {-310, -290}, arrow, 30, "arrow_right"));
 
     GameObject* wheel = b.panel("Panel_WheelSteer", panelHud);
+    hud->panelWheelSteer = wheel;
     b.sprite("Sprite_Wheel", wheel, {-400, -250}, {220, 220}, 20, "wheel");
 
-    b.button("Button_BrakeForAutoAccAnalog", panelHud, {-420, -290}, pedal, 30, "pedal_brake")
-        ->addComponent<game::BrakeButton>();
-    b.button("Button_BrakeForAutoAccDigital", panelHud, {420, -290}, pedal, 30, "pedal_brake")
-        ->addComponent<game::BrakeButton>();
+    hud->buttonBrakeForAutoAccAnalog =
+        b.button("Button_BrakeForAutoAccAnalog", panelHud, {-420, -290}, pedal, 30, "pedal_brake");
+    hud->buttonBrakeForAutoAccAnalog->addComponent<game::BrakeButton>();
+    hud->buttonBrakeForAutoAccDigital =
+        b.button("Button_BrakeForAutoAccDigital", panelHud, {420, -290}, pedal, 30, "pedal_brake");
+    hud->buttonBrakeForAutoAccDigital->addComponent<game::BrakeButton>();
 
     // Reminders and hints, configured on the controller.
     auto hint = [&](std::string name, vec2 at, std::string_view key, std::string_view handler) {
@@ -211,16 +234,18 @@ GameObject* buildRaceHud(engine::Scene& scene) {
     hud->panel_auto_acc_helper =
         hint("panel_auto_acc_helper", {0, -60}, "label_auto_acc_helper", "autoAccHelperPressed");
 
-    buildRaceHudEffects(scene, root, panelHud);
+    buildRaceHudEffects(scene, root, panelHud, *hud);
 
     // --- the black fader: above the HUD, below the screens that open over it ---
     auto* fader =
         b.sprite("Sprite_Black_Fader", root, {0, 0}, {4000, 1000},
                  static_cast<int>(HUDManager::MODAL_LEVEL_1), "white", {0, 0, 0, HUDManager::FADER_ALPHA});
-    fader->gameObject()->addComponent<engine::UICollider>();
+    hud->blackFader = fader;
+    hud->blackFaderBlocker = fader->gameObject()->addComponent<engine::UICollider>();
 
     // --- pause buttons (wait MENU_DIFF to the left) and options (to the right) ---
     GameObject* buttons = b.panel("Panel_Buttons", root, {-HUDManager::MENU_DIFF, 0});
+    hud->panelButtons = buttons;
     boxed(b.label("Label_Paused", buttons, {0, 220}, 70, "label_paused", 48), {800, 62});
     b.hudButton("Button_Resume", buttons, {0, 100}, 70, "pausePressed", "label_resume");
     b.hudButton("Button_Options", buttons, {0, 0}, 70, "optionsPressed", "label_options");
@@ -228,6 +253,7 @@ GameObject* buildRaceHud(engine::Scene& scene) {
     b.hudButton("Button_MainMenu", buttons, {0, -200}, 70, "mainMenuPressed", "label_main_menu");
 
     GameObject* options = b.panel("Panel_Options", root, {HUDManager::MENU_DIFF, 0});
+    hud->panelOptions = options;
     boxed(b.label("Label_Options", options, {0, 260}, 70, "label_options", 48), {800, 62});
     // Laid out as the main menu's options: a caption on the left of each control, wide enough for
     // the longest of the languages ("BESCHLEUNIGUNG").
@@ -248,12 +274,13 @@ GameObject* buildRaceHud(engine::Scene& scene) {
           {CAPTION_WIDTH, 34});
     GameObject* steering =
         b.hudButton("Button_Steering", options, {80, 20}, 70, "steeringTypePressed", "", {300, 70});
-    boxed(b.label("Label_Steering_Mode", steering, {0, 0}, 71, "", 26), {280, 34});
+    hud->labelSteeringMode = boxed(b.label("Label_Steering_Mode", steering, {0, 0}, 71, "", 26), {280, 34});
     boxed(b.label("Label_Acceleration_Caption", options, {-280, -60}, 70, "label_acceleration", 26),
           {CAPTION_WIDTH, 34});
     GameObject* acceleration =
         b.hudButton("Button_Acceleration", options, {80, -60}, 70, "accelerationTypePressed", "", {300, 70});
-    boxed(b.label("Label_Acceleration_Mode", acceleration, {0, 0}, 71, "", 26), {280, 34});
+    hud->labelAccelerationMode =
+        boxed(b.label("Label_Acceleration_Mode", acceleration, {0, 0}, 71, "", 26), {280, 34});
     // The motion-effects switch answers its own clicks and names its state.
     boxed(b.label("Label_Motion_Effects_Caption", options, {-280, -140}, 70, "label_motion_effects", 26),
           {CAPTION_WIDTH, 34});
@@ -268,6 +295,7 @@ GameObject* buildRaceHud(engine::Scene& scene) {
 
     // --- continue offer (waits below the screen) ---
     GameObject* cont = b.panel("Panel_Daily_Continue", root, {0, -800});
+    hud->panelDailyContinue = cont;
     b.sprite("Sprite_Continue_Back", cont, {0, 0}, {620, 420}, 80, "dialog");
     boxed(b.label("Label_Continue", cont, {0, 130}, 81, "label_continue", 40), {560, 60});
     b.hudButton("Button_Continue_Watch", cont, {0, 10}, 82, "watchVideoContinuePressed",
@@ -276,6 +304,7 @@ GameObject* buildRaceHud(engine::Scene& scene) {
 
     // --- game over (waits below the screen) ---
     GameObject* over = b.panel("Panel_GameOver", root, {0, -900});
+    hud->panelGameOver = over;
     b.sprite("Sprite_GameOver_Back", over, {0, 0}, {900, 640}, 90, "dialog");
     // The title's box spans the dialog: the longest titles are wider than eight characters.
     boxed(b.label("Label_GameOver", over, {0, 260}, 91, "label_game_over", 52), {820, 66});
@@ -284,13 +313,14 @@ GameObject* buildRaceHud(engine::Scene& scene) {
         content::RESULTS_VALUE_WIDTH, content::RESULTS_VALUE_X;
     b.makeLabel("Label_Final_Score_Caption", over, {RESULTS_CAPTION_X, RESULTS_ROW_TOP}, 91,
                 "label_final_score", 26, WHITE, RESULTS_CAPTION_WIDTH / 26);
-    b.makeLabel("Label_FINAL_SCORE", over, {RESULTS_VALUE_X, RESULTS_ROW_TOP}, 91, "", 36, WHITE,
-                RESULTS_VALUE_WIDTH / 36);
+    hud->labelFinalScore = b.makeLabel("Label_FINAL_SCORE", over, {RESULTS_VALUE_X, RESULTS_ROW_TOP}, 91, "",
+                                       36, WHITE, RESULTS_VALUE_WIDTH / 36);
     b.makeLabel("Label_Coins_Earned_Caption", over, {RESULTS_CAPTION_X, RESULTS_ROW_TOP - 40}, 91,
                 "label_coins_earned", 22, WHITE, RESULTS_CAPTION_WIDTH / 22);
-    b.makeLabel("Label_value_coins_earned", over, {RESULTS_VALUE_X, RESULTS_ROW_TOP - 40}, 91, "", 30, WHITE,
-                RESULTS_VALUE_WIDTH / 30);
-    buildResultsPanel(b, over, 91);
+    hud->labelCoinsEarned =
+        b.makeLabel("Label_value_coins_earned", over, {RESULTS_VALUE_X, RESULTS_ROW_TOP - 40}, 91, "", 30,
+                    WHITE, RESULTS_VALUE_WIDTH / 30);
+    buildResultsPanel(b, over, 91, hud->resultsPanel);
     b.hudButton("Button_Restart_GameOver", over, {-150, -245}, 92, "restartPressed", "label_restart");
     b.hudButton("Button_MainMenu_GameOver", over, {150, -245}, 92, "mainMenuPressed", "label_main_menu");
     // The game services' two keys: a podium and a cup.
@@ -308,32 +338,43 @@ GameObject* buildRaceHud(engine::Scene& scene) {
     // The share button forwards to the HUD's share handler through its own component.
     GameObject* share = b.button("WatchAndShare_Button", over, {0, -300}, {260, 80}, 92, "button");
     share->addComponent<game::ShareButton>();
+    hud->watchAndShareButton = share;
     boxed(b.label("WatchAndShare_Button_Label", share, {0, 0}, 93, "label_share", 28), {260, 80});
     GameObject* vungle = b.panel("Panel_Vungle", over, {0, -150});
+    hud->panelVungle = vungle;
     GameObject* watch =
         b.hudButton("Vungle_Button_AfterGame", vungle, {-150, 0}, 93, "watchVideoPressed", "");
-    boxed(b.label("Label_Vungle_Button", watch, {0, 0}, 94, "label_watch_video", 26), {260, 80});
-    b.hudButton("500_Button_AfterGame", vungle, {150, 0}, 93, "watchVideo500Pressed", "label_watch_500");
+    hud->vungleButtonAfterGame = watch->getComponent<engine::UIImageButton>();
+    hud->labelVungleButton =
+        boxed(b.label("Label_Vungle_Button", watch, {0, 0}, 94, "label_watch_video", 26), {260, 80});
+    hud->button500AfterGame =
+        b.hudButton("500_Button_AfterGame", vungle, {150, 0}, 93, "watchVideo500Pressed", "label_watch_500")
+            ->getComponent<engine::UIImageButton>();
     GameObject* money = b.panel("Panel_Top_Right_Money", root, {480, 340});
-    rimmed(boxed(b.label("Label_Top_Right_Money", money, {0, 0}, 120, "", 32), {300, 42}));
+    hud->panelTopRightMoney = money;
+    hud->labelTopRightMoney =
+        rimmed(boxed(b.label("Label_Top_Right_Money", money, {0, 0}, 120, "", 32), {300, 42}));
     b.sprite("Sprite_Top_Right_Money", money, {-180, 0}, {48, 32}, 120,
              "cash");  // the cash, as in the garage
 
     // --- the countdown, above every screen (the resume countdown shows over the pause screens) ---
-    rimmed(boxed(b.label("Countdown", root, {0, 60}, 150, "", 120), {900, 150}))
-        ->gameObject()
-        ->setActive(false);
+    hud->countdown = rimmed(boxed(b.label("Countdown", root, {0, 60}, 150, "", 120), {900, 150}));
+    hud->countdown->gameObject()->setActive(false);
 
     // --- the reward dialog, above the fader's modal depth ---
     GameObject* reward = b.panel("Panel_Vungle_Reward", root, {0, 0});
+    hud->panelVungleReward = reward;
     b.sprite("Sprite_Reward_Back", reward, {0, 0}, {600, 300}, 300, "dialog");
-    boxed(b.label("Label_Vungle_Success", reward, {0, 45}, 301, "", 34), {550, 90});
+    hud->labelVungleSuccess = boxed(b.label("Label_Vungle_Success", reward, {0, 45}, 301, "", 34), {550, 90});
     b.hudButton("Button_Reward_OK", reward, {0, -80}, 302, "vungleRewardBackPressed", "label_ok");
 
-    rimmed(boxed(b.label("Label_Your_Daily_Bonus", root, {0, 200}, 120, "label_daily_bonus", 34), {700, 46}));
+    hud->labelYourDailyBonus =
+        rimmed(
+            boxed(b.label("Label_Your_Daily_Bonus", root, {0, 200}, 120, "label_daily_bonus", 34), {700, 46}))
+            ->gameObject();
 
     // The leaderboard and achievements, opened from the game over: above it, below the reward dialog.
-    buildServiceScreens(b, root, 200);
+    hud->serviceScreens = buildServiceScreens(b, root, 200);
 
     // Notices: at the foot of the screen, over every screen but the ad layer's (400).
     b.noticeBoard(root, {0, -330}, 350);

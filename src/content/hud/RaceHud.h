@@ -1,6 +1,7 @@
 #pragma once
-// The in-race HUD of every level scene: the UI root, every widget that the HUD controller looks up
-// by name, the touch buttons wired to it, and the object "HUDManager" that carries the controller.
+// The in-race HUD of every level scene: the UI root, every widget of the HUD controller (handed to
+// it as it is made; each object keeps its name, by which scripts click it and dumps report it), the
+// touch buttons wired to it, and the object "HUDManager" that carries the controller.
 //
 // Layout (UI units, origin at the screen's centre, 768 high): the controls sit in the lower corners
 // inside x = +-512, so they stay on screen from 4:3 to wide screens; the pause screens wait

@@ -7,9 +7,14 @@ class GameObject;
 class Scene;
 }  // namespace engine
 
+namespace game {
+class HUDManager;
+}
+
 namespace content {
 
-// root: the "UI Root"; panelHud: "PanelHUD".
-void buildRaceHudEffects(engine::Scene& scene, engine::GameObject* root, engine::GameObject* panelHud);
+// root: the "UI Root"; panelHud: "PanelHUD". The callout's widgets are handed to hud.
+void buildRaceHudEffects(engine::Scene& scene, engine::GameObject* root, engine::GameObject* panelHud,
+                         game::HUDManager& hud);
 
 }  // namespace content

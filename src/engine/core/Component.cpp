@@ -1,11 +1,16 @@
 #include "engine/core/Component.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/ExecutionOrder.h"
 #include "engine/core/GameObject.h"
 
 namespace engine {
 
 Component::~Component() = default;
+
+int Component::executionOrder() const {
+    return ExecutionOrder::of(typeName());
+}
 
 Transform* Component::transform() const {
     return owner_->transform();

@@ -1,7 +1,9 @@
 #pragma once
-// The base of every behaviour. Callbacks are virtual and do nothing by default; the engine calls
-// them as GUIDE.md's contract describes (awake at creation, onEnable when enabled, start before
-// the first update, update/fixedUpdate/lateUpdate while enabled and active, onDisable, onDestroy).
+// The base of every behaviour. Callbacks are virtual and do nothing by default. The engine calls
+// awake when the component is created (at the end of its batch, see Engine::beginBatch), onEnable
+// when it becomes enabled with its object active, start once before its first update,
+// update/fixedUpdate/lateUpdate while it is enabled and its object active, onDisable when either
+// ends, and onDestroy when it goes (docs/architecture.md, "The frame").
 
 #include <coroutine>
 #include <string>
@@ -26,8 +28,10 @@ class Component {
     Component& operator=(const Component&) = delete;
     virtual ~Component();
 
-    // Components with a lower order start, update and step first; ties keep creation order.
-    virtual int executionOrder() const { return 0; }
+    // Components with a lower order start, update and step first; ties keep creation order. By
+    // default the type's row in the frame-order table (ExecutionOrder.h). Read once, when the
+    // engine first puts the component in its frame.
+    virtual int executionOrder() const;
     // The type's name as handlers and dumps print it.
     virtual std::string_view typeName() const = 0;
 
@@ -78,6 +82,7 @@ class Component {
     bool started_ = false;
     bool awoken_ = false;
     bool destroyed_ = false;
+    int order_ = 0;  // executionOrder(), as read when the component joined the frame
     // Whether onEnable was the last of onEnable/onDisable delivered.
     bool enableDelivered_ = false;
     std::vector<HandlerEntry> handlers_;

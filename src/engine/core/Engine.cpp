@@ -225,9 +225,9 @@ void Engine::objectActivityChanged(GameObject* obj) {
 void Engine::mergeNewcomers() {
     for (Component* c : newcomers_) {
         if (c->destroyed_) continue;
-        const int order = c->executionOrder();
-        auto pos = std::upper_bound(live_.begin(), live_.end(), order,
-                                    [](int o, const Component* x) { return o < x->executionOrder(); });
+        c->order_ = c->executionOrder();
+        auto pos = std::upper_bound(live_.begin(), live_.end(), c->order_,
+                                    [](int o, const Component* x) { return o < x->order_; });
         live_.insert(pos, c);
     }
     newcomers_.clear();

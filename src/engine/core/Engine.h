@@ -115,6 +115,9 @@ class Engine {
     void objectActivityChanged(GameObject* obj);
 
     std::size_t liveComponentCount() const { return live_.size(); }
+    // The components of the frame in the order they start, update and step; those created since
+    // the last round of starts join at the next.
+    const std::vector<Component*>& frameComponents() const { return live_; }
 
   private:
     void runPendingStarts();

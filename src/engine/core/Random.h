@@ -9,7 +9,8 @@ namespace engine {
 class Random {
   public:
     static void seed(std::uint64_t seed);
-    // Uniform float in [min, max] (both ends reachable, as the design's random waits expect).
+    // Uniform float in [min, max], both ends reachable: a random wait of range(0.3f, 0.5f) may last
+    // exactly 0.5 s.
     static float range(float min, float max);
     // Uniform integer in [min, max) ; returns min when max <= min.
     static int range(int min, int max);

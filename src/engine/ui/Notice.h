@@ -43,11 +43,11 @@ class Notice {
 };
 
 // Shows the current notice: a panel with a back plate and two labels, set up by the scene
-// builder. Its lateUpdate follows Notice, so a notice given during a frame is drawn in it.
+// builder. It stands last in the frame order (engine/core/ExecutionOrder.cpp), so a notice given
+// during a frame is drawn in it.
 class NoticeBoard : public Component {
   public:
     std::string_view typeName() const override { return "NoticeBoard"; }
-    int executionOrder() const override { return 900; }
 
     GameObject* panel = nullptr;  // shown exactly while a notice is
     UILabel* textLabel = nullptr;

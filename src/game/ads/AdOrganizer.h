@@ -12,8 +12,6 @@ namespace game {
 class AdOrganizer : public engine::Component {
   public:
     std::string_view typeName() const override { return "AdOrganizer"; }
-    // Before the game's components, so a completion reaches them in the frame it is handled.
-    int executionOrder() const override { return -350; }
 
     // The first application-state report has not come yet.
     static inline bool firstStart = true;

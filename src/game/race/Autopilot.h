@@ -19,7 +19,6 @@ class TrafficMover;
 class Autopilot : public engine::Component {
   public:
     std::string_view typeName() const override { return "Autopilot"; }
-    int executionOrder() const override { return -200; }  // decides before the car reads its inputs
 
     static constexpr int FINGER = 9;
     static constexpr int BRAKE_FINGER = 8;

@@ -20,8 +20,6 @@ namespace game {
 class FirstRaceHint : public engine::Component {
   public:
     std::string_view typeName() const override { return "FirstRaceHint"; }
-    // After the HUD, which hides every panel of its own when it starts.
-    int executionOrder() const override { return 20; }
 
     static constexpr float SHOW_SECONDS = 6.0f;  // of running game time
 

@@ -53,7 +53,6 @@ class GameStateManager : public engine::Component {
 
     // --- the set-up component ---
     std::string_view typeName() const override { return "GameStateManager"; }
-    int executionOrder() const override { return -100; }
     // The race's scene has the desktop driving aids on, from its creation to its end.
     void awake() override;
     void start() override;

@@ -39,21 +39,6 @@ namespace {
 // The fader's tweens replace each other: a fade-in started during a fade-out wins.
 constexpr int FADER_CHANNEL = 7;
 
-GameObject* findObject(std::string_view name, bool required) {
-    GameObject* obj = engine::Engine::get().activeScene().findIncludingInactive(name);
-    if (!obj && required)
-        throw engine::FatalError("HUDManager: no \"" + std::string(name) + "\" in the scene");
-    return obj;
-}
-
-template <class T>
-T* findWidget(std::string_view name) {
-    GameObject* obj = findObject(name, true);
-    T* w = obj->getComponent<T>();
-    if (!w) throw engine::FatalError("HUDManager: \"" + std::string(name) + "\" lacks its widget");
-    return w;
-}
-
 void show(GameObject* obj, bool on) {
     if (obj) obj->setActive(on);
 }
@@ -124,8 +109,11 @@ void HUDManager::onDisable() {
 
 void HUDManager::start() {
     auto& eng = engine::Engine::get();
-    // 1. Widgets; the screen stays awake through a race.
-    findWidgets();
+    // 1. Partners and widgets; the screen stays awake through a race.
+    GameObject* sm = eng.activeScene().findIncludingInactive("SoundManager");
+    if (!sm || !(soundManager = sm->getComponent<SoundManager>()))
+        throw engine::FatalError("HUDManager: no \"SoundManager\" with a SoundManager in the scene");
+    setUpWidgets();
     engine::Screen::setKeepScreenOn(true);
     // 2. The player's car.
     GameObject* body = eng.findWithTag("body");
@@ -158,65 +146,60 @@ void HUDManager::start() {
         show(p, false);
 }
 
-void HUDManager::findWidgets() {
-    GameObject* sm = findObject("SoundManager", true);
-    if (!(soundManager = sm->getComponent<SoundManager>()))
-        throw engine::FatalError("HUDManager: \"SoundManager\" has no SoundManager");
-    optionsSliderManager = findObject("OptionsSliderManager", true);
-    textureDirtyLens = findObject("Texture_Dirty_Lens", false);
-    spriteCheckFor500 = findObject("Sprite_check_for_500", false);
-    labelTopRightMoney = findWidget<engine::UILabel>("Label_Top_Right_Money");
-    panelTopRightMoney = findObject("Panel_Top_Right_Money", true);
-    buttonSelektor = findObject("Button_Selektor", true);
-    labelVungleButton = findWidget<engine::UILabel>("Label_Vungle_Button");
-    vungleButtonAfterGame = findWidget<engine::UIImageButton>("Vungle_Button_AfterGame");
-    button500AfterGame = findWidget<engine::UIImageButton>("500_Button_AfterGame");
-    labelVungleSuccess = findWidget<engine::UILabel>("Label_Vungle_Success");
-    panelVungleReward = findObject("Panel_Vungle_Reward", true);
-    panelVungle = findObject("Panel_Vungle", true);
-    pauseButton = findObject("Pause_Button", true);
-    buttonBrakeForAutoAccAnalog = findObject("Button_BrakeForAutoAccAnalog", true);
-    buttonBrakeForAutoAccDigital = findObject("Button_BrakeForAutoAccDigital", true);
-    panelAnalogSteer = findObject("Panel_AnalogSteer", true);
-    panelDigitalSteer = findObject("Panel_DigitalSteer", true);
-    panelDigitalGasBrake = findObject("Panel_DigitalGasBrake", true);
-    panelDigitalSteerAutoAcc = findObject("Panel_DigitalSteerAutoAcc", true);
-    panelWheelSteer = findObject("Panel_WheelSteer", true);
-    panelHUDLeft = findObject("Panel_HUD_Left", true);
-    panelHUDRight = findObject("Panel_HUD_Right", true);
-    panelTutorialSpeed = findObject("Panel_Tutorial_Speed", true);
-    panelButtons = findObject("Panel_Buttons", true);
-    panelOptions = findObject("Panel_Options", true);
-    panelGameOver = findObject("Panel_GameOver", true);
-    resultsPanel.find();
-    panelHUD = findObject("PanelHUD", true);
-    labelFinalScore = findWidget<engine::UILabel>("Label_FINAL_SCORE");
-    labelCoinsEarned = findWidget<engine::UILabel>("Label_value_coins_earned");
-    countdown = findWidget<engine::UILabel>("Countdown");
-    scoreText = findWidget<engine::UILabel>("Value_Score");
-    speedText = findWidget<engine::UILabel>("Value_Speed");
-    spriteScoreUp1 = findObject("Sprite_Score_Up_1", true);
-    spriteScoreUp2 = findObject("Sprite_Score_Up_2", true);
-    panelCash = findObject("Panel_Cash", true);
-    panelTimeLeft = findObject("Panel_Time_Left", true);
-    valueTimeLeftPlus = findObject("Value_TimeLeftPlus", true);
-    labelSpeedUp = findObject("Label_Speed_Up", true);
-    panelDailyContinue = findObject("Panel_Daily_Continue", true);
-    watchAndShareButton = findObject("WatchAndShare_Button", true);
-    spriteWhiteThunder = findObject("Sprite_White_Thunder", false);
-    blackFader = findWidget<engine::UISprite>("Sprite_Black_Fader");
-    blackFaderBlocker = blackFader->gameObject()->getComponent<engine::UICollider>();
+void HUDManager::setUpWidgets() {
+    // A broken build stops here, naming the object the builder did not hand in.
+    const std::pair<std::string_view, const void*> required[] = {
+        {"OptionsSliderManager", optionsSliderManager},
+        {"Label_Top_Right_Money", labelTopRightMoney},
+        {"Panel_Top_Right_Money", panelTopRightMoney},
+        {"Button_Selektor", buttonSelektor},
+        {"Label_Vungle_Button", labelVungleButton},
+        {"Vungle_Button_AfterGame", vungleButtonAfterGame},
+        {"500_Button_AfterGame", button500AfterGame},
+        {"Label_Vungle_Success", labelVungleSuccess},
+        {"Panel_Vungle_Reward", panelVungleReward},
+        {"Panel_Vungle", panelVungle},
+        {"Pause_Button", pauseButton},
+        {"Button_BrakeForAutoAccAnalog", buttonBrakeForAutoAccAnalog},
+        {"Button_BrakeForAutoAccDigital", buttonBrakeForAutoAccDigital},
+        {"Panel_AnalogSteer", panelAnalogSteer},
+        {"Panel_DigitalSteer", panelDigitalSteer},
+        {"Panel_DigitalGasBrake", panelDigitalGasBrake},
+        {"Panel_DigitalSteerAutoAcc", panelDigitalSteerAutoAcc},
+        {"Panel_WheelSteer", panelWheelSteer},
+        {"Panel_HUD_Left", panelHUDLeft},
+        {"Panel_HUD_Right", panelHUDRight},
+        {"Panel_Tutorial_Speed", panelTutorialSpeed},
+        {"Panel_Buttons", panelButtons},
+        {"Panel_Options", panelOptions},
+        {"Panel_GameOver", panelGameOver},
+        {"PanelHUD", panelHUD},
+        {"Label_FINAL_SCORE", labelFinalScore},
+        {"Label_value_coins_earned", labelCoinsEarned},
+        {"Countdown", countdown},
+        {"Value_Score", scoreText},
+        {"Value_Speed", speedText},
+        {"Sprite_Score_Up_1", spriteScoreUp1},
+        {"Sprite_Score_Up_2", spriteScoreUp2},
+        {"Panel_Cash", panelCash},
+        {"Panel_Time_Left", panelTimeLeft},
+        {"Value_TimeLeftPlus", valueTimeLeftPlus},
+        {"Label_Speed_Up", labelSpeedUp},
+        {"Panel_Daily_Continue", panelDailyContinue},
+        {"WatchAndShare_Button", watchAndShareButton},
+        {"Sprite_Black_Fader", blackFader},
+        {"Label_Your_Daily_Bonus", labelYourDailyBonus},
+        {"WowText_1", wowTexts[0]},
+        {"WowText_2", wowTexts[1]},
+        {"WowText_3", wowTexts[2]},
+        {"WowText_4", wowTexts[3]},
+    };
+    for (const auto& [name, widget] : required)
+        if (!widget)
+            throw engine::FatalError("HUDManager: the scene builder handed in no \"" + std::string(name) +
+                                     "\"");
     if (!blackFaderBlocker) throw engine::FatalError("HUDManager: the black fader has no touch blocker");
-    labelYourDailyBonus = findObject("Label_Your_Daily_Bonus", true);
-    for (auto [name, label] : {std::pair{"Label_Steering_Mode", &labelSteeringMode},
-                               std::pair{"Label_Acceleration_Mode", &labelAccelerationMode}})
-        if (GameObject* o = findObject(name, false)) *label = o->getComponent<engine::UILabel>();
-    static constexpr std::array<std::string_view, 4> wowNames{"WowText_1", "WowText_2", "WowText_3",
-                                                              "WowText_4"};
-    for (std::size_t i = 0; i < wowNames.size(); ++i) {
-        wowTexts[i] = findWidget<engine::UILabel>(wowNames[i]);
-        wowTransforms[i] = wowTexts[i]->transform();
-    }
+    for (std::size_t i = 0; i < wowTexts.size(); ++i) wowTransforms[i] = wowTexts[i]->transform();
 
     for (GameObject* o : {textureDirtyLens, spriteCheckFor500, spriteWhiteThunder}) show(o, false);
     for (GameObject* o : {panelTopRightMoney, valueTimeLeftPlus, labelSpeedUp}) show(o, false);
@@ -227,18 +210,15 @@ void HUDManager::findWidgets() {
     for (std::size_t i = 0; GameObject * p : {panelButtons, panelOptions, panelVungle})
         rests_[i++] = {p, p->transform()->localPosition.x};
     vungleHomeX_ = panelVungle->transform()->localPosition.x;
-    if (GameObject* screens = findObject("ServiceScreens", false)) {
-        serviceScreens = screens->getComponent<ServiceScreens>();
-        // An open screen takes the Back key; closing it (Back or its button) gives it back.
-        if (serviceScreens)
-            serviceScreens->onChanged = [this](ServiceScreens::Screen open) {
-                if (open != ServiceScreens::Screen::None)
-                    closeDialogCallback = "serviceScreenBackPressed";
-                else if (closeDialogCallback == "serviceScreenBackPressed")
-                    closeDialogCallback.clear();
-            };
-    }
-    findCalloutWidgets();
+    // An open service screen takes the Back key; closing it (Back or its button) gives it back.
+    if (serviceScreens)
+        serviceScreens->onChanged = [](ServiceScreens::Screen open) {
+            if (open != ServiceScreens::Screen::None)
+                closeDialogCallback = "serviceScreenBackPressed";
+            else if (closeDialogCallback == "serviceScreenBackPressed")
+                closeDialogCallback.clear();
+        };
+    setUpCallout();
 }
 
 engine::GameObject* HUDManager::focusScope() const {

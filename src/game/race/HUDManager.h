@@ -1,7 +1,8 @@
 #pragma once
-// The in-race HUD controller, on the object "HUDManager" of every level scene with a HUD. It finds
-// its widgets by name when first enabled, keeps the score, runs the countdown, the pause screens,
-// the continue offer and the game-over screen, and forwards the touch buttons to the car.
+// The in-race HUD controller, on the object "HUDManager" of every level scene with a HUD. The scene
+// builder (content/hud/RaceHud.cpp) hands it its widgets as it makes them; it keeps the score, runs the
+// countdown, the pause screens, the continue offer and the game-over screen, and forwards the touch buttons
+// to the car.
 //
 // Time: label refreshes, pop-ups, the start countdown and the end-of-run waits run in game time;
 // the pause slides, the resume countdown and the fade-out of the fader run in real time, so they
@@ -59,7 +60,7 @@ class HUDManager : public engine::Component {
     // The HUD handler that the Back key calls while a dialog is open; empty when none is.
     static inline std::string closeDialogCallback;
 
-    // --- scoring (Part of the race loop) ---
+    // --- scoring ---
     float speed = 0;
     float carPosX = 0;
     bool canUpdateGUITexts = false;
@@ -76,7 +77,8 @@ class HUDManager : public engine::Component {
     // to it; the desktop driving controls are off meanwhile, so the arrows and the pad's d-pad move
     // the focus instead of steering.
     MenuFocus* menuFocus = nullptr;
-    // Optional: the game services' leaderboard and achievements, opened from the game over.
+    // Optional, handed in by the scene builder: the game services' leaderboard and achievements,
+    // opened from the game over.
     ServiceScreens* serviceScreens = nullptr;
     bool paused = false;
     int curMenu = -1;
@@ -89,9 +91,12 @@ class HUDManager : public engine::Component {
     RaceResults results;
     ResultsPanel resultsPanel;
 
-    // --- partners, found by name when first enabled ---
+    // --- partners, found when first enabled: the scene's "SoundManager" and the car body's mover ---
     SoundManager* soundManager = nullptr;
     CarMover* carMover = nullptr;
+
+    // --- widgets, handed in by the scene builder; their objects keep their names, by which
+    // scripts click them and dumps report them. Those marked optional may stay null ---
     engine::GameObject* optionsSliderManager = nullptr;
     engine::GameObject* textureDirtyLens = nullptr;    // optional
     engine::GameObject* spriteCheckFor500 = nullptr;   // optional
@@ -138,7 +143,7 @@ class HUDManager : public engine::Component {
     engine::UILabel* labelSteeringMode = nullptr;
     engine::UILabel* labelAccelerationMode = nullptr;
 
-    // --- configured on the component by the scene builder ---
+    // --- hints, handed in by the scene builder ---
     engine::GameObject* panel_dont_forget_brakes_left = nullptr;
     engine::GameObject* panel_dont_forget_brakes_middle = nullptr;
     engine::GameObject* panel_brake_helper = nullptr;
@@ -155,7 +160,9 @@ class HUDManager : public engine::Component {
     void onApplicationPause(bool isPaused) override;
 
     // --- set-up and layout ---
-    virtual void findWidgets();
+    // Checks that the builder handed in every widget that is not optional, then puts them in
+    // their start-of-race state.
+    virtual void setUpWidgets();
     virtual void setupHUDForGameMode();
     virtual void SwitchSteeringPanelTo(ControllerMode mode, AccelerationMode acc);
     // "TILT", "TOUCH" or "WHEEL": how a steering mode is saved, and what the options button shows.
@@ -207,8 +214,8 @@ class HUDManager : public engine::Component {
     // The current streak (0 once it has lapsed or the car crashed) and the longest of this race.
     static inline int nearMissStreak = 0;
     static inline int bestNearMissStreak = 0;
-    // Optional widgets: the callout "Panel_Near_Miss" with "Label_Near_Miss" and
-    // "Label_Near_Miss_Streak"; a scene without them still counts the streak.
+    // Optional widgets, handed in by the scene builder: the callout "Panel_Near_Miss" with
+    // "Label_Near_Miss" and "Label_Near_Miss_Streak"; a scene without them still counts the streak.
     engine::GameObject* nearMissCallout = nullptr;
     engine::UILabel* nearMissLabel = nullptr;
     engine::UILabel* nearMissStreakLabel = nullptr;
@@ -298,7 +305,7 @@ class HUDManager : public engine::Component {
     void stepWow(std::size_t i, float dt);
     engine::Routine blinkDontForgetBrakes(engine::GameObject* panel);
     engine::Routine waitAndOver();
-    void findCalloutWidgets();
+    void setUpCallout();
     void resetNearMissStreak();
     // The callout's pop, hold and fade, and the streak's lapse; every frame in game time.
     void stepNearMiss(float dt);

@@ -7,9 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Widgets.h"
 #include "game/race/GameStateManager.h"
@@ -38,17 +36,8 @@ float HUDManager::calloutScale(int streak) {
     return std::min(1.0f + 0.1f * static_cast<float>(std::max(streak, 1) - 1), 1.4f);
 }
 
-void HUDManager::findCalloutWidgets() {
-    nearMissCallout = engine::Engine::get().activeScene().findIncludingInactive("Panel_Near_Miss");
-    nearMissLabel = nullptr;
-    nearMissStreakLabel = nullptr;
+void HUDManager::setUpCallout() {
     if (!nearMissCallout) return;
-    auto label = [](std::string_view name) -> engine::UILabel* {
-        engine::GameObject* o = engine::Engine::get().activeScene().findIncludingInactive(name);
-        return o ? o->getComponent<engine::UILabel>() : nullptr;
-    };
-    nearMissLabel = label("Label_Near_Miss");
-    nearMissStreakLabel = label("Label_Near_Miss_Streak");
     calloutPanel_ = nearMissCallout->getComponent<engine::UIPanel>();
     for (engine::UILabel* l : {nearMissLabel, nearMissStreakLabel})
         if (l && l->drawScale == 1.0f) {  // once per scene's labels

@@ -13,7 +13,6 @@ namespace game {
 class LocalizeAtlas : public engine::Component {
   public:
     std::string_view typeName() const override { return "LocalizeAtlas"; }
-    int executionOrder() const override { return -400; }  // before any label is shown
     void awake() override;
 
     // The language chosen at the first start for a system language name ("Portuguese").

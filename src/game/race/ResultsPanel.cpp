@@ -6,9 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Localization.h"
 #include "engine/ui/Widgets.h"
@@ -20,16 +18,6 @@ namespace {
 
 constexpr glm::vec4 BAR_COLOR{0.45f, 0.72f, 1.0f, 0.85f};
 constexpr glm::vec4 LAST_BAR_COLOR{1.0f, 0.78f, 0.0f, 1.0f};
-
-engine::GameObject* findIn(std::string_view name) {
-    return engine::Engine::get().activeScene().findIncludingInactive(name);
-}
-
-template <class T>
-T* widget(std::string_view name) {
-    engine::GameObject* o = findIn(name);
-    return o ? o->getComponent<T>() : nullptr;
-}
 
 // The localised template (such as "%1 km") with "%1" replaced by value.
 void fill(std::string_view key, std::string_view value, std::string& out) {
@@ -43,21 +31,6 @@ void setText(engine::UILabel* label, std::string_view text) {
 }
 
 }  // namespace
-
-void ResultsPanel::find() {
-    panel = findIn("Panel_Results");
-    if (!panel) return;
-    distance = widget<engine::UILabel>("Value_Distance");
-    topSpeed = widget<engine::UILabel>("Value_Top_Speed");
-    timeDriven = widget<engine::UILabel>("Value_Time_Driven");
-    nearMisses = widget<engine::UILabel>("Value_Near_Misses");
-    bestStreak = widget<engine::UILabel>("Value_Best_Streak");
-    best = widget<engine::UILabel>("Value_Best_Score");
-    newBest = findIn("Label_New_Best");
-    chartTop = widget<engine::UILabel>("Value_Chart_Top");
-    for (int i = 0; i < BARS; ++i)
-        bars[i] = widget<engine::UISprite>(fmt::format("Sprite_Chart_Bar_{}", i + 1));
-}
 
 void ResultsPanel::formatTime(double seconds, std::string& out) {
     out.clear();

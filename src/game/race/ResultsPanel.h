@@ -1,8 +1,8 @@
 #pragma once
 // The results on the game-over screen: the run's distance, top speed, time driven, near misses and
 // longest streak, the best score of this car on this level with a "NEW BEST!" badge, and a bar chart
-// of the level's last scores. The widgets are built by the race HUD's scene builder inside
-// "Panel_GameOver" and found here by name; a scene without "Panel_Results" shows none of it.
+// of the level's last scores. The race HUD's scene builder makes the widgets inside
+// "Panel_GameOver" and hands them in; a scene without them (panel null) shows none of it.
 
 #include <array>
 #include <string>
@@ -38,8 +38,6 @@ class ResultsPanel {
     engine::UILabel* chartTop = nullptr;    // the chart's highest score
     std::array<engine::UISprite*, BARS> bars{};
 
-    // Finds the widgets by name in the active scene; leaves everything null without "Panel_Results".
-    void find();
     // Fills the widgets; scores are the level's last ones, oldest first, this run's last.
     void show(const RaceResults& results, const std::vector<int>& scores);
 

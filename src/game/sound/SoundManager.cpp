@@ -155,7 +155,7 @@ void SoundManager::oneShot(const AudioSourceRef& channel, const Clips& clips) {
     a->playOneShot(clips[static_cast<std::size_t>(i)]);
 }
 
-void SoundManager::playCrashAudio(float /*speedDiff: the design's crash sound does not depend on it*/) {
+void SoundManager::playCrashAudio(float /*speedDiff: every crash sounds alike, however hard*/) {
     oneShot(audioCrash, crashSounds);
 }
 void SoundManager::playBlowOff() {
@@ -437,7 +437,8 @@ void SoundManager::setAudioAmbulanceSiren(AudioSource* sirenAudioSource) {
     if (sirenAudioSource) sirenAudioSource->setVolume(sirenChannelVolume());
 }
 
-// The traffic siren is switched by its vehicle: these do nothing, as designed.
+// The traffic siren is played and stopped by its vehicle (TrafficMover): these handlers do
+// nothing, so a call from a scene or a script cannot cut across it.
 void SoundManager::fadeOutAmbulanceSiren(float) {}
 void SoundManager::fadeInAmbulanceSiren(float) {}
 void SoundManager::pauseAmbulanceSiren() {}

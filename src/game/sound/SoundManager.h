@@ -36,7 +36,7 @@ class SoundManager : public engine::Component {
     using Clips = std::vector<const engine::AudioClip*>;
 
     // Whether this is a menu scene (menu music) or a race scene (race music). Auto decides by the
-    // active scene's name, as the design does ("menu", "carselect_new", "gamemode").
+    // active scene's name: "menu", "carselect_new" and "gamemode" are menus, any other a race.
     enum class SceneKind { Auto, Menu, Race };
 
     SoundManager();
@@ -47,7 +47,7 @@ class SoundManager : public engine::Component {
     static inline float soundVolume = 1.0f;
     static inline float musicVolume = 1.0f;
 
-    // --- coefficients (the two spellings are the design's) ---
+    // --- coefficients (katsayısı: Turkish for coefficient; two of the names spell it KATYASISI) ---
     float ENGINE_VOLUME_KATYASISI = 1.1f;
     float MUSIC_VOLUME_KATSAYISI = 0.7f;
     float MENU_MUSIC_VOLUME_KATSAYISI = 0.75f;
@@ -121,7 +121,7 @@ class SoundManager : public engine::Component {
     // where it stood (a race pauses its own sounds through the HUD).
     void onApplicationPause(bool paused) override;
 
-    // --- operations, in the design's slot order ---
+    // --- operations: music, one-shots, loops, fades, volumes ---
     virtual void startMenuMusic();
     virtual void startInGameMusic();
     virtual void playCrashAudio(float speedDiff);
@@ -201,14 +201,15 @@ class SoundManager : public engine::Component {
     virtual void fadeInMenuMusic();
 
     // --- read back for dumps and tests ---
-    // The names of the channels that are playing, in the order of the design's table
+    // The names of the channels that are playing, in the order the channels are declared above
     // ("audioCarEngine", ...). Appends; allocates nothing once out has room.
     void playingChannels(std::vector<std::string_view>& out) const;
     float carEnginePitch() const;
     bool carEnginePlaying() const;
     bool carHornPlaying() const;
     int hitsPlayed() const { return hitsPlayed_; }
-    // The formula volumes of the design's table, for the current global volumes.
+    // The volumes the channels are set to for the current global volumes: a channel's coefficient
+    // above times the effects or the music volume (the blow-off follows both).
     float engineChannelVolume() const { return ENGINE_VOLUME_KATYASISI * baseEngineVolume * soundVolume; }
     float hornChannelVolume() const { return HORN_VOLUME_KATYASISI * soundVolume; }
     float ourSirenChannelVolume() const { return OUR_SIREN_VOLUME_KATSAYISI * soundVolume; }

@@ -37,8 +37,6 @@ class TrafficCrashedMover;
 class TrafficMover : public engine::Component {
   public:
     std::string_view typeName() const override { return "TrafficMover"; }
-    // Steps after the player's car (-50) so the close-pass test sees this step's car position.
-    int executionOrder() const override { return 10; }
 
     // Scene units per second per unit of speed.
     static constexpr float SPEED_TO_UNITS = 3.23f;

@@ -20,7 +20,6 @@ namespace game {
 class CameraShaker : public engine::Component {
   public:
     std::string_view typeName() const override { return "CameraShaker"; }
-    int executionOrder() const override { return 100; }
 
     float shake = 1.5f, rotation = 0.02f, speed = 10;  // current
     float targetShake = 1.5f, targetRotation = 0.02f, targetSpeed = 10;

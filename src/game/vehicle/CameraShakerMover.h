@@ -26,7 +26,6 @@ class CarMover;
 class CameraShakerMover : public engine::Component {
   public:
     std::string_view typeName() const override { return "CameraShakerMover"; }
-    int executionOrder() const override { return 10; }  // after the car has moved this frame
 
     float speed = 3.23f;
     float distanceSmooth = 10;

@@ -31,7 +31,6 @@ class SpriteManager;
 class CarMover : public engine::Component, public CarTuning {
   public:
     std::string_view typeName() const override { return "CarMover"; }
-    int executionOrder() const override { return -50; }
 
     // --- tuning (CarTuning's fields), set by the template from the car's record ---
     const engine::AudioClip* engineSound = nullptr;

@@ -29,7 +29,6 @@ namespace game {
 class CameraJolt : public engine::Component {
   public:
     std::string_view typeName() const override { return "CameraJolt"; }
-    int executionOrder() const override { return 100; }  // after the camera has moved
 
     static constexpr float DECAY = 0.12f;    // seconds for the knock to fall to 1/e
     static constexpr float DURATION = 0.5f;  // then it is over

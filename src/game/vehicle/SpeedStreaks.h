@@ -22,7 +22,6 @@ class CarMover;
 class SpeedStreaks : public engine::Component {
   public:
     std::string_view typeName() const override { return "SpeedStreaks"; }
-    int executionOrder() const override { return 10; }  // after the car has moved this frame
 
     static constexpr int COUNT = 12;  // half on each side
     static constexpr float MAX_ALPHA = 0.22f;

@@ -16,8 +16,6 @@ namespace game {
 class SteeringController : public engine::Component {
   public:
     std::string_view typeName() const override { return "SteeringController"; }
-    // Before the car (-50), which reads the wheel in its own update: it steers by this frame's wheel.
-    int executionOrder() const override { return -60; }
 
     float horizontalAxis = 0;
     float returnDamping = 7;

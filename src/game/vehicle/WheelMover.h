@@ -16,7 +16,6 @@ namespace game {
 class WheelMover : public engine::Component {
   public:
     std::string_view typeName() const override { return "WheelMover"; }
-    int executionOrder() const override { return 20; }  // after the car has moved and turned
 
     engine::Transform *dummyToFollowFL = nullptr, *dummyToFollowFR = nullptr, *dummyToFollowRL = nullptr,
                       *dummyToFollowRR = nullptr, *dummyToFollowShadow = nullptr;
@@ -34,7 +33,6 @@ class WheelMover : public engine::Component {
 class ShadowMover : public engine::Component {
   public:
     std::string_view typeName() const override { return "ShadowMover"; }
-    int executionOrder() const override { return 20; }
 
     engine::Transform* dummyToFollow = nullptr;
     float firstRotX = 0;

@@ -15,7 +15,6 @@ namespace game {
 class TerrainMover : public engine::Component {
   public:
     std::string_view typeName() const override { return "TerrainMover"; }
-    int executionOrder() const override { return 20; }  // after the car has moved this frame
 
     static constexpr float DISTANCE_AHEAD = 1850.0f;  // scene units in front of the car body
 

@@ -94,7 +94,8 @@ class YolManager2 : public engine::Component {
     virtual engine::Routine waitAndPlayThunderSound();
 
   protected:
-    // Steps 1 to 3 of the fixed step, apart so that each reads as the design states it.
+    // The fixed step's three parts, in this order: the road's leapfrog, the weather emitters'
+    // leapfrog (while it rains or snows), the thunder timer (while it rains).
     virtual void stepRoad(float camZ);
     virtual void stepWeather(float camZ);
     virtual void stepThunder(float dt);
