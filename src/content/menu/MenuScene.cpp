@@ -54,9 +54,7 @@ constexpr int AGREEMENT = 400;
 constexpr int NOTICE = 450;
 constexpr float NOTICE_Y = -330;
 
-// During a race a desktop's pedal keys hold fingers at DesktopControls::PEDAL_Y of the screen's
-// height (about y = -292 in UI units, whatever the width). In the menu they hold none, but the
-// lowest row stays above that line all the same, so the layout never depends on it.
+// The lowest row of the main screen's buttons.
 constexpr float BOTTOM_ROW = -245;
 
 class MenuBuilder : public WidgetBuilder {

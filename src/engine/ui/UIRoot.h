@@ -39,7 +39,7 @@ class UIRoot : public Component {
     static constexpr float UI_HEIGHT = 768.0f;
 
     std::string_view typeName() const override { return "UIRoot"; }
-    // Ahead of the game's components, so a press reaches the car in the frame it happens.
+    // Ahead of the game's components, so a press reaches them in the frame it happens.
     int executionOrder() const override { return -300; }
 
     void awake() override;
