@@ -191,7 +191,8 @@ std::string Game::dumpJson() const {
                   {"soundVolume", exact(SGM::getSoundVolume())},
                   {"musicVolume", exact(SGM::getMusicVolume())},
                   {"motionEffects", SGM::getMotionEffects()},
-                  {"firstRaceHintSeen", SGM::getFirstRaceHintSeen()}};
+                  {"firstRaceHintSeen", SGM::getFirstRaceHintSeen()},
+                  {"keyBindings", SGM::getKeyBindings()}};
     j["motionEffects"] = game::Globals::motionEffects;
     // What the speed effects show: the main camera's field of view and eye offset, and the streaks.
     if (engine::GameObject* cam = eng.findWithTag("MainCamera")) {

@@ -164,6 +164,7 @@ void Game::boot() {
     // The keys', the pads' and the pointer's meanings for the game, read once a frame before any
     // component runs: the car's driver, the menus' moves, the race's actions.
     game::Controls::reset();
+    game::Controls::loadKeys();  // the player's own keys, from the saved options
     systems_.push_back(std::make_unique<game::ControlsSystem>());
     engine_->addSystem(systems_.back().get());
     // The menus' and the HUD's pictures: CPU data, so headless runs have them as well.

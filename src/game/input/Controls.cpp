@@ -1,5 +1,12 @@
 #include "game/input/Controls.h"
 
+#include <cmath>
+#include <string>
+
+#include <spdlog/spdlog.h>
+
+#include "game/save/SaveGameManager.h"
+
 namespace game {
 
 using engine::Input;
@@ -75,6 +82,127 @@ void Controls::step(double frameSeconds) {
     if (pad) padLast_ = true;
 
     drive_.step(static_cast<float>(frameSeconds));
+}
+
+void Controls::loadKeys() {
+    const std::string saved = SaveGameManager::getKeyBindings();
+    keys_.reset();
+    if (saved.empty()) return;
+    std::string problem;
+    if (!keys_.fromText(saved, problem))
+        spdlog::warn("controls: the saved keys are unusable ({}); the default keys are used", problem);
+}
+
+void Controls::saveKeys() {
+    SaveGameManager::saveKeyBindings(keys_.isDefault() ? std::string() : keys_.toText());
+}
+
+std::string_view Controls::keyLabel(Key k) {
+    switch (k) {
+        case Key::Unknown:
+        case Key::Count:
+            return "";
+        case Key::Escape:
+            return "Esc";
+        case Key::Space:
+            return "Space";
+        case Key::Up:
+            return "\u2191";
+        case Key::Down:
+            return "\u2193";
+        case Key::Left:
+            return "\u2190";
+        case Key::Right:
+            return "\u2192";
+        case Key::Return:
+            return "Return";
+        case Key::Tab:
+            return "Tab";
+        case Key::Backspace:
+            return "Backspace";
+        case Key::Delete:
+            return "Del";
+        case Key::LeftShift:
+            return "L Shift";
+        case Key::RightShift:
+            return "R Shift";
+        case Key::LeftCtrl:
+            return "L Ctrl";
+        case Key::RightCtrl:
+            return "R Ctrl";
+        case Key::LeftAlt:
+            return "L Alt";
+        case Key::RightAlt:
+            return "R Alt";
+        case Key::Comma:
+            return ",";
+        case Key::Period:
+            return ".";
+        case Key::Slash:
+            return "/";
+        case Key::Semicolon:
+            return ";";
+        case Key::Apostrophe:
+            return "'";
+        case Key::Minus:
+            return "-";
+        case Key::Equals:
+            return "=";
+        case Key::LeftBracket:
+            return "[";
+        case Key::RightBracket:
+            return "]";
+        case Key::Backslash:
+            return "\\";
+        default:
+            break;
+    }
+    // Letters, digits and F-keys: their names, upper case ("W", "7", "F5").
+    static const std::array<std::string, static_cast<std::size_t>(Key::Count)> upper = [] {
+        std::array<std::string, static_cast<std::size_t>(Key::Count)> a;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            std::string n(engine::keyName(static_cast<Key>(i)));
+            for (char& c : n) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+            a[i] = n;
+        }
+        return a;
+    }();
+    return upper[static_cast<std::size_t>(k)];
+}
+
+std::string_view Controls::padLabel(PadButton b) {
+    switch (b) {
+        case PadButton::A:
+            return "A";
+        case PadButton::B:
+            return "B";
+        case PadButton::X:
+            return "X";
+        case PadButton::Y:
+            return "Y";
+        case PadButton::Back:
+            return "Back";
+        case PadButton::Guide:
+            return "Guide";
+        case PadButton::Start:
+            return "Start";
+        case PadButton::LeftStick:
+            return "LS";
+        case PadButton::RightStick:
+            return "RS";
+        case PadButton::LeftShoulder:
+            return "LB";
+        case PadButton::RightShoulder:
+            return "RB";
+        case PadButton::DpadUp:
+        case PadButton::DpadDown:
+        case PadButton::DpadLeft:
+        case PadButton::DpadRight:
+            return "D-pad";
+        case PadButton::Count:
+            break;
+    }
+    return "";
 }
 
 void Controls::reset() {

@@ -38,6 +38,16 @@ class Controls {
     // mouse or a finger. False until a pad is touched.
     static bool gamepadLastUsed() { return padLast_; }
 
+    // The player's keys from the saved options (a damaged text: logged, the defaults kept), and
+    // the keys saved as they are now (the defaults save as "").
+    static void loadKeys();
+    static void saveKeys();
+
+    // What a key or a pad button is called on screen, the same in every language ("W", "Space",
+    // "←", "L Shift"; "A", "Start", "RB"); "" for Key::Unknown.
+    static std::string_view keyLabel(engine::Key k);
+    static std::string_view padLabel(engine::PadButton b);
+
     // Once a frame, at its start (ControlsSystem).
     static void step(double frameSeconds);
     // Nothing held, nothing driven, the default keys: a new run of the game.

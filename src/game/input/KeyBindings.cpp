@@ -101,9 +101,17 @@ bool KeyBindings::held(Action a) const {
 
 bool KeyBindings::pressed(Action a) const {
     if (a >= Action::Count) return false;
-    for (Key k : keys_[at(a)])
-        if (k != Key::Unknown && engine::Input::getKeyDown(k)) return true;
-    return false;
+    // Down only when neither key held the action before: the second key of a held action adds
+    // nothing.
+    bool down = false;
+    for (Key k : keys_[at(a)]) {
+        if (k == Key::Unknown) continue;
+        if (engine::Input::getKeyDown(k))
+            down = true;
+        else if (engine::Input::getKey(k))
+            return false;
+    }
+    return down;
 }
 
 bool KeyBindings::released(Action a) const {

@@ -72,7 +72,7 @@ class KeyBindings {
     std::string toText() const;
     // Reads a saved text over the defaults; actions it does not name keep their default keys.
     // A text that names an unknown key, binds a key twice or takes a reserved one is refused as a
-    // whole: false, the defaults kept, and the reason in `problem`.
+    // whole: false, the keys left as they were, and the reason in `problem`.
     bool fromText(std::string_view text, std::string& problem);
 
   private:
