@@ -27,6 +27,7 @@
 #include "game/ads/MyVideoAdManager.h"
 #include "game/gameservices/MyGameCenterManagerGlobal.h"
 #include "game/gameservices/ServiceScreens.h"
+#include "game/input/Controls.h"
 #include "game/input/GUIButton.h"
 #include "game/menu/MManager.h"
 #include "game/menu/MenuButton.h"
@@ -146,8 +147,9 @@ std::string Game::dumpJson() const {
                         {"enabled", car->enabled()},
                         {"changingGear", car->changingGear},
                         {"maxSpeed", exact(car->getMaxSpeed())},
-                        {"gasPressed", car->gasPressed},
-                        {"brakePressed", car->brakePressed},
+                        // The pedals as the car drives by them: the touch controls' or the keys'.
+                        {"gasPressed", car->gasPressed || car->gasOn},
+                        {"brakePressed", car->brakePressed || car->brakeOn},
                         {"spotlight", car->spotLight && car->spotLight->enabled()}};
         }
     }
@@ -189,7 +191,8 @@ std::string Game::dumpJson() const {
                   {"soundVolume", exact(SGM::getSoundVolume())},
                   {"musicVolume", exact(SGM::getMusicVolume())},
                   {"motionEffects", SGM::getMotionEffects()},
-                  {"firstRaceHintSeen", SGM::getFirstRaceHintSeen()}};
+                  {"firstRaceHintSeen", SGM::getFirstRaceHintSeen()},
+                  {"keyBindings", SGM::getKeyBindings()}};
     j["motionEffects"] = game::Globals::motionEffects;
     // What the speed effects show: the main camera's field of view and eye offset, and the streaks.
     if (engine::GameObject* cam = eng.findWithTag("MainCamera")) {
@@ -333,7 +336,7 @@ std::string Game::dumpJson() const {
     j["signedIn"] = game::MyGameCenterManagerGlobal::IsSignedIn();
     j["clipboard"] = platform_->clipboardText();
     j["keepScreenOn"] = platform_->keepScreenOn();
-    j["drivingControls"] = platform_->drivingControls();
+    j["drivingControls"] = game::Controls::drive().driving();
     j["buttons"] = reachableButtons();
     j["labelsNotFitting"] = labelsNotFitting();
     return engine::jsonText(j);

@@ -50,6 +50,7 @@
 #include "game/ads/MyAdmobManager.h"
 #include "game/gameservices/GPGSManager.h"
 #include "game/gameservices/MyGameCenterManagerGlobal.h"
+#include "game/input/Controls.h"
 #include "game/menu/InitAndGoToMenu.h"
 #include "game/menu/MManager.h"
 #include "game/promo/CrossPromoManager.h"
@@ -167,6 +168,12 @@ void Game::boot() {
         platform_ = std::move(sdl);
     }
     engine_ = std::make_unique<engine::Engine>(*platform_);
+    // The keys', the pads' and the pointer's meanings for the game, read once a frame before any
+    // component runs: the car's driver, the menus' moves, the race's actions.
+    game::Controls::reset();
+    game::Controls::loadKeys();  // the player's own keys, from the saved options
+    systems_.push_back(std::make_unique<game::ControlsSystem>());
+    engine_->addSystem(systems_.back().get());
     // The menus' and the HUD's pictures: CPU data, so headless runs have them as well.
     content::registerUiArt();
     // Every car's tuning, read once: the looks, the templates and the garage take it from there.

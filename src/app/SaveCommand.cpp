@@ -97,6 +97,7 @@ std::string savedDataJson() {
     j["timesPlayed"] = SGM::getTimesPlayed();
     j["motionEffects"] = SGM::getMotionEffects();
     j["firstRaceHintSeen"] = SGM::getFirstRaceHintSeen();
+    j["keyBindings"] = SGM::getKeyBindings();
     j["cars"] = cars;
     j["playedOnce"] = SGM::getPlayedOnce();
     j["installedAfter160"] = SSGM::getInstalledAfter160();

@@ -23,6 +23,9 @@ constexpr engine::ExecutionOrderRow FRAME_ORDER[] = {
     {"Autopilot", -200},
     // Arms the car when it starts, before the car reads the run state in its own start.
     {"GameStateManager", -100},
+    // Ahead of the menu's focus and Back key: while it listens for a key to bind, it takes the
+    // frame's menu moves, so the arrows and Esc it binds or cancels with move nothing else.
+    {"KeyBindingScreen", -100},
     // Turns the wheel before the car reads it, so the car steers by this frame's wheel.
     {"SteeringController", -60},
     // The player's car: moves in its update and fixed step before everything that follows it.

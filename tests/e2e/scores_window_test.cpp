@@ -5,8 +5,8 @@
 // close with the Back key and with the keyboard's focus; back in the menu, both screens again.
 //
 // As in the other window tests, a script only prints a report every quarter of a game second and
-// every step waits on those reports. Gamepad buttons reach the menus as these same keys
-// (engine/platform/GamepadInput, tested on its own).
+// every step waits on those reports. Gamepad buttons make the same menu moves as these keys
+// (game/input/MenuInput, tested on its own).
 
 #include <chrono>
 #include <cmath>

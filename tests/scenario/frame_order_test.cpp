@@ -15,11 +15,13 @@ namespace {
 // The orders the components have run at. What matters is the relation of each pair; the numbers
 // themselves may move.
 const std::map<std::string_view, int> KNOWN_ORDER = {
-    {"LocalizeAtlas", -400},    {"AdOrganizer", -350},       {"UIRoot", -300},          {"Autopilot", -200},
-    {"GameStateManager", -100}, {"SteeringController", -60}, {"CarMover", -50},         {"HUDManager", 0},
-    {"RandomCarSpawner", 0},    {"TrafficMover", 10},        {"CameraShakerMover", 10}, {"SpeedStreaks", 10},
-    {"TerrainMover", 20},       {"WheelMover", 20},          {"ShadowMover", 20},       {"FirstRaceHint", 20},
-    {"CameraShaker", 100},      {"CameraJolt", 100},         {"NoticeBoard", 900},
+    {"LocalizeAtlas", -400}, {"AdOrganizer", -350},      {"UIRoot", -300},
+    {"Autopilot", -200},     {"GameStateManager", -100}, {"SteeringController", -60},
+    {"CarMover", -50},       {"HUDManager", 0},          {"RandomCarSpawner", 0},
+    {"TrafficMover", 10},    {"CameraShakerMover", 10},  {"SpeedStreaks", 10},
+    {"TerrainMover", 20},    {"WheelMover", 20},         {"ShadowMover", 20},
+    {"FirstRaceHint", 20},   {"CameraShaker", 100},      {"CameraJolt", 100},
+    {"NoticeBoard", 900},    {"KeyBindingScreen", -100},
 };
 
 int sign(int v) {

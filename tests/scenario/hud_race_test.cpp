@@ -22,6 +22,7 @@
 #include "engine/ui/Widgets.h"
 #include "game/ads/LocalAdService.h"
 #include "game/ads/MyVideoAdManager.h"
+#include "game/input/Controls.h"
 #include "game/menu/MenuFocus.h"
 #include "game/race/HUDManager.h"
 #include "game/save/SaveGameManager.h"
@@ -300,7 +301,6 @@ TEST_F(HudRace, TheArrowsMoveAFocusOnTheOpenRaceScreenAndSteerOtherwise) {
     startHud(0);
     untilRunning();
     auto* focus = game->engine().find("MenuFocus")->getComponent<game::MenuFocus>();
-    const engine::Platform& platform = game->engine().platform();
     auto press = [&](engine::Key k) {
         engine::Input::queueKey(k, true);
         frames(1);
@@ -311,12 +311,12 @@ TEST_F(HudRace, TheArrowsMoveAFocusOnTheOpenRaceScreenAndSteerOtherwise) {
 
     press(engine::Key::Down);
     EXPECT_EQ(focus->focused(), nullptr) << "driving: the arrows are the steering";
-    EXPECT_TRUE(platform.drivingControls());
+    EXPECT_TRUE(game::Controls::drive().driving());
 
     back();
     seconds(0.4);
     ASSERT_EQ(hud()->curMenu, 0);
-    EXPECT_FALSE(platform.drivingControls()) << "paused: the keys belong to the pause screen";
+    EXPECT_FALSE(game::Controls::drive().driving()) << "paused: the keys belong to the pause screen";
     press(engine::Key::Down);
     EXPECT_EQ(focusedName(), "Button_Resume") << "the first button of the open screen, not the HUD's";
     press(engine::Key::Down);
@@ -335,7 +335,7 @@ TEST_F(HudRace, TheArrowsMoveAFocusOnTheOpenRaceScreenAndSteerOtherwise) {
     EXPECT_EQ(hud()->curMenu, -1);
     EXPECT_EQ(focus->focused(), nullptr);
     EXPECT_FALSE(focus->enabled());
-    EXPECT_TRUE(platform.drivingControls()) << "driving again";
+    EXPECT_TRUE(game::Controls::drive().driving()) << "driving again";
 }
 
 TEST_F(HudRace, OptionsClosedWithOkSaveTheModesAndVolumesWhileResumingFromThePauseButtonsSavesNothing) {

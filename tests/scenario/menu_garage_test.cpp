@@ -9,6 +9,7 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/Widgets.h"
+#include "game/input/Controls.h"
 #include "game/save/SecureSaveGameManager.h"
 #include "game/vehicle/CarProperties.h"
 #include "menu_fixture.h"
@@ -186,17 +187,16 @@ TEST_F(MenuGarage, TheRedMarkShowsWhileAVideoIsAvailable) {
 // The desktop's driving aids (pedal keys, steering keys) are on for the race only.
 TEST_F(MenuGarage, AChosenCarAndLevelLeadIntoTheRaceAndBackToTheMenu) {
     bootToMenu();
-    const engine::Platform& platform = game->engine().platform();
-    EXPECT_FALSE(platform.drivingControls()) << "the menu: keys move the focus, pedals hold no finger";
+    EXPECT_FALSE(game::Controls::drive().driving()) << "the menu: keys move the focus, pedals hold no finger";
     acceptTerms();
     Globals::hasCar[6] = true;
     run("click Button_Play\nwait 0.6\nclick Car_6\nwait 0.6\nclick Level_0\nframes 1\n");
     EXPECT_EQ(scene(), "menu_loader");
     EXPECT_EQ(game::GameStateManager::menuToLoad, "game");
-    EXPECT_FALSE(platform.drivingControls());
+    EXPECT_FALSE(game::Controls::drive().driving());
     run("frames 2\n");
     ASSERT_EQ(scene(), "lvl_son5");
-    EXPECT_TRUE(platform.drivingControls()) << "the race";
+    EXPECT_TRUE(game::Controls::drive().driving()) << "the race";
     EXPECT_FLOAT_EQ(game::GameStateManager::carSpeed, 165);
     EXPECT_EQ(game::GameStateManager::scoreMultiplier, 30);
     engine::GameObject* car = game->engine().find("car6");
@@ -210,7 +210,7 @@ TEST_F(MenuGarage, AChosenCarAndLevelLeadIntoTheRaceAndBackToTheMenu) {
 
     run("wait 1\ncall HUDManager mainMenuPressed\nframes 1\n");
     EXPECT_EQ(scene(), "menu_loader");
-    EXPECT_FALSE(platform.drivingControls()) << "off as the race's scene goes";
+    EXPECT_FALSE(game::Controls::drive().driving()) << "off as the race's scene goes";
     run("frames 2\n");
     ASSERT_EQ(scene(), "menu");
     run("frames 1\n");

@@ -11,7 +11,6 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
-#include "engine/platform/GamepadInput.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/UIRoot.h"
 #include "engine/ui/Widgets.h"
@@ -19,6 +18,7 @@
 #include "game/ads/MyAdmobManager.h"
 #include "game/ads/MyVideoAdManager.h"
 #include "game/ads/TrailerScreen.h"
+#include "game/input/Controls.h"
 #include "game/race/HUDManager.h"
 #include "support/QuickRace.h"
 
@@ -206,9 +206,9 @@ TEST_F(RewardedVideo, TheVideosKeysAndClicksAreItsOwnAndPayOnlyAfterTheEnd) {
         start("ok");
         seconds(3);  // the race runs and the video has loaded
         ASSERT_EQ(game::GameStateManager::gameState, game::GameState::RUNNING);
-        const bool driving = game->engine().platform().drivingControls();
+        const bool driving = game::Controls::drive().driving();
         showVideo();
-        EXPECT_FALSE(game->engine().platform().drivingControls()) << "the pad moves menus while it is up";
+        EXPECT_FALSE(game::Controls::drive().driving()) << "the pad moves menus while it is up";
         // Touches reach nothing beneath it, wherever they land.
         engine::GameObject* panel = game->engine().find("Panel_RewardedVideo");
         for (const glm::vec2 at : {glm::vec2(0, 0), glm::vec2(420, 330), glm::vec2(-420, -290)}) {
@@ -217,13 +217,11 @@ TEST_F(RewardedVideo, TheVideosKeysAndClicksAreItsOwnAndPayOnlyAfterTheEnd) {
             EXPECT_TRUE(hit == panel || hit->transform()->parent() == panel->transform()) << hit->name();
         }
         seconds(c.afterEnd ? 3.1 : 1.0);
-        // A pad as the window's backend has it: its buttons press keys by the driving state.
-        engine::GamepadInput pad;
-        pad.setDriving(game->engine().platform().drivingControls());
+        // A pad's button as the window's backend reports it; the game gives it its meaning.
         const auto padPress = [&](engine::PadButton b) {
-            pad.button(b, true);
+            engine::Input::queuePadButton(b, true);
             frames(1);
-            pad.button(b, false);
+            engine::Input::queuePadButton(b, false);
             frames(1);
         };
         switch (c.way) {
@@ -258,7 +256,7 @@ TEST_F(RewardedVideo, TheVideosKeysAndClicksAreItsOwnAndPayOnlyAfterTheEnd) {
         EXPECT_FALSE(hud->paused);
         if (c.closes) {
             // Paid, the race's reward dialog is up and the pad moves its focus; else the race drives.
-            EXPECT_EQ(game->engine().platform().drivingControls(), driving && !c.pays);
+            EXPECT_EQ(game::Controls::drive().driving(), driving && !c.pays);
             EXPECT_EQ(game->engine().find("Panel_Vungle_Reward") != nullptr, c.pays == 1);
         }
         MyVideoAdManager::unsubscribeVideoCompleted(token_);

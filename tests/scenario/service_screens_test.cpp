@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Settings.h"
-#include "engine/platform/GamepadInput.h"
+#include "engine/input/Input.h"
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/ui/Notice.h"
 #include "engine/ui/Widgets.h"
@@ -104,11 +104,10 @@ TEST_F(ServiceScreensTest, TheScoreJustEarnedShowsFromTheGameOverAndFromTheMenu)
     EXPECT_EQ(d["hud"]["closeDialogCallback"], "");
 
     // The same with a gamepad: B is the Back key; the d-pad moves the focus and A presses.
-    engine::GamepadInput pad;
     auto padPress = [&](engine::PadButton button) {
-        pad.button(button, true);
+        engine::Input::queuePadButton(button, true);
         run("frames 1\n");
-        pad.button(button, false);
+        engine::Input::queuePadButton(button, false);
         run("frames 1\n");
     };
     run("click Button_Leaderboards\nframes 1\n");

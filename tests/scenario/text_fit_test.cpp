@@ -21,6 +21,8 @@
 #include "engine/ui/TextFit.h"
 #include "engine/ui/UIRoot.h"
 #include "engine/ui/Widgets.h"
+#include "game/input/Controls.h"
+#include "game/menu/KeyBindingScreen.h"
 #include "game/menu/MManager.h"
 #include "game/race/LocalizeAtlas.h"
 #include "menu_fixture.h"
@@ -74,6 +76,16 @@ std::vector<std::string> textsOf(const UILabel& l) {
     if (name == "Label_Vungle_Button") texts.push_back(game::LocalizeAtlas::getWaitingLabel());
     if (name == "Label_Vungle_Success") texts.push_back(game::LocalizeAtlas::getRewardLabel(500));
     if (name.rfind("WowText_", 0) == 0) texts.push_back("+30");
+    // The controls' key buttons, the gamepad column and the line of hints and refusals.
+    if (name.rfind("Button_Bind_", 0) == 0)
+        for (engine::Key k : {engine::Key::Backspace, engine::Key::RightShift, engine::Key::F12})
+            texts.emplace_back(game::Controls::keyLabel(k));
+    if (name.rfind("Label_Controls_", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == "_Pad")
+        texts.push_back("LS   D-pad");
+    if (name == "Label_Controls_Prompt") {
+        const std::vector<std::string> prompts = game::KeyBindingScreen::promptTexts();
+        texts.insert(texts.end(), prompts.begin(), prompts.end());
+    }
     if (name == "Label_Graphics")  // every quality the button cycles through
         for (const char* q : {"AUTO", "LOW", "MEDIUM", "HIGH"})
             texts.push_back(engine::Localization::get(game::MManager::graphicsLabelKey(q)));

@@ -22,7 +22,9 @@
 #include "engine/ui/Widgets.h"
 #include "game/ads/AdOrganizer.h"
 #include "game/gameservices/MyGameCenterManagerGlobal.h"
+#include "game/input/KeyBindings.h"
 #include "game/menu/InitAndGoToMenu.h"
+#include "game/menu/KeyBindingScreen.h"
 #include "game/menu/MManager.h"
 #include "game/menu/MenuButton.h"
 #include "game/menu/MenuFocus.h"
@@ -54,9 +56,7 @@ constexpr int AGREEMENT = 400;
 constexpr int NOTICE = 450;
 constexpr float NOTICE_Y = -330;
 
-// During a race a desktop's pedal keys hold fingers at DesktopControls::PEDAL_Y of the screen's
-// height (about y = -292 in UI units, whatever the width). In the menu they hold none, but the
-// lowest row stays above that line all the same, so the layout never depends on it.
+// The lowest row of the main screen's buttons.
 constexpr float BOTTOM_ROW = -245;
 
 class MenuBuilder : public WidgetBuilder {
@@ -299,47 +299,76 @@ void buildFreeCoins(MenuBuilder& b, game::MManager& m, GameObject* root) {
              {200, 70});
 }
 
-// The controls help: what each key and gamepad button does, over the options dialog. The key and
-// button names are shown as they stand in every language; the actions are translated.
+// The controls: what each key and gamepad button does, over the options dialog, where the race's
+// keys are rebound (KeyBindingScreen). The key and button names are shown as they stand in every
+// language; the actions are translated.
 void buildControlsHelp(MenuBuilder& b, game::MManager& m, GameObject* root) {
     constexpr int D = DIALOG + 60;
     GameObject* help = b.fadingPanel("Panel_Controls", root);
     m.controlsDialog = help;
+    auto* screen = help->addComponent<game::KeyBindingScreen>();
     b.backdrop(help, D);
-    b.sprite("Sprite_Controls_Back", help, {0, 0}, {1000, 620}, D + 1, "dialog");
-    boxed(b.label("Label_Controls_Title", help, {0, 255}, D + 2, "label_controls", 44, GOLD), {900, 56});
-    constexpr float ACTION_X = -300, KEYS_X = 70, PAD_X = 330;
-    // Three columns: the action (-470..-130), the keys (-90..230) and the pad (250..410).
-    constexpr vec2 ACTION_BOX{340, 42}, KEYS_BOX{320, 42}, PAD_BOX{160, 42};
-    boxed(b.label("Label_Controls_Keyboard", help, {KEYS_X, 185}, D + 2, "label_ctl_keyboard", 24, GOLD),
+    b.sprite("Sprite_Controls_Back", help, {0, 0}, {1000, 700}, D + 1, "dialog");
+    boxed(b.label("Label_Controls_Title", help, {0, 305}, D + 2, "label_controls", 40, GOLD), {900, 50});
+    // Four columns: the action (-470..-150), two keys (-125..35 and 55..215) and the pad (245..455).
+    constexpr float ACTION_X = -310, KEY1_X = -45, KEY2_X = 135, KEYS_X = 45, PAD_X = 350;
+    constexpr vec2 ACTION_BOX{320, 34}, KEY_FACE{160, 34}, KEYS_BOX{340, 34}, PAD_BOX{210, 34};
+    constexpr float ROW = 40;
+    boxed(b.label("Label_Controls_Keyboard", help, {KEYS_X, 255}, D + 2, "label_ctl_keyboard", 22, GOLD),
           KEYS_BOX);
-    boxed(b.label("Label_Controls_Gamepad", help, {PAD_X, 185}, D + 2, "label_ctl_gamepad", 24, GOLD),
+    boxed(b.label("Label_Controls_Gamepad", help, {PAD_X, 255}, D + 2, "label_ctl_gamepad", 22, GOLD),
           PAD_BOX);
+    float y = 215;
+    // The race's actions: two key buttons each, and the pad's buttons.
+    for (int a = 0; a < game::ACTION_COUNT; ++a, y -= ROW) {
+        const auto action = game::Action(static_cast<std::uint8_t>(a));
+        std::string id(game::actionName(action));
+        id[0] = static_cast<char>(id[0] - 'a' + 'A');
+        id = "Controls_" + id;
+        boxed(b.label("Label_" + id + "_Action", help, {ACTION_X, y}, D + 2,
+                      game::KeyBindingScreen::ACTION_KEYS[static_cast<std::size_t>(a)], 22),
+              ACTION_BOX);
+        for (int slot = 0; slot < game::KeyBindings::SLOTS; ++slot) {
+            const std::string name = "Button_Bind_" + id.substr(9) + "_" + std::to_string(slot + 1);
+            GameObject* key =
+                b.button(name, help, {slot == 0 ? KEY1_X : KEY2_X, y}, D + 3, "bindPressed", "", KEY_FACE);
+            auto* press = key->getComponent<game::MenuButton>();
+            press->target = help;
+            press->argument = a * game::KeyBindings::SLOTS + slot;
+            screen->slotLabels[static_cast<std::size_t>(a * game::KeyBindings::SLOTS + slot)] =
+                boxed(b.label(name + "_Label", key, {0, 0}, D + 4, "", 22), KEY_FACE);
+        }
+        screen->padLabels[static_cast<std::size_t>(a)] =
+            boxed(b.label("Label_" + id + "_Pad", help, {PAD_X, y}, D + 2, "", 22), PAD_BOX);
+    }
+    // Keys of their own, not rebound.
     struct Row {
         const char* id;
         const char* actionKey;
         const char* keys;
         const char* pad;
     };
-    constexpr std::array<Row, 7> rows{{
-        {"Steer", "label_ctl_steer", "\u2190 \u2192   A D", "LS   D-pad"},
-        {"Gas", "label_ctl_gas", "\u2191   W", "RT   A"},
-        {"Brake", "label_ctl_brake", "\u2193   S", "LT   X"},
-        {"Lights", "label_ctl_lights", "Space", "Y"},
-        {"Back", "label_ctl_back", "Esc", "B   Start"},
+    constexpr std::array<Row, 3> rows{{
+        {"Back", "label_ctl_back", "Esc", "B   Back"},
         {"Screenshot", "label_ctl_screenshot", "F9", "-"},
         {"Fullscreen", "label_ctl_fullscreen", "F11   Alt+Enter", "-"},
     }};
-    float y = 135;
     for (const Row& r : rows) {
         const std::string id = std::string("Controls_") + r.id;
-        boxed(b.label("Label_" + id + "_Action", help, {ACTION_X, y}, D + 2, r.actionKey, 24), ACTION_BOX);
-        boxed(b.label("Label_" + id + "_Keys", help, {KEYS_X, y}, D + 2, "", 24), KEYS_BOX)->setText(r.keys);
-        boxed(b.label("Label_" + id + "_Pad", help, {PAD_X, y}, D + 2, "", 24), PAD_BOX)->setText(r.pad);
-        y -= 44;
+        boxed(b.label("Label_" + id + "_Action", help, {ACTION_X, y}, D + 2, r.actionKey, 22), ACTION_BOX);
+        boxed(b.label("Label_" + id + "_Keys", help, {KEYS_X, y}, D + 2, "", 22), KEYS_BOX)->setText(r.keys);
+        boxed(b.label("Label_" + id + "_Pad", help, {PAD_X, y}, D + 2, "", 22), PAD_BOX)->setText(r.pad);
+        y -= ROW;
     }
-    boxed(b.label("Label_Controls_Touch", help, {0, y - 6}, D + 2, "label_ctl_touch", 20), {920, 46});
-    b.button("Button_Controls_Back", help, {0, -240}, D + 3, "controlsBackPressed", "label_back", {240, 70});
+    boxed(b.label("Label_Controls_Touch", help, {0, y - 2}, D + 2, "label_ctl_touch", 18), {920, 40});
+    screen->prompt =
+        boxed(b.label("Label_Controls_Prompt", help, {0, y - 44}, D + 2, "", 20, GOLD), {920, 40});
+    b.button("Button_Controls_Reset", help, {-150, -300}, D + 3, "resetKeysPressed", "label_ctl_reset",
+             {260, 60})
+        ->getComponent<game::MenuButton>()
+        ->target = help;
+    b.button("Button_Controls_Back", help, {150, -300}, D + 3, "controlsBackPressed", "label_back",
+             {260, 60});
 }
 
 // The about panel: the version, and where the game keeps saves, settings, the log and screenshots.

@@ -25,7 +25,7 @@
 namespace engine {
 
 // Writes a streamed clip's samples, front to back. Runs on the clip's thread: it must not touch
-// the engine, and it should allocate nothing once made (a race frame counts every allocation).
+// the engine, and it should allocate nothing once made (a steady frame allocates nothing).
 class ClipProducer {
   public:
     virtual ~ClipProducer() = default;

@@ -128,8 +128,8 @@ class AudioSource : public Component {
 };
 
 // A reference to a source that knows when the source is gone (destroyed with its object), for
-// partners that outlive the sources they hold: the menu music that another scene destroys, a
-// traffic ambulance's siren, a fade that runs while its source is destroyed.
+// partners that outlive the sources they hold: music that another scene destroys, a siren whose
+// object is recycled, a fade that runs while its source is destroyed.
 class AudioSourceRef {
   public:
     AudioSourceRef() = default;

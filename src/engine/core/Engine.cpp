@@ -29,7 +29,7 @@ Engine::Engine(Platform& platform) : platform_(platform) {
     Input::reset();
     active_ = std::make_unique<Scene>("");
     survivors_ = std::make_unique<Scene>("DontDestroyOnLoad");
-    // Enough for a race in full traffic, so that steady frames never grow these.
+    // Enough for the busiest scene, so that steady frames never grow these.
     live_.reserve(4096);
     newcomers_.reserve(1024);
     startQueue_.reserve(1024);
@@ -313,13 +313,14 @@ void Engine::applicationPause(bool paused) {
 
 void Engine::frame(double frameSeconds) {
     platform_.beginFrame(frameSeconds);
-    // Before this frame's time is taken: a race that pauses itself now is frozen from this frame on.
+    // Before this frame's time is taken: a game that pauses itself now is frozen from this frame on.
     if (platform_.applicationPaused() != applicationPaused_) {
         applicationPaused_ = platform_.applicationPaused();
         applicationPause(applicationPaused_);
     }
     routines_.beginFrame(Time::s_frameCount);
     Input::beginFrame();
+    for (EngineSystem* s : systems_) s->frameStart(frameSeconds);
     Time::s_unscaledDelta = frameSeconds;
     Time::s_delta = frameSeconds * Time::s_timeScale;
     Time::s_time += Time::s_delta;

@@ -38,6 +38,10 @@ class FatalError : public std::runtime_error {
 class EngineSystem {
   public:
     virtual ~EngineSystem() = default;
+    // At the start of a frame, once the platform's events are applied to Input and before any
+    // component runs: frameSeconds is the frame's real length (what turns input into the game's
+    // controls reads it here, so every component of the frame sees the same).
+    virtual void frameStart(double /*frameSeconds*/) {}
     virtual void afterFixedStep() {}
     // After routines, before lateUpdate: dt scaled, unscaledDt real.
     virtual void frameStep(float /*dt*/, float /*unscaledDt*/) {}
@@ -80,7 +84,7 @@ class Engine {
     GameObject* findWithTag(std::string_view tag) const;
     std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
 
-    // --- resources: templates by path ("cars/car3"), instantiated on demand ---
+    // --- resources: templates by path ("props/crate3"), instantiated on demand ---
     using TemplateBuilder = std::function<GameObject*(Scene&)>;
     void registerTemplate(std::string path, TemplateBuilder builder);
     bool hasTemplate(std::string_view path) const;

@@ -10,7 +10,7 @@ namespace {
 // The engine's own rows; the game's are in src/game/FrameOrder.cpp.
 constexpr ExecutionOrderRow ENGINE_ROWS[] = {
     // Turns this frame's touches into presses and clicks ahead of the game's components, so a
-    // press reaches the car in the frame it happens.
+    // press reaches them in the frame it happens.
     {"UIRoot", -300},
     // Its lateUpdate follows every Notice::show of the frame, so a notice given during a frame
     // is drawn in it.

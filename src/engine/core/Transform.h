@@ -1,6 +1,6 @@
 #pragma once
 // Position, rotation and scale of an object, local to its parent. World values are composed on
-// demand: hierarchies here are shallow (a car body under its root, a lamp under a vehicle).
+// demand: hierarchies here are shallow (a body under its root, a lamp under a body).
 
 #include <string_view>
 #include <vector>

@@ -53,7 +53,7 @@ class Collider : public Component {
 
 // Finds overlaps after each fixed step. One per engine: construct it, then add it to the engine
 // (Engine::addSystem); colliders created while it exists register with it. Storage is reserved up
-// front so a steady race step never allocates.
+// front so a steady fixed step never allocates.
 class TriggerSystem final : public EngineSystem {
   public:
     static constexpr std::size_t RESERVED_COLLIDERS = 1024;

@@ -40,15 +40,11 @@ class Platform {
     virtual std::string systemLanguage() const { return {}; }
     virtual void setTargetFrameRate(int fps) { targetFps_ = fps; }
     int targetFrameRate() const { return targetFps_; }
-    // On while a race is on. A desktop's keys and gamepads drive the car only then; in every other
-    // scene they move the menus' focus, so a held pedal key presses no button in its touch zone.
-    virtual void setDrivingControls(bool on) { drivingControls_ = on; }
-    bool drivingControls() const { return drivingControls_; }
     // Whether the machine has an accelerometer. The headless machine is a phone: scripts tilt it.
     virtual bool hasAccelerometer() const { return true; }
     // Whether the system has taken the game away (focus lost, minimised, sent to the background).
     // The engine tells its components and systems of each change at the start of a frame
-    // (onApplicationPause), so a race pauses itself and the menu's music waits.
+    // (onApplicationPause), so the game can pause itself and hold its music.
     bool applicationPaused() const { return applicationPaused_; }
     // Whether a drawn frame can be seen: false while the window is minimised or hidden or the
     // application is in the background. The engine draws nothing then.
@@ -58,7 +54,6 @@ class Platform {
     bool quit_ = false;
     bool keepScreenOn_ = false;
     int targetFps_ = 60;
-    bool drivingControls_ = false;
     bool applicationPaused_ = false;
     std::string clipboard_;
     bool windowShown_ = true;

@@ -6,8 +6,6 @@
 #include <SDL2/SDL.h>
 #include <spdlog/spdlog.h>
 
-#include "engine/platform/DesktopControls.h"
-
 namespace engine {
 
 namespace {
@@ -24,8 +22,18 @@ PadButton padButton(Uint8 b) {
             return PadButton::Y;
         case SDL_CONTROLLER_BUTTON_BACK:
             return PadButton::Back;
+        case SDL_CONTROLLER_BUTTON_GUIDE:
+            return PadButton::Guide;
         case SDL_CONTROLLER_BUTTON_START:
             return PadButton::Start;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+            return PadButton::LeftStick;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+            return PadButton::RightStick;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return PadButton::LeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return PadButton::RightShoulder;
         case SDL_CONTROLLER_BUTTON_DPAD_UP:
             return PadButton::DpadUp;
         case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
@@ -35,8 +43,12 @@ PadButton padButton(Uint8 b) {
         case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
             return PadButton::DpadRight;
         default:
-            return PadButton::Other;
+            return PadButton::Count;  // the extra buttons of some pads (paddles, touchpad, misc)
     }
+}
+
+float axis(SDL_GameController* gc, SDL_GameControllerAxis a) {
+    return static_cast<float>(SDL_GameControllerGetAxis(gc, a)) / 32767.0f;
 }
 
 }  // namespace
@@ -55,10 +67,20 @@ bool SdlGamepads::handle(const SDL_Event& e) {
             return true;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
-            pad_.button(padButton(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN);
+            press(padButton(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN);
             return true;
         default:
             return false;
+    }
+}
+
+void SdlGamepads::press(PadButton b, bool down) {
+    if (b == PadButton::Count) return;
+    int& n = holders_[static_cast<std::size_t>(b)];
+    if (down) {
+        if (n++ == 0) Input::queuePadButton(b, true);
+    } else if (n > 0 && --n == 0) {
+        Input::queuePadButton(b, false);
     }
 }
 
@@ -83,6 +105,7 @@ void SdlGamepads::open(int deviceIndex) {
             return;
         }
     controllers_.push_back({gc, id});
+    Input::setPadCount(connected());
     const char* name = SDL_GameControllerName(gc);
     spdlog::info("sdl: controller '{}' connected", name ? name : "?");
 }
@@ -93,55 +116,54 @@ void SdlGamepads::close(int instanceId) {
     if (it == controllers_.end()) return;
     SDL_GameControllerClose(static_cast<SDL_GameController*>(it->handle));
     controllers_.erase(it);
+    Input::setPadCount(connected());
     spdlog::info("sdl: controller disconnected");
-    // Whatever the lost pad held is let go, or the car would brake forever.
+    // Whatever the lost pad held is let go: a button held on it would stay down for good.
     releaseAll();
 }
 
 void SdlGamepads::releaseAll() {
-    controls_.setStickX(0);
-    controls_.setTriggers(0, 0);
-    controls_.setGasButton(false);
-    controls_.setBrakeButton(false);
-    controls_.setPadLeft(false);
-    controls_.setPadRight(false);
-    pad_.releaseAll();
+    for (std::size_t b = 0; b < holders_.size(); ++b)
+        if (holders_[b] > 0) {
+            holders_[b] = 0;
+            Input::queuePadButton(static_cast<PadButton>(b), false);
+        }
+    for (int a = 0; a < static_cast<int>(PadAxis::Count); ++a) Input::setPadAxis(static_cast<PadAxis>(a), 0);
 }
 
 void SdlGamepads::closeAll() {
     for (Controller& c : controllers_) SDL_GameControllerClose(static_cast<SDL_GameController*>(c.handle));
     controllers_.clear();
+    Input::setPadCount(0);
 }
 
 void SdlGamepads::poll() {
-    // The first controller with its stick off centre steers (and moves the menus' focus);
-    // triggers and buttons of any count.
-    float stick = 0, stickY = 0, lt = 0, rt = 0;
-    bool gas = false, brake = false, left = false, right = false;
+    float lx = 0, ly = 0, rx = 0, ry = 0, lt = 0, rt = 0;
+    bool leftChosen = false, rightChosen = false;
     for (const Controller& c : controllers_) {
         auto* gc = static_cast<SDL_GameController*>(c.handle);
-        const float x = SDL_GameControllerGetAxis(gc, SDL_CONTROLLER_AXIS_LEFTX) / 32767.0f;
-        const float y = -SDL_GameControllerGetAxis(gc, SDL_CONTROLLER_AXIS_LEFTY) / 32767.0f;  // up +
-        if (stick == 0 && stickY == 0 &&
-            (std::abs(x) > DesktopControls::STICK_DEADZONE ||
-             std::abs(y) > DesktopControls::STICK_DEADZONE)) {
-            stick = x;
-            stickY = y;
+        // SDL's y grows downward; Input's up is positive.
+        const float x = axis(gc, SDL_CONTROLLER_AXIS_LEFTX), y = -axis(gc, SDL_CONTROLLER_AXIS_LEFTY);
+        if (!leftChosen && (std::abs(x) > STICK_REST || std::abs(y) > STICK_REST)) {
+            lx = x;
+            ly = y;
+            leftChosen = true;
         }
-        lt = std::max(lt, SDL_GameControllerGetAxis(gc, SDL_CONTROLLER_AXIS_TRIGGERLEFT) / 32767.0f);
-        rt = std::max(rt, SDL_GameControllerGetAxis(gc, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) / 32767.0f);
-        gas |= SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_A) != 0;
-        brake |= SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_X) != 0;
-        left |= SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_LEFT) != 0;
-        right |= SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_RIGHT) != 0;
+        const float x2 = axis(gc, SDL_CONTROLLER_AXIS_RIGHTX), y2 = -axis(gc, SDL_CONTROLLER_AXIS_RIGHTY);
+        if (!rightChosen && (std::abs(x2) > STICK_REST || std::abs(y2) > STICK_REST)) {
+            rx = x2;
+            ry = y2;
+            rightChosen = true;
+        }
+        lt = std::max(lt, axis(gc, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+        rt = std::max(rt, axis(gc, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
     }
-    controls_.setStickX(stick);
-    pad_.stick(stick, stickY);
-    controls_.setTriggers(lt, rt);
-    controls_.setGasButton(gas);
-    controls_.setBrakeButton(brake);
-    controls_.setPadLeft(left);
-    controls_.setPadRight(right);
+    Input::setPadAxis(PadAxis::LeftX, lx);
+    Input::setPadAxis(PadAxis::LeftY, ly);
+    Input::setPadAxis(PadAxis::RightX, rx);
+    Input::setPadAxis(PadAxis::RightY, ry);
+    Input::setPadAxis(PadAxis::TriggerLeft, lt);
+    Input::setPadAxis(PadAxis::TriggerRight, rt);
 }
 
 }  // namespace engine

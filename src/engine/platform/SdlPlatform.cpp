@@ -25,6 +25,8 @@ Key keyFromScancode(SDL_Scancode s) {
         return static_cast<Key>(static_cast<int>(Key::A) + (s - SDL_SCANCODE_A));
     if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F12)
         return static_cast<Key>(static_cast<int>(Key::F1) + (s - SDL_SCANCODE_F1));
+    if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9)
+        return static_cast<Key>(static_cast<int>(Key::Num1) + (s - SDL_SCANCODE_1));
     switch (s) {
         case SDL_SCANCODE_ESCAPE:
         case SDL_SCANCODE_AC_BACK:  // the phone's Back key
@@ -42,6 +44,46 @@ Key keyFromScancode(SDL_Scancode s) {
         case SDL_SCANCODE_RETURN:
         case SDL_SCANCODE_KP_ENTER:
             return Key::Return;
+        case SDL_SCANCODE_0:
+            return Key::Num0;
+        case SDL_SCANCODE_TAB:
+            return Key::Tab;
+        case SDL_SCANCODE_BACKSPACE:
+            return Key::Backspace;
+        case SDL_SCANCODE_DELETE:
+            return Key::Delete;
+        case SDL_SCANCODE_LSHIFT:
+            return Key::LeftShift;
+        case SDL_SCANCODE_RSHIFT:
+            return Key::RightShift;
+        case SDL_SCANCODE_LCTRL:
+            return Key::LeftCtrl;
+        case SDL_SCANCODE_RCTRL:
+            return Key::RightCtrl;
+        case SDL_SCANCODE_LALT:
+            return Key::LeftAlt;
+        case SDL_SCANCODE_RALT:
+            return Key::RightAlt;
+        case SDL_SCANCODE_COMMA:
+            return Key::Comma;
+        case SDL_SCANCODE_PERIOD:
+            return Key::Period;
+        case SDL_SCANCODE_SLASH:
+            return Key::Slash;
+        case SDL_SCANCODE_SEMICOLON:
+            return Key::Semicolon;
+        case SDL_SCANCODE_APOSTROPHE:
+            return Key::Apostrophe;
+        case SDL_SCANCODE_MINUS:
+            return Key::Minus;
+        case SDL_SCANCODE_EQUALS:
+            return Key::Equals;
+        case SDL_SCANCODE_LEFTBRACKET:
+            return Key::LeftBracket;
+        case SDL_SCANCODE_RIGHTBRACKET:
+            return Key::RightBracket;
+        case SDL_SCANCODE_BACKSLASH:
+            return Key::Backslash;
         default:
             return Key::Unknown;
     }
@@ -229,12 +271,6 @@ std::string SdlPlatform::systemLanguage() const {
     return name;
 }
 
-void SdlPlatform::setDrivingControls(bool on) {
-    Platform::setDrivingControls(on);
-    controls_.setDriving(on);
-    gamepads_.setDriving(on);
-}
-
 void SdlPlatform::setFullscreen(bool on) {
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         spdlog::warn("sdl: cannot {} fullscreen: {}", on ? "enter" : "leave", sdlError());
@@ -282,7 +318,6 @@ void SdlPlatform::handle(const SDL_Event& e) {
             if (e.window.event == SDL_WINDOWEVENT_LEAVE) Input::setPointer(false);
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 // Keys released while another window has focus never reach us.
-                controls_.releaseAll();
                 gamepads_.releaseAll();
                 for (int k = 1; k < static_cast<int>(Key::Count); ++k)
                     if (Input::getKey(static_cast<Key>(k))) Input::queueKey(static_cast<Key>(k), false);
@@ -303,26 +338,6 @@ void SdlPlatform::handle(const SDL_Event& e) {
             if (down && s == SDL_SCANCODE_F11) setFullscreen(!fullscreen_);
             if (down && s == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT))
                 setFullscreen(!fullscreen_);
-            switch (s) {
-                case SDL_SCANCODE_LEFT:
-                case SDL_SCANCODE_A:
-                    controls_.setLeftKey(down);
-                    break;
-                case SDL_SCANCODE_RIGHT:
-                case SDL_SCANCODE_D:
-                    controls_.setRightKey(down);
-                    break;
-                case SDL_SCANCODE_UP:
-                case SDL_SCANCODE_W:
-                    controls_.setGasKey(down);
-                    break;
-                case SDL_SCANCODE_DOWN:
-                case SDL_SCANCODE_S:
-                    controls_.setBrakeKey(down);
-                    break;
-                default:
-                    break;
-            }
             Input::queueKey(keyFromScancode(s), down);
             break;
         }
@@ -369,9 +384,9 @@ void SdlPlatform::handle(const SDL_Event& e) {
                 e.sensor.which == SDL_SensorGetInstanceID(static_cast<SDL_Sensor*>(accelerometer_))) {
                 // SDL reports m/s^2 with +z out of a flat screen; the game wants g, lying flat
                 // reading (0, 0, -1).
-                controls_.setSensor({-e.sensor.data[0] / SDL_STANDARD_GRAVITY,
-                                     -e.sensor.data[1] / SDL_STANDARD_GRAVITY,
-                                     -e.sensor.data[2] / SDL_STANDARD_GRAVITY});
+                Input::setAcceleration({-e.sensor.data[0] / SDL_STANDARD_GRAVITY,
+                                        -e.sensor.data[1] / SDL_STANDARD_GRAVITY,
+                                        -e.sensor.data[2] / SDL_STANDARD_GRAVITY});
             }
             break;
         default:
@@ -442,12 +457,11 @@ void SdlPlatform::trackPause(const SDL_Event& e) {
                  ApplicationPause::name(cause));
 }
 
-void SdlPlatform::beginFrame(double frameSeconds) {
+void SdlPlatform::beginFrame(double /*frameSeconds*/) {
     if (virtualPad_) virtualPad_->poll();
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
     gamepads_.poll();
-    controls_.step(static_cast<float>(frameSeconds), drawableW_, drawableH_);
 }
 
 void SdlPlatform::present() {

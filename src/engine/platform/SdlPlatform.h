@@ -2,8 +2,8 @@
 // The windowed backend: an SDL2 window with an OpenGL 3.3 core context (functions through
 // libepoxy), the real clock, and the machine's input moved into engine::Input each frame: fingers
 // as touches, the mouse as one touch, keys, game controllers (hot-plugged) and an accelerometer
-// where one exists. In a race keys and sticks also drive the car through DesktopControls; in the
-// menus a gamepad moves the focus as the arrow keys do (SdlGamepads).
+// where one exists. What a key, a button or a stick does is the game's business: the backend only
+// reports them (SdlGamepads for the controllers).
 //
 // Screen measures are in drawable pixels (high-DPI aware): touches, the viewport and the UI all
 // use the same pixels, origin bottom-left as Input wants.
@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "engine/platform/ApplicationPause.h"
-#include "engine/platform/DesktopControls.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/SdlGamepads.h"
 
@@ -52,7 +51,6 @@ class SdlPlatform final : public Platform {
     bool openUrl(const std::string& url) override;
     void setClipboardText(const std::string& text) override;
     std::string systemLanguage() const override;
-    void setDrivingControls(bool on) override;
     bool hasAccelerometer() const override { return accelerometer_ != nullptr; }
 
     void setFullscreen(bool on);
@@ -97,8 +95,7 @@ class SdlPlatform final : public Platform {
     };
     FingerSlot fingers_[10];
     ApplicationPause pauseCauses_;
-    DesktopControls controls_;
-    SdlGamepads gamepads_{controls_};
+    SdlGamepads gamepads_;
     std::unique_ptr<VirtualPadFeed> virtualPad_;
 };
 

@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 
 #include <array>
+#include <cmath>
+#include <cstdlib>
 #include <string_view>
 #include <utility>
 
@@ -12,17 +14,30 @@ namespace engine {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, SDL_GameControllerButton>, 10> BUTTONS{{
+constexpr std::array<std::pair<std::string_view, SDL_GameControllerButton>, 14> BUTTONS{{
     {"a", SDL_CONTROLLER_BUTTON_A},
     {"b", SDL_CONTROLLER_BUTTON_B},
     {"x", SDL_CONTROLLER_BUTTON_X},
     {"y", SDL_CONTROLLER_BUTTON_Y},
     {"back", SDL_CONTROLLER_BUTTON_BACK},
     {"start", SDL_CONTROLLER_BUTTON_START},
+    {"leftshoulder", SDL_CONTROLLER_BUTTON_LEFTSHOULDER},
+    {"rightshoulder", SDL_CONTROLLER_BUTTON_RIGHTSHOULDER},
+    {"leftstick", SDL_CONTROLLER_BUTTON_LEFTSTICK},
+    {"rightstick", SDL_CONTROLLER_BUTTON_RIGHTSTICK},
     {"up", SDL_CONTROLLER_BUTTON_DPAD_UP},
     {"down", SDL_CONTROLLER_BUTTON_DPAD_DOWN},
     {"left", SDL_CONTROLLER_BUTTON_DPAD_LEFT},
     {"right", SDL_CONTROLLER_BUTTON_DPAD_RIGHT},
+}};
+
+constexpr std::array<std::pair<std::string_view, SDL_GameControllerAxis>, 6> AXES{{
+    {"leftx", SDL_CONTROLLER_AXIS_LEFTX},
+    {"lefty", SDL_CONTROLLER_AXIS_LEFTY},
+    {"rightx", SDL_CONTROLLER_AXIS_RIGHTX},
+    {"righty", SDL_CONTROLLER_AXIS_RIGHTY},
+    {"lefttrigger", SDL_CONTROLLER_AXIS_TRIGGERLEFT},
+    {"righttrigger", SDL_CONTROLLER_AXIS_TRIGGERRIGHT},
 }};
 
 }  // namespace
@@ -86,7 +101,21 @@ void VirtualPadFeed::apply(const std::string& line) {
             SDL_JoystickSetVirtualButton(joystick_, button, state == "down" ? SDL_PRESSED : SDL_RELEASED);
             return;
         }
-    spdlog::warn("input.virtualPad: '{}' is not BUTTON down|up; skipped", line);
+    for (const auto& [n, axis] : AXES) {
+        if (n != name || state.empty()) continue;
+        const std::string text(state);
+        char* end = nullptr;
+        const double v = std::strtod(text.c_str(), &end);
+        const bool trigger =
+            axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+        if (end != text.c_str() + text.size() || !(v >= (trigger ? 0.0 : -1.0) && v <= 1.0)) break;
+        // The virtual controller's raw axes run -32768..32767; SDL reads a trigger's whole range
+        // as 0..1 (its rest is the raw minimum) and a stick's as -1..1 (y growing downward).
+        const double raw = trigger ? v * 65535.0 - 32768.0 : v * 32767.0;
+        SDL_JoystickSetVirtualAxis(joystick_, axis, static_cast<Sint16>(std::lround(raw)));
+        return;
+    }
+    spdlog::warn("input.virtualPad: '{}' is not BUTTON down|up nor AXIS VALUE; skipped", line);
 }
 
 }  // namespace engine

@@ -2,8 +2,11 @@
 // A virtual game controller driven by lines appended to a file, for window tests that play with
 // a gamepad where the machine has none (setting input.virtualPad=FILE). The controller is SDL's
 // own virtual one with the standard mapping, so its buttons travel the whole way a real pad's do:
-// SDL's controller events, SdlGamepads, GamepadInput. A line is "BUTTON down" or "BUTTON up",
-// BUTTON one of a, b, x, y, back, start, up, down, left, right; other lines are logged and skipped.
+// SDL's controller events, SdlGamepads, Input. A line is "BUTTON down" or "BUTTON up", BUTTON one
+// of a, b, x, y, back, start, leftshoulder, rightshoulder, leftstick, rightstick, up, down, left,
+// right; or "AXIS VALUE", AXIS one of leftx, lefty, rightx, righty (VALUE -1..1, as SDL reads a
+// stick: its y grows downward) or lefttrigger, righttrigger (VALUE 0..1). Other lines are logged
+// and skipped.
 
 #include <cstdio>
 #include <string>

@@ -10,7 +10,7 @@
 //   first unsaved one; onApplicationPause(true); close()) and at once on save().
 // - save() writes every pending change in one durable transaction: a process killed at any moment
 //   leaves the file holding either all of the last committed values or all of the new ones.
-// - Changes that belong together (a purchase: the car and its price) are made inside a Batch.
+// - Changes that belong together (a purchase: the item and its price) are made inside a Batch.
 //   While one is open nothing reaches the file: save() and the schedule only note that a write is
 //   due, and the end of the outermost batch writes every pending change in one durable transaction.
 // - A file that is damaged or cannot be opened is renamed aside (prefs.sqlite3.damaged-<time>,

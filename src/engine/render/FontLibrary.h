@@ -6,7 +6,7 @@
 // has is logged and drawn as a box. A machine without the fonts logs it once and shows no text
 // rather than fail.
 //
-// Numbers change several times a second on the HUD, and every shaped render allocates inside
+// Numbers change several times a second on a score display, and every shaped render allocates inside
 // SDL_ttf and HarfBuzz. A text made only of digits and the few marks numbers are written with
 // (composable) is instead put together from glyphs rendered once per pixel size in the first font,
 // so measuring and drawing it allocate nothing once that size has been seen (the caller's pixel
@@ -53,7 +53,7 @@ class FontLibrary {
     // Whether the text is made only of the characters that are composed from cached glyphs.
     static bool composable(std::string_view utf8);
 
-    // The characters of composable texts (the times sign for the near-miss streak's "×12").
+    // The characters of composable texts (the times sign of a counter's "×12").
     static constexpr std::array<char32_t, 19> COMPOSED = {U'0', U'1', U'2', U'3', U'4',     U'5', U'6',
                                                           U'7', U'8', U'9', U'+', U'-',     U'.', U',',
                                                           U':', U'/', U'%', U' ', U'\u00D7'};
@@ -85,7 +85,7 @@ class FontLibrary {
                  std::vector<std::uint8_t>& rgba) const;
     std::vector<std::unique_ptr<GlyphSet>> glyphSets_;
     // Shaped texts measured lately: fitting a label measures its text at every change, and the
-    // texts that come and go in a race ("NEAR MISS", "×3") would shape, and allocate, each time.
+    // texts that come and go during play (a pop-up, "×3") would shape, and allocate, each time.
     // Slots keep their strings' storage, so a steady game measures without touching the heap.
     struct Measured {
         std::string text;

@@ -1,6 +1,6 @@
 #pragma once
 // What the renderer draws, as data on objects. Headless runs keep and change this state exactly as
-// the windowed game does (a blinking car toggles its renderers, a flasher its light); only the GL
+// the windowed game does (a blinking object toggles its renderers, a flasher its light); only the GL
 // renderer reads it to draw.
 
 #include <string>

@@ -94,8 +94,8 @@ void WaitAwaiter::await_suspend(Routine::Handle h) const noexcept {
 
 RoutineScheduler::RoutineScheduler() {
     entries_.reserve(1024);
-    // Frames for as many routines of each size as a race in full traffic runs at once, so a new
-    // high of simultaneous lane changes or pop-ups never reaches the heap mid-race.
+    // Frames for as many routines of each size as a busy scene runs at once, so a new high of
+    // simultaneous sequences never reaches the heap in a steady frame.
     static bool reserved = false;
     if (!reserved) {
         reserved = true;

@@ -9,7 +9,7 @@
 // A routine runs at once up to its first wait, then is resumed by the engine in the routine phase
 // of the frame (after update). It belongs to the component that started it and stops when that
 // component is destroyed or its object deactivated; disabling the component does not stop it.
-// Coroutine frames come from a pool, so starting routines in a steady race does not touch the heap.
+// Coroutine frames come from a pool, so starting routines in a steady frame does not touch the heap.
 
 #include <coroutine>
 #include <cstddef>

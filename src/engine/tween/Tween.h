@@ -7,10 +7,10 @@
 //       .realTime()
 //       .onUpdate([src](float v) { src->setVolume(v); })
 //       .onComplete(soundManagerObj, "pauseMusic");
-//   Tweens::moveTo(panel, {0, 15, 0}, 0.35f).delay(0.5f).ease(Ease::InQuad).onComplete(hud, "afterAnim");
+//   Tweens::moveTo(panel, {0, 15, 0}, 0.35f).delay(0.5f).ease(Ease::InQuad).onComplete(screen, "afterAnim");
 //
 // The TweenSystem (TweenSystem.h) owns and steps them; Tween objects are pooled, so starting one in
-// a steady race does not touch the heap once the pool has grown to the game's peak.
+// a steady frame does not touch the heap once the pool has grown to the game's peak.
 
 #include <cstdint>
 #include <functional>

@@ -17,7 +17,7 @@ namespace {
 std::vector<UICollider*>& registry() {
     static std::vector<UICollider*> colliders = [] {
         std::vector<UICollider*> v;
-        v.reserve(512);  // a HUD and a menu hold a few dozen; this is headroom, not a limit
+        v.reserve(512);  // a busy screen holds a few dozen; this is headroom, not a limit
         return v;
     }();
     return colliders;
@@ -44,7 +44,7 @@ glm::vec2 UIWidget::drawnSize() const {
 }
 
 UILabel::UILabel() {
-    // Room for the HUD's longest texts, so rewriting a label never allocates.
+    // Room for a long caption or counter, so rewriting a label never allocates.
     text.reserve(48);
 }
 

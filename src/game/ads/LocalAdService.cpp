@@ -17,6 +17,7 @@
 #include "engine/ui/UIRoot.h"
 #include "engine/ui/Widgets.h"
 #include "game/ads/TrailerScreen.h"
+#include "game/input/Controls.h"
 #include "game/input/GUIButton.h"
 
 namespace game {
@@ -267,11 +268,8 @@ void LocalAdService::show(int adId, std::function<void()> onReward, RewardedEven
 void LocalAdService::openVideoScreen() {
     holdGameSounds();
     // The keys and the gamepad move menus while the video is up, even over a race.
-    if (engine::Engine::tryGet()) {
-        engine::Platform& platform = engine::Engine::get().platform();
-        drivingBefore_ = platform.drivingControls();
-        platform.setDrivingControls(false);
-    }
+    drivingBefore_ = Controls::drive().driving();
+    Controls::drive().setDriving(false);
     engine::UIRoot* root = engine::UIRoot::instance();
     if (!root) return;  // a scene without UI: the video runs unseen, scripts still drive it
     videoScreen_ =
@@ -321,7 +319,7 @@ bool LocalAdService::closeVideo() {
         engine::Engine::get().destroy(screen);
     videoScreen_ = nullptr;
     resumeGameSounds();
-    if (engine::Engine::tryGet()) engine::Engine::get().platform().setDrivingControls(drivingBefore_);
+    Controls::drive().setDriving(drivingBefore_);
     // Watched to the end: the close collects. Before the end: nothing.
     std::function<void()> reward = std::move(onReward_);
     onReward_ = nullptr;
@@ -334,13 +332,11 @@ bool LocalAdService::closeVideo() {
 }
 
 void LocalAdService::takeVideoKeys() {
-    using engine::Input;
-    using engine::Key;
-    const bool back = Input::getKeyDown(Key::Escape);
-    const bool enter = Input::getKeyDown(Key::Return);
+    MenuInput& in = Controls::menu();
+    const bool back = in.pressed(MenuMove::Back);
+    const bool enter = in.pressed(MenuMove::Confirm);
     // Nothing beneath the video hears its keys: no pause, no exit dialog, no focus moving.
-    for (Key k : {Key::Escape, Key::Return, Key::Space, Key::Up, Key::Down, Key::Left, Key::Right})
-        Input::consumeKeyDown(k);
+    in.consumeAll();
     if (back) {
         if (!rewardEarned_) spdlog::info("Rewarded video closed before its end: no reward.");
         closeVideo();
@@ -372,8 +368,8 @@ void LocalAdService::tick(double realNow) {
 
     if (consentAnswer_) {
         if (!consentFormOnScreen()) showConsentForm();
-        if (consentFormOnScreen() && engine::Input::backPressed()) {
-            engine::Input::consumeKeyDown(engine::Key::Escape);
+        if (consentFormOnScreen() && Controls::menu().pressed(MenuMove::Back)) {
+            Controls::menu().consume(MenuMove::Back);
             answerConsentForm(false);
         }
     }

@@ -21,6 +21,7 @@
 #include "game/ads/MyVideoAdManager.h"
 #include "game/gameservices/MyGameCenterManagerGlobal.h"
 #include "game/gameservices/ServiceScreens.h"
+#include "game/input/Controls.h"
 #include "game/menu/PanelRotator.h"
 #include "game/promo/CrossPromoManager.h"
 #include "game/race/GameStateManager.h"
@@ -200,7 +201,7 @@ bool MManager::menuTakesInput() const {
 
 void MManager::update() {
     if (shown(agreementPanel)) return;
-    if (!engine::Input::backPressed()) return;
+    if (!Controls::menu().pressed(MenuMove::Back)) return;
     switch (currentMenu) {
         case PANEL_MAIN:
             exitPressed();

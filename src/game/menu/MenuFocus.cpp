@@ -14,6 +14,7 @@
 #include "engine/input/Input.h"
 #include "engine/ui/UIRoot.h"
 #include "engine/ui/Widgets.h"
+#include "game/input/Controls.h"
 #include "game/input/GUIButton.h"
 #include "game/menu/MenuButton.h"
 
@@ -159,21 +160,22 @@ void MenuFocus::update() {
         placeFrame();
     }
     auto* slider = focused_ ? focused_->getComponent<engine::UISlider>() : nullptr;
-    if (Input::getKeyDown(Key::Up)) moveFocus(0, 1);
-    if (Input::getKeyDown(Key::Down)) moveFocus(0, -1);
-    if (Input::getKeyDown(Key::Left)) {
+    const MenuInput& in = Controls::menu();
+    if (in.pressed(MenuMove::Up)) moveFocus(0, 1);
+    if (in.pressed(MenuMove::Down)) moveFocus(0, -1);
+    if (in.pressed(MenuMove::Left)) {
         if (slider)
             slider->setValue(slider->value - SLIDER_STEP);
         else
             moveFocus(-1, 0);
     }
-    if (Input::getKeyDown(Key::Right)) {
+    if (in.pressed(MenuMove::Right)) {
         if (slider)
             slider->setValue(slider->value + SLIDER_STEP);
         else
             moveFocus(1, 0);
     }
-    if (Input::getKeyDown(Key::Return)) {
+    if (in.pressed(MenuMove::Confirm)) {
         // Return with nothing focused shows where it would press instead of doing nothing: the
         // screen's main button, the largest in reach (PLAY, ACCEPT AND START). The next Return
         // presses it.

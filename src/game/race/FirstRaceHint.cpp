@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Widgets.h"
+#include "game/input/Controls.h"
 #include "game/race/GameStateManager.h"
 #include "game/save/SaveGameManager.h"
 
@@ -19,7 +20,9 @@ void FirstRaceHint::start() {
 
 bool FirstRaceHint::dismissInput() {
     using engine::Input;
-    if (Input::getKeyDown(engine::Key::Return) || Input::backPressed()) return true;
+    if (Controls::menu().pressed(MenuMove::Confirm) || Controls::menu().pressed(MenuMove::Back)) return true;
+    // The pedals of the keyboard and the pads, as the touch pedals' fingers are taps.
+    if (actionPressed(Action::Gas) || actionPressed(Action::Brake)) return true;
     for (int i = 0; i < Input::touchCount(); ++i)
         if (Input::getTouch(i).phase == engine::TouchPhase::Began) return true;
     return false;

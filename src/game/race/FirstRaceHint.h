@@ -1,8 +1,8 @@
 #pragma once
 // The hint of an installation's first race: "points come from passing close at speed", shown when
 // the race starts running, once per installation (saved as seen as soon as it shows). It goes
-// away at the first tap (any finger: the mouse, a touch, the gamepad's A, which drives as the gas
-// pedal's finger), Return or the Back key, or by itself after SHOW_SECONDS of driving. It never
+// away at the first tap (any finger: the mouse, a touch), a press of a pedal's key or button,
+// Return or the Back key, or by itself after SHOW_SECONDS of driving. It never
 // takes those inputs from the race: the tap still drives and Back still pauses. It does not show
 // while the autopilot drives, and a run that ends (a crash) takes it away.
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/platform/Platform.h"  // the desktop driving aids: on for the race
+#include "game/input/Controls.h"  // the keys and pads drive the car for the race
 #include "game/race/Globals.h"
 #include "game/vehicle/CarCollisionDetector.h"
 #include "game/vehicle/CarMover.h"
@@ -59,12 +59,12 @@ void GameStateManager::resetRunState() {
 }
 
 void GameStateManager::awake() {
-    engine::Engine::get().platform().setDrivingControls(true);
+    Controls::drive().setDriving(true);
     initCar();
 }
 
 void GameStateManager::onDestroy() {
-    engine::Engine::get().platform().setDrivingControls(false);
+    Controls::drive().setDriving(false);
 }
 
 void GameStateManager::initCar() {

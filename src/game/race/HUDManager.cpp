@@ -19,6 +19,7 @@
 #include "engine/ui/Widgets.h"
 #include "game/ads/MyVideoAdManager.h"
 #include "game/gameservices/ServiceScreens.h"
+#include "game/input/Controls.h"
 #include "game/race/GameStateManager.h"
 #include "game/race/Globals.h"
 #include "game/race/HUDManagerNoUI.h"  // the saved-text to mode rules, shared
@@ -239,7 +240,7 @@ void HUDManager::updateFocus() {
     menuFocus->scope = scope;
     if (!open) menuFocus->release();
     menuFocus->setEnabled(open);
-    engine::Engine::get().platform().setDrivingControls(!open);
+    Controls::drive().setDriving(!open);
 }
 
 void HUDManager::update() {
@@ -250,7 +251,11 @@ void HUDManager::update() {
         if (wowRises_[i].active && wowRises_[i].startedFrame != engine::Time::frameCount())
             stepWow(i, engine::Time::deltaTime());
     stepNearMiss(engine::Time::deltaTime());
-    if (!engine::Input::backPressed()) return;
+    // The Back key, or the pause key (Esc unless the player chose another) while a race is on the
+    // road: both close the open dialog, or pause.
+    const bool back =
+        Controls::menu().pressed(MenuMove::Back) || (raceOnTheRoad() && actionPressed(Action::Pause));
+    if (!back) return;
     if (GSM::gameState != GameState::RUNNING && GSM::gameState != GameState::FINISHED) return;
     if (!closeDialogCallback.empty()) {
         // Cleared first: the handler may open another dialog. Copied into a buffer of our own so

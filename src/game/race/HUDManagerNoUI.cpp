@@ -5,6 +5,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Screen.h"
+#include "game/input/Controls.h"
 #include "game/race/GameStateManager.h"
 #include "game/save/SaveGameManager.h"
 #include "game/sound/SoundManager.h"
@@ -55,7 +56,7 @@ void HUDManagerNoUI::SwitchSteeringPanelTo(ControllerMode steering, Acceleration
 }
 
 void HUDManagerNoUI::update() {
-    if (engine::Input::backPressed()) engine::Engine::get().platform().requestQuit();
+    if (Controls::menu().pressed(MenuMove::Back)) engine::Engine::get().platform().requestQuit();
     if (!ending_ && GSM::gameState == GameState::RUNNING && GSM::carState == CarState::CRASHED) {
         GSM::gameState = GameState::FINISHED;
         ending_ = true;

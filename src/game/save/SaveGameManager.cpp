@@ -170,6 +170,13 @@ bool SaveGameManager::getMotionEffects() {
     return unit().Has(MOTION_EFFECTS) ? unit().GetBool(MOTION_EFFECTS) : true;
 }
 
+void SaveGameManager::saveKeyBindings(std::string_view text) {
+    unit().Set(KEY_BINDINGS, text, true);
+}
+std::string SaveGameManager::getKeyBindings() {
+    return unit().GetString(KEY_BINDINGS);
+}
+
 void SaveGameManager::saveFirstRaceHintSeen(bool seen) {
     unit().Set(FIRST_RACE_HINT_SEEN, seen, true);
 }

@@ -39,6 +39,7 @@ class SaveGameManager {
     static constexpr std::string_view TIMES_PLAYED = "mdf64lx20dg";
     static constexpr std::string_view MOTION_EFFECTS = "motionEffects";
     static constexpr std::string_view FIRST_RACE_HINT_SEEN = "firstRaceHintSeen";
+    static constexpr std::string_view KEY_BINDINGS = "keyBindings";
 
     // "car" + carId + suffix.
     static std::string carKey(int carId, std::string_view suffix);
@@ -107,6 +108,10 @@ class SaveGameManager {
     // The first race's hint has been shown once on this installation.
     static void saveFirstRaceHintSeen(bool seen);
     static bool getFirstRaceHintSeen();
+    // The player's keys for the race's actions (KeyBindings::toText); "" while they are the
+    // defaults or were never changed.
+    static void saveKeyBindings(std::string_view text);
+    static std::string getKeyBindings();
 };
 
 }  // namespace game

@@ -14,6 +14,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/RenderComponents.h"
+#include "game/input/Controls.h"
 #include "game/race/GameStateManager.h"
 #include "game/sound/SoundManager.h"
 #include "game/traffic/RandomCarSpawner.h"
@@ -160,18 +161,28 @@ void CarMover::update() {
 void CarMover::inputStep() {
     using engine::Input;
     using engine::Key;
-    if (Input::getKeyDown(Key::P)) engine::Time::setTimeScale(0.000001f);
-    if (Input::getKeyDown(Key::O)) engine::Time::setTimeScale(1);
+    // The developer's freeze keys, unless the player has bound one to an action.
+    const KeyBindings& keys = Controls::keys();
+    if (Input::getKeyDown(Key::P) && !keys.bound(Key::P)) engine::Time::setTimeScale(0.000001f);
+    if (Input::getKeyDown(Key::O) && !keys.bound(Key::O)) engine::Time::setTimeScale(1);
     if (GSM::accelerationMode == AccelerationMode::AUTO) gasPressed = true;
+    // The keyboard and the gamepads drive in every mode, on top of the touch controls: their
+    // steering adds to the tilt and to the wheel, and presses the steering buttons.
+    const DriveInput& devices = Controls::drive();
+    const float keySteer = devices.steer();
     const float dt = engine::Time::deltaTime();
     switch (GSM::controllerMode) {
-        case ControllerMode::ANALOG:
-            horizontal = std::clamp((Input::acceleration().x - calibOffset) * sensH, -1.0f, 1.0f);
+        case ControllerMode::ANALOG: {
+            const float tilt = (Input::acceleration().x - calibOffset) * sensH;
+            horizontal = std::clamp(keySteer != 0 ? tilt + keySteer : tilt, -1.0f, 1.0f);
             break;
-        case ControllerMode::DIGITAL:
-            if (leftPressed && !rightPressed) {
+        }
+        case ControllerMode::DIGITAL: {
+            const bool left = leftPressed || devices.steerLeft();
+            const bool right = rightPressed || devices.steerRight();
+            if (left && !right) {
                 if (horizontal > -1) horizontal -= 6 * dt;
-            } else if (rightPressed && !leftPressed) {
+            } else if (right && !left) {
                 if (horizontal < 1) horizontal += 6 * dt;
             } else if (horizontal > 0) {
                 horizontal = std::max(0.0f, horizontal - 6 * dt);
@@ -179,14 +190,24 @@ void CarMover::inputStep() {
                 horizontal = std::min(0.0f, horizontal + 6 * dt);
             }
             break;
-        case ControllerMode::WHEEL:
-            horizontal = steeringController->getHorizontal();
+        }
+        case ControllerMode::WHEEL: {
+            const float wheel = steeringController->getHorizontal();
+            horizontal = keySteer != 0 ? std::clamp(wheel + keySteer, -1.0f, 1.0f) : wheel;
             break;
+        }
     }
+    // The pedals this frame: the touch controls' (gasPressed, brakePressed) or the keys'. A key's
+    // brake counts as a press when it goes down, as a brake button's does.
+    gasOn = gasPressed || devices.gas();
+    brakeOn = brakePressed || devices.brake();
+    if (devices.brakeWentDown() && GSM::gameState == GameState::RUNNING) ++GSM::timesBrakePressed;
+    if (devices.flashWentDown()) startRoutine(turnSelektorOn(true));
+    if (devices.flashWentUp()) startRoutine(turnSelektorOn(false));
 }
 
 void CarMover::pedalStep(float dt) {
-    if (brakePressed) {
+    if (brakeOn) {
         if (curSpeed > baseSpeed) {
             vertical = -1;
             brakeToSkid = true;
@@ -198,7 +219,7 @@ void CarMover::pedalStep(float dt) {
             brakeToSkid = atLaunchToSkid = false;
             timeGasPressed = 0;
         }
-    } else if (!gasPressed || changingGear) {
+    } else if (!gasOn || changingGear) {
         vertical *= 0.95f;
         brakeToSkid = atLaunchToSkid = false;
         timeGasPressed = 0;

@@ -57,7 +57,13 @@ class CarMover : public engine::Component, public CarTuning {
     float curStrafeSpeed = 750;
     float horizontal = 0;
     float vertical = 0;
+    // The touch controls' inputs: pedals and steering buttons as the HUD's buttons and the touch
+    // pedals report them.
     bool gasPressed = false, brakePressed = false, leftPressed = false, rightPressed = false;
+    // What the car drives by in this frame: the touch controls with the keyboard's and the
+    // gamepads' (DriveInput) added, resolved by inputStep at the start of every frame step, with
+    // `horizontal`. The one place the car's inputs meet; everything after it reads these.
+    bool gasOn = false, brakeOn = false;
     float timeGasPressed = 0;
     bool brakeToSkid = false, leftToSkid = false, rightToSkid = false, atLaunchToSkid = false;
     bool canPlayHit = true;

@@ -1,6 +1,7 @@
 // Game controllers through SDL itself, with virtual joysticks standing in for the hardware: one
-// plugged in is opened, its buttons and stick move the menus' focus or drive the car by the
-// scene, one without a mapping is ignored with a log line, and one pulled out lets go of all.
+// plugged in is opened and its buttons, sticks and triggers reach Input as they are (what they
+// mean is the game's: tests/game/input), one without a mapping is ignored with a log line, and one
+// pulled out lets go of all.
 
 #include <algorithm>
 #include <fstream>
@@ -13,16 +14,16 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/input/Input.h"
-#include "engine/platform/DesktopControls.h"
 #include "engine/platform/SdlGamepads.h"
 #include "engine/platform/VirtualPadFeed.h"
 #include "support/TempDir.h"
 
 namespace {
 
-using engine::DesktopControls;
 using engine::Input;
 using engine::Key;
+using engine::PadAxis;
+using engine::PadButton;
 
 class SdlGamepadsTest : public ::testing::Test {
   protected:
@@ -55,73 +56,80 @@ class SdlGamepadsTest : public ::testing::Test {
     SDL_Joystick* joystick(int deviceIndex) {
         return SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(deviceIndex));
     }
-    // One frame as the SDL backend runs it: events, the polled state, the aids, the engine's input.
+    // One frame as the SDL backend runs it: events, the polled state, the engine's input.
     void frame() {
         SDL_GameControllerUpdate();
         SDL_Event e;
         while (SDL_PollEvent(&e)) pads.handle(e);
         pads.poll();
-        controls.step(1.0f / 60.0f, 1280, 720);
         Input::beginFrame();
+    }
+    static bool nothingHeld() {
+        for (int b = 0; b < static_cast<int>(PadButton::Count); ++b)
+            if (Input::getPadButton(static_cast<PadButton>(b))) return false;
+        for (int a = 0; a < static_cast<int>(PadAxis::Count); ++a)
+            if (Input::padAxis(static_cast<PadAxis>(a)) != 0.0f) return false;
+        return true;
     }
     bool logged(const std::string& text) const {
         for (const std::string& line : log->last_formatted())
             if (line.find(text) != std::string::npos) return true;
         return false;
     }
-    bool gasFinger() const { return Input::isTouchDown(DesktopControls::GAS_FINGER); }
-
-    DesktopControls controls;
-    engine::SdlGamepads pads{controls};
+    engine::SdlGamepads pads;
     std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> log;
 };
 
-TEST_F(SdlGamepadsTest, APluggedInPadWorksTheMenusThenTheRace) {
+TEST_F(SdlGamepadsTest, APluggedInPadReportsItsButtonsSticksAndTriggers) {
     const int index = attach(true, "test pad");
     ASSERT_GE(index, 0) << SDL_GetError();
     frame();
     ASSERT_EQ(pads.connected(), 1);
+    EXPECT_EQ(Input::padCount(), 1);
     EXPECT_TRUE(logged("controller 'test pad' connected"));
     SDL_Joystick* js = joystick(index);
     ASSERT_NE(js, nullptr);
 
-    // The menu: A presses the focused button, the stick pulled down moves the focus down.
+    // Buttons go down and up as pressed; no key is pressed for them.
     SDL_JoystickSetVirtualButton(js, SDL_CONTROLLER_BUTTON_A, 1);
     frame();
-    EXPECT_TRUE(Input::getKeyDown(Key::Return));
-    EXPECT_FALSE(gasFinger()) << "no pedal outside a race";
-    SDL_JoystickSetVirtualButton(js, SDL_CONTROLLER_BUTTON_A, 0);
-    SDL_JoystickSetVirtualAxis(js, SDL_CONTROLLER_AXIS_LEFTY, 32767);  // SDL's y grows downward
-    frame();
-    EXPECT_TRUE(Input::getKeyUp(Key::Return));
-    EXPECT_TRUE(Input::getKeyDown(Key::Down));
-    SDL_JoystickSetVirtualAxis(js, SDL_CONTROLLER_AXIS_LEFTY, 0);
-    SDL_JoystickSetVirtualButton(js, SDL_CONTROLLER_BUTTON_B, 1);
-    frame();
-    EXPECT_TRUE(Input::getKeyUp(Key::Down));
-    EXPECT_TRUE(Input::backPressed()) << "B is the Back key";
-    SDL_JoystickSetVirtualButton(js, SDL_CONTROLLER_BUTTON_B, 0);
-    frame();
-
-    // The race: A is the gas pedal, Start pauses.
-    controls.setDriving(true);
-    pads.setDriving(true);
-    SDL_JoystickSetVirtualButton(js, SDL_CONTROLLER_BUTTON_A, 1);
-    frame();
-    EXPECT_TRUE(gasFinger());
+    EXPECT_TRUE(Input::getPadButtonDown(PadButton::A));
     EXPECT_FALSE(Input::getKeyDown(Key::Return));
+    frame();
+    EXPECT_TRUE(Input::getPadButton(PadButton::A));
+    EXPECT_FALSE(Input::getPadButtonDown(PadButton::A)) << "held, not pressed again";
+    SDL_JoystickSetVirtualButton(js, SDL_CONTROLLER_BUTTON_A, 0);
+    SDL_JoystickSetVirtualButton(js, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 1);
+    frame();
+    EXPECT_TRUE(Input::getPadButtonUp(PadButton::A));
+    EXPECT_TRUE(Input::getPadButtonDown(PadButton::RightShoulder));
+
+    // The stick with up and right positive (SDL's y grows downward), the triggers 0..1.
+    SDL_JoystickSetVirtualAxis(js, SDL_CONTROLLER_AXIS_LEFTY, 32767);
+    SDL_JoystickSetVirtualAxis(js, SDL_CONTROLLER_AXIS_LEFTX, -16384);
+    SDL_JoystickSetVirtualAxis(js, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+    frame();
+    EXPECT_FLOAT_EQ(Input::padAxis(PadAxis::LeftY), -1.0f);
+    EXPECT_NEAR(Input::padAxis(PadAxis::LeftX), -0.5f, 1e-3);
+    EXPECT_NEAR(Input::padAxis(PadAxis::TriggerRight), 1.0f, 1e-3);
+    EXPECT_FLOAT_EQ(Input::padAxis(PadAxis::TriggerLeft), 0.0f);
+    // A stick resting a little off centre reads as at rest.
+    SDL_JoystickSetVirtualAxis(js, SDL_CONTROLLER_AXIS_LEFTY, 3000);
+    SDL_JoystickSetVirtualAxis(js, SDL_CONTROLLER_AXIS_LEFTX, 0);
+    frame();
+    EXPECT_FLOAT_EQ(Input::padAxis(PadAxis::LeftY), 0.0f);
+
+    // Pulled out with buttons and a trigger held: everything is let go.
     SDL_JoystickSetVirtualButton(js, SDL_CONTROLLER_BUTTON_START, 1);
     frame();
-    EXPECT_TRUE(Input::backPressed());
-
-    // Pulled out mid-race, gas and Start held: the pedal lifts and the key is let go.
+    ASSERT_TRUE(Input::getPadButton(PadButton::Start));
     ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0);
     frame();
     frame();
     EXPECT_EQ(pads.connected(), 0);
+    EXPECT_EQ(Input::padCount(), 0);
     EXPECT_TRUE(logged("controller disconnected"));
-    EXPECT_FALSE(gasFinger());
-    EXPECT_FALSE(Input::getKey(Key::Escape));
+    EXPECT_TRUE(nothingHeld());
 }
 
 TEST_F(SdlGamepadsTest, AJoystickWithoutAMappingIsIgnoredWithALogLine) {
@@ -136,6 +144,7 @@ TEST_F(SdlGamepadsTest, AJoystickWithoutAMappingIsIgnoredWithALogLine) {
     SDL_JoystickSetVirtualAxis(js, 1, 32767);
     frame();
     for (int k = 1; k < static_cast<int>(Key::Count); ++k) EXPECT_FALSE(Input::getKey(static_cast<Key>(k)));
+    EXPECT_TRUE(nothingHeld());
     SDL_JoystickClose(js);
     SDL_JoystickDetachVirtual(index);
 }
@@ -154,17 +163,24 @@ TEST_F(SdlGamepadsTest, AVirtualPadFedFromAFilePressesButtonsAsAPluggedInOneDoes
     out << "b do" << std::flush;
     feed.poll();
     frame();
-    EXPECT_FALSE(Input::backPressed());
-    out << "wn\njump now\n" << std::flush;
+    EXPECT_FALSE(Input::getPadButton(PadButton::B));
+    out << "wn\njump now\nleftx 2\n" << std::flush;
     feed.poll();
     frame();
-    EXPECT_TRUE(Input::backPressed()) << "B is the Back key";
+    EXPECT_TRUE(Input::getPadButtonDown(PadButton::B));
     EXPECT_TRUE(logged("'jump now' is not BUTTON down|up"));
-    out << "b up\na down\n" << std::flush;
+    EXPECT_TRUE(logged("'leftx 2' is not BUTTON down|up")) << "an axis beyond its range";
+    out << "b up\na down\nleftx -1\nlefttrigger 1\n" << std::flush;
     feed.poll();
     frame();
-    EXPECT_TRUE(Input::getKeyUp(Key::Escape));
-    EXPECT_TRUE(Input::getKeyDown(Key::Return)) << "A in the menus";
+    EXPECT_TRUE(Input::getPadButtonUp(PadButton::B));
+    EXPECT_TRUE(Input::getPadButtonDown(PadButton::A));
+    EXPECT_FLOAT_EQ(Input::padAxis(PadAxis::LeftX), -1.0f);
+    EXPECT_NEAR(Input::padAxis(PadAxis::TriggerLeft), 1.0f, 1e-3);
+    out << "lefttrigger 0\n" << std::flush;
+    feed.poll();
+    frame();
+    EXPECT_FLOAT_EQ(Input::padAxis(PadAxis::TriggerLeft), 0.0f) << "a trigger at rest reads 0";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The menu's layout against the desktop's pedal keys: W/S and the arrow keys hold fingers at a
-// fixed height of the screen in every scene, so no menu button may reach down to that height.
+// The menu against the keys and pads that drive the car: in the menu they press nothing. The keys
+// hold no finger anywhere on the screen (the car takes them straight from the devices), so no
+// menu button, wherever it lies, is pressed by a held pedal or steering key.
 
 #include <gtest/gtest.h>
 
@@ -8,38 +9,45 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
-#include "engine/core/Transform.h"
-#include "engine/platform/DesktopControls.h"
+#include "engine/input/Input.h"
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/prefs/PrefStore.h"
-#include "engine/ui/UIRoot.h"
-#include "engine/ui/Widgets.h"
-#include "game/menu/MenuButton.h"
+#include "game/input/Controls.h"
+#include "game/menu/MManager.h"
 
 namespace {
 
-TEST(MenuLayout, NoButtonLiesWhereThePedalKeysPress) {
+TEST(MenuLayout, NoDrivingKeyOrPadPedalPressesAMenuButton) {
     engine::PrefStore::instance().deleteAll();
+    engine::Input::reset();
+    game::Controls::reset();
     engine::HeadlessPlatform platform;
     engine::Engine eng(platform);
+    game::ControlsSystem controls;
+    eng.addSystem(&controls);
     content::registerSounds();
     content::registerMenuScene();
     eng.loadSceneNow("menu");
-    const float pedalY = (engine::DesktopControls::PEDAL_Y - 0.5f) * engine::UIRoot::UI_HEIGHT;
-    int buttons = 0;
-    for (const auto& obj : eng.activeScene().objects()) {
-        if (!obj->getComponent<game::MenuButton>()) continue;
-        const auto* collider = obj->getComponent<engine::UICollider>();
-        const auto* widget = obj->getComponent<engine::UIWidget>();
-        ASSERT_NE(collider, nullptr) << obj->name();
-        const float h = collider->size.y > 0 ? collider->size.y : (widget ? widget->drawnSize().y : 0.0f);
-        const float y = obj->transform()->position().y;
-        ++buttons;
-        EXPECT_FALSE(y - h / 2 <= pedalY && pedalY <= y + h / 2)
-            << obj->name() << " spans " << y - h / 2 << ".." << y + h / 2 << ", the pedals press at "
-            << pedalY;
+    auto* menu = eng.find("MManager")->getComponent<game::MManager>();
+    ASSERT_NE(menu, nullptr);
+    for (int i = 0; i < 120; ++i) eng.frame(1.0 / 60.0);
+    const int before = menu->currentMenu;
+
+    using engine::Key;
+    for (Key k : {Key::W, Key::S, Key::A, Key::D, Key::Space}) engine::Input::queueKey(k, true);
+    engine::Input::queuePadButton(engine::PadButton::X, true);
+    engine::Input::setPadAxis(engine::PadAxis::TriggerRight, 1.0f);
+    engine::Input::setPadAxis(engine::PadAxis::TriggerLeft, 1.0f);
+    for (int i = 0; i < 60; ++i) {
+        eng.frame(1.0 / 60.0);
+        ASSERT_EQ(engine::Input::touchCount(), 0) << "frame " << i << ": a finger from a key";
     }
-    EXPECT_GT(buttons, 40) << "every panel's buttons were checked";
+    EXPECT_EQ(menu->currentMenu, before) << "a held key opened or closed a panel";
+    EXPECT_EQ(eng.activeScene().name(), "menu");
+    EXPECT_FALSE(game::Controls::drive().gas());
+    EXPECT_FALSE(game::Controls::drive().brake());
+    eng.removeSystem(&controls);
+    engine::Input::reset();
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+# Fails when a file of the engine names the game's things: a pedal, a race, a car or the HUD. The
+# engine reports devices, draws, plays and stores; what they mean in the game lives in src/game.
+# Usage: cmake -DSRC=<src dir> -P check_engine_words.cmake
+get_filename_component(SRC "${SRC}" ABSOLUTE)
+file(GLOB_RECURSE files "${SRC}/engine/*.h" "${SRC}/engine/*.cpp")
+set(word "(^|[^a-z0-9_])(pedals?|races?|raced|racing|racer|cars?|hud)([^a-z0-9_]|$)")
+set(bad "")
+foreach(f IN LISTS files)
+  # One list element a line (a semicolon of the text would split a line: it becomes a comma).
+  file(READ "${f}" text)
+  string(REPLACE ";" "," text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
+  set(n 0)
+  foreach(line IN LISTS lines)
+    math(EXPR n "${n} + 1")
+    string(TOLOWER "${line}" lower)
+    if(lower MATCHES "${word}")
+      file(RELATIVE_PATH rel "${SRC}" "${f}")
+      list(APPEND bad "${rel}:${n}: ${line}")
+    endif()
+  endforeach()
+endforeach()
+if(bad)
+  string(REPLACE ";" "\n" msg "${bad}")
+  message(FATAL_ERROR "the engine names the game:\n${msg}")
+endif()
+message(STATUS "engine words ok")
