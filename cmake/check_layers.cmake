@@ -26,7 +26,7 @@ endforeach()
 
 # Inside src/game, the folders in order, lowest first: a file may include the headers of its own
 # folder and of the folders before it.
-set(game_order save services promo sound gameservices vehicle traffic world ads race input menu)
+set(game_order save services promo sound gameservices input vehicle traffic world ads race menu)
 # The includes that go up all the same: "FOLDER|HEADER" (FOLDER * for every folder). Each closes a
 # loop between two folders and says why it stays. An entry that nothing uses any more fails too,
 # so this list is the list of the loops there are.
@@ -44,8 +44,8 @@ set(game_upward
   "vehicle|traffic/TrafficMover.h"
   # The race's own screens take the menus' keyboard and pad focus.
   "race|menu/MenuFocus.h"
-  # The ad screens' buttons call their handlers by name, as every menu button does.
-  "ads|input/GUIButton.h"
+  # The HUD's press buttons (gas, brake, left, right, the steering selector) forward to the HUD.
+  "input|race/HUDManager.h"
   # Store pages open through the promotion's link opener.
   "services|promo/CrossPromoManager.h")
 set(used_upward "")

@@ -30,7 +30,7 @@ nlohmann::json parseOutsideJson(std::string_view text, std::string& error, int m
 nlohmann::json readJsonFile(const std::filesystem::path& path, std::string& error,
                             LinkPolicy links = LinkPolicy::Refuse, std::size_t maxBytes = 16u << 20);
 
-// A tuning number of a JSON object (asset files: cars, traffic). A missing key gives fallback; a
+// A tuning number of a JSON object (the game's asset files). A missing key gives fallback; a
 // value that is no number warns and gives fallback; one outside [lo, hi] warns and is clamped.
 // where prefixes the key in the warning ("car3.json: ", "traffic.json: vehicles.bus.").
 float readClampedNumber(const nlohmann::json& object, std::string_view key, float fallback, float lo,

@@ -53,8 +53,8 @@ class Camera : public Component {
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearPlane = 0.3f;
     float farPlane = 3000.0f;
-    // Whether touches over the 3D view reach scene objects through this camera; the cockpit's
-    // camera (CameraShakerMover) clears it, so only the UI takes touches during a race.
+    // Whether touches over the 3D view reach scene objects through this camera; a game's camera
+    // may clear it, so that only the UI takes touches.
     bool sendsPointerEvents = true;
     // Applied in front of the view built from the transform (a camera shake); identity by default.
     glm::mat4 viewShake{1.0f};
