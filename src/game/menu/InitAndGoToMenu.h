@@ -29,7 +29,7 @@ class InitAndGoToMenu : public engine::Component {
     // Then the saved graphics setting is put in force (applySavedGraphics).
     static void loadSavedStateIntoGlobals();
     // The saved graphics setting for the renderer; nothing saved, or a text it does not know
-    // (logged), is AUTO.
+    // (logged), is AUTO; and the mirror switch (on when never saved).
     static void applySavedGraphics();
 };
 
