@@ -44,7 +44,7 @@ constexpr int COCKPIT_QUEUE = 1900;
 // of view (vertical, degrees), how far back it sees, and how it is set (degrees out from the
 // car's side, and down).
 constexpr int MIRROR_WIDTH = 192, MIRROR_HEIGHT = 104;
-constexpr float MIRROR_FIELD_OF_VIEW = 24, MIRROR_REACH = 700, MIRROR_TURN_OUT = 4, MIRROR_PITCH = 4;
+constexpr float MIRROR_FIELD_OF_VIEW = 24, MIRROR_REACH = 450, MIRROR_TURN_OUT = 4, MIRROR_PITCH = 4;
 
 void drawFirst(engine::GameObject& obj) {
     obj.addComponent<engine::MaterialOverride>()->renderQueue = COCKPIT_QUEUE;
