@@ -6,9 +6,11 @@ namespace engine {
 
 namespace {
 
+// Never destroyed: a camera that outlives the statics (an engine kept to the process's exit) still
+// finds the list to leave.
 std::vector<Camera*>& cameras() {
-    static std::vector<Camera*> all;
-    return all;
+    static auto* all = new std::vector<Camera*>();
+    return *all;
 }
 
 }  // namespace
