@@ -43,6 +43,9 @@ constexpr int COCKPIT_QUEUE = 1900;
 // The door mirror's view: its texture's size (as wide as the glass is, for its shape), its field
 // of view (vertical, degrees), how far back it sees, and how it is set (degrees out from the
 // car's side, and down).
+// The chase view's shadow floats this far over the road: it rolls with the body, and would sink
+// into the road on one side.
+constexpr float SHADOW_LIFT = 0.4f;
 constexpr int MIRROR_WIDTH = 192, MIRROR_HEIGHT = 104;
 constexpr float MIRROR_FIELD_OF_VIEW = 24, MIRROR_REACH = 450, MIRROR_TURN_OUT = 4, MIRROR_PITCH = 4;
 
@@ -93,11 +96,10 @@ void addOutside(engine::Scene& scene, engine::GameObject& root, engine::GameObje
     const float mid = (g.front + g.back) * 0.5f;
     scene.createObject("shadow_dummy", &body)->transform()->localPosition = {0, 0, mid};
     engine::GameObject* shadow = scene.createObject("shadow_car", free);
-    shadow->transform()->localPosition = {0, 0.05f, mid};
-    // The "shadow" mesh is a soft ellipse of 8 x 15 half extents.
-    shadow->transform()->localScale = {(g.halfWidth + 3.5f) / 8.0f, 1,
-                                       ((g.front - g.back) * 0.5f + 5.0f) / 15.0f};
-    auto* dark = outsidePart(*shadow, "shadow");
+    shadow->transform()->localPosition = {0, SHADOW_LIFT, mid};
+    // A little wider and longer than the body ("car_shadow" is an ellipse of 1 x 1).
+    shadow->transform()->localScale = {g.halfWidth + 3.5f, 1, (g.front - g.back) * 0.5f + 3.0f};
+    auto* dark = outsidePart(*shadow, "car_shadow");
     dark->transparent = true;
     root.addComponent<game::WheelMover>();
 }

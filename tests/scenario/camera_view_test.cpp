@@ -103,8 +103,14 @@ TEST_F(CameraViewTest, TheChaseCameraLooksAtTheCarFromBehindAndAboveAndTheWheels
     };
     EXPECT_GT(std::fabs(yaw("front_left")), std::fabs(yaw("rear_left")) * 1.5f);
     EXPECT_NE(yaw("front_left"), 0.0f);
-    auto* spin =
-        game->engine().activeScene().findIncludingInactive("wheel_RR")->getComponent<game::WheelSpin>();
+    // The shadow lies over the road under the body's middle, wherever the car has gone.
+    engine::Scene& scene = game->engine().activeScene();
+    const glm::vec3 shadow = scene.findIncludingInactive("shadow_car")->transform()->position(),
+                    under = scene.findIncludingInactive("shadow_dummy")->transform()->position();
+    EXPECT_NEAR(shadow.x, under.x, 1e-3);
+    EXPECT_NEAR(shadow.z, under.z, 1e-3);
+    EXPECT_NEAR(shadow.y, 0.4f, 1e-3);
+    auto* spin = scene.findIncludingInactive("wheel_RR")->getComponent<game::WheelSpin>();
     ASSERT_TRUE(spin);
     EXPECT_NE(spin->angle, 0.0f);
     engine::Input::setAcceleration({0, 0, -1});

@@ -644,6 +644,32 @@ MeshData wheelMesh(int car) {
     return m;
 }
 
+// The shadow under the car in the chase view: a flat ellipse of 1 x 1 half extents, dark through
+// its middle and soft only at its rim, so that it reads beside the body on a dark road.
+MeshData carShadow() {
+    MeshData m;
+    constexpr int SEG = 24;
+    engine::Vertex v;
+    v.normal = {0, 1, 0};
+    v.glow = 1;
+    v.color = {0, 0, 0, 0.62f};
+    m.vertices.push_back(v);
+    for (const float ring : {0.72f, 1.0f})
+        for (int i = 0; i < SEG; ++i) {
+            const float a = 2 * kPi * static_cast<float>(i) / SEG;
+            v.position = {std::cos(a) * ring, 0, std::sin(a) * ring};
+            v.color.w = ring < 1 ? 0.62f : 0.0f;
+            m.vertices.push_back(v);
+        }
+    for (std::uint32_t i = 0; i < SEG; ++i) {
+        const std::uint32_t a = 1 + i, b = 1 + (i + 1) % SEG;
+        m.indices.insert(m.indices.end(), {0, a, b, a, a + SEG, b + SEG, a, b + SEG, b});
+    }
+    m.blended = true;
+    m.computeBounds();
+    return m;
+}
+
 // A 1 x 1 quad facing -z (the driver) whose texture runs right to left: a mirror shows the view
 // behind it turned left for right.
 MeshData mirrorGlass() {
@@ -693,6 +719,7 @@ void registerCockpitLooks() {
                        readSteeringWheelStyle(assetDir() / "cars" / ("car" + std::to_string(i) + ".json"))));
     meshes.add("needle", needle());
     meshes.add("mirror_glass", mirrorGlass());
+    meshes.add("car_shadow", carShadow());
     meshes.add("light_ground", lightPool());
     meshes.add("skid_mark", skidMark());
     meshes.add("muzzle_flash", muzzleFlash());

@@ -751,8 +751,9 @@ struct GlRenderer::Impl {
     }
 
     // A texture of w x h that a framebuffer draws into, registered under its name for the
-    // renderers that show it; nullptr (logged once) where the GL cannot make one.
+    // renderers that show it; nullptr (logged once, and not tried again) where the GL cannot make one.
     RenderTarget* target(const std::string& name, int w, int h) {
+        if (targetFailed) return nullptr;
         RenderTarget& t = targets[name];
         if (t.fbo && t.width == w && t.height == h) return &t;
         if (!t.fbo) {
