@@ -6,7 +6,8 @@
 // (support/CountingMalloc.h): ours (the game, SDL, SDL_ttf and the rest, zero when all is well)
 // apart from the GL driver's and the X libraries' own.
 //
-// Three conditions: a quiet machine at full scale (the figures of earlier versions), and a busy
+// Three conditions: a quiet machine at full scale (the figures of earlier versions; also with the
+// cockpit's live mirror off, for the mirror's cost), and a busy
 // one (a spinning process on all cores but one while the frames are timed) at full scale and
 // with the graphics setting on auto, whose dynamic scale should keep the frames in budget; the
 // busy runs also report the mean scale of the 3D view.
@@ -53,7 +54,9 @@ XvfbDisplay& display() {
     return d;
 }
 
-enum Condition { QUIET_FULL = 0, BUSY_FULL = 1, BUSY_AUTO = 2, BUSY_LOW = 3 };
+// QUIET_NO_MIRROR is QUIET_FULL with the cockpit's live mirror switched off: the two side by side
+// are the mirror's cost (its own draws and triangles are counted apart in every case).
+enum Condition { QUIET_FULL = 0, BUSY_FULL = 1, BUSY_AUTO = 2, BUSY_LOW = 3, QUIET_NO_MIRROR = 4 };
 
 // Other processes taking every core but one, as long as it lives: each spins on arithmetic.
 class BusyMachine {
@@ -118,6 +121,7 @@ void BM_RenderRaceFrame(benchmark::State& state) {
         // Auto as a fresh installation has it; LOW as the options would set it.
         engine::GraphicsSettings::setQuality(condition == BUSY_LOW ? engine::GraphicsQuality::LOW
                                                                    : engine::GraphicsQuality::AUTO);
+        engine::GraphicsSettings::setMirror(condition != QUIET_NO_MIRROR);
         engine::EngineSystem* renderer = game.renderer();
         if (!renderer) {
             state.SkipWithError("the game opened no renderer");
@@ -131,7 +135,7 @@ void BM_RenderRaceFrame(benchmark::State& state) {
         // done before the frames are measured, which are the steady ones.
         while (engine::Time::realtimeSinceStartup() < 4.0) game.runFrames(1);
         auto* gl = dynamic_cast<engine::GlRenderer*>(renderer);
-        double draws = 0, triangles = 0, scale = 0;
+        double draws = 0, triangles = 0, scale = 0, mirrorViews = 0, mirrorDraws = 0, mirrorTriangles = 0;
         std::unique_ptr<BusyMachine> busy;
         if (condition != QUIET_FULL) busy = std::make_unique<BusyMachine>();
         rusage before{};  // this process's threads only: the busy ones are children
@@ -144,6 +148,9 @@ void BM_RenderRaceFrame(benchmark::State& state) {
                 draws += gl->lastFrame().drawn;
                 triangles += gl->lastFrame().triangles;
                 scale += static_cast<double>(gl->lastFrame().viewWidth) / 1280.0;
+                mirrorViews += gl->lastFrame().targetViews;
+                mirrorDraws += gl->lastFrame().targetDrawn;
+                mirrorTriangles += gl->lastFrame().targetTriangles;
             }
             if (times.size() < times.capacity())
                 times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
@@ -162,9 +169,13 @@ void BM_RenderRaceFrame(benchmark::State& state) {
             // What the renderer was asked to draw: the figures that explain the timings.
             state.counters["draws_per_frame"] = draws / n;
             state.counters["triangles_per_frame"] = triangles / n;
+            // The mirror's view, drawn before the screen's: 1 view a frame while it is on.
+            state.counters["mirror_views_per_frame"] = mirrorViews / n;
+            state.counters["mirror_draws_per_frame"] = mirrorDraws / n;
+            state.counters["mirror_triangles_per_frame"] = mirrorTriangles / n;
             state.counters["allocs_per_frame"] = static_cast<double>(nmtest::g_ours.load()) / n;
             state.counters["driver_allocs_per_frame"] = static_cast<double>(nmtest::g_driver.load()) / n;
-            if (condition != QUIET_FULL) state.counters["mean_scale"] = scale / n;
+            if (condition != QUIET_FULL && condition != QUIET_NO_MIRROR) state.counters["mean_scale"] = scale / n;
         }
     }
     std::sort(times.begin(), times.end());
@@ -176,6 +187,7 @@ void BM_RenderRaceFrame(benchmark::State& state) {
         state.counters["mean_budget_fraction"] = sum / static_cast<double>(times.size()) / kBudget;
         state.counters["slow_frame_share"] = static_cast<double>(slow) / static_cast<double>(times.size());
     }
+    engine::GraphicsSettings::setMirror(true);
     std::filesystem::remove_all(dir);
 }
 // Every level with its fastest car; a fixed frame count, so a short run still has a percentile.
@@ -185,6 +197,8 @@ BENCHMARK(BM_RenderRaceFrame)
     ->Args({1, 6, QUIET_FULL})
     ->Args({2, 6, QUIET_FULL})
     ->Args({3, 6, QUIET_FULL})
+    ->Args({0, 6, QUIET_NO_MIRROR})
+    ->Args({3, 6, QUIET_NO_MIRROR})
     ->Iterations(240)
     ->Unit(benchmark::kMillisecond);
 // The busy machine at full scale, on auto and on LOW: ten seconds of frames each, so the auto

@@ -47,6 +47,7 @@
 #include "game/vehicle/CarCollisionDetector.h"
 #include "game/vehicle/CarMover.h"
 #include "game/vehicle/CrashEffects.h"
+#include "game/vehicle/RearViewMirror.h"
 #include "game/vehicle/SpeedStreaks.h"
 
 namespace app {
@@ -191,9 +192,14 @@ std::string Game::dumpJson() const {
                   {"soundVolume", exact(SGM::getSoundVolume())},
                   {"musicVolume", exact(SGM::getMusicVolume())},
                   {"motionEffects", SGM::getMotionEffects()},
+                  {"cameraView", SGM::getCameraView()},
+                  {"mirror", SGM::getMirror()},
                   {"firstRaceHintSeen", SGM::getFirstRaceHintSeen()},
                   {"keyBindings", SGM::getKeyBindings()}};
     j["motionEffects"] = game::Globals::motionEffects;
+    // The race's view and whether the door mirror is live.
+    j["cameraView"] = game::Globals::cameraView == game::Globals::CameraView::CHASE ? "CHASE" : "COCKPIT";
+    j["mirror"] = game::RearViewMirror::wanted();
     // What the speed effects show: the main camera's field of view and eye offset, and the streaks.
     if (engine::GameObject* cam = eng.findWithTag("MainCamera")) {
         if (auto* follow = cam->getComponent<game::CameraShakerMover>()) {

@@ -96,6 +96,8 @@ std::string savedDataJson() {
     j["graphics"] = SGM::getGraphicsQuality();
     j["timesPlayed"] = SGM::getTimesPlayed();
     j["motionEffects"] = SGM::getMotionEffects();
+    j["cameraView"] = SGM::getCameraView();
+    j["mirror"] = SGM::getMirror();
     j["firstRaceHintSeen"] = SGM::getFirstRaceHintSeen();
     j["keyBindings"] = SGM::getKeyBindings();
     j["cars"] = cars;

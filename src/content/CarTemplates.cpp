@@ -8,6 +8,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "content/CarRecords.h"
+#include "content/looks/Looks.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -21,8 +22,10 @@
 #include "game/vehicle/CarCrashedMover.h"
 #include "game/vehicle/CarMover.h"
 #include "game/vehicle/CarProperties.h"
+#include "game/vehicle/RearViewMirror.h"
 #include "game/vehicle/SkidManager.h"
 #include "game/vehicle/SpriteManager.h"
+#include "game/vehicle/WheelMover.h"
 
 namespace content {
 
@@ -32,9 +35,97 @@ namespace {
 // what it hides is then never shaded. (Sorted by distance alone, the road piece under the car,
 // whose origin lies behind the camera, would come first.)
 constexpr int COCKPIT_QUEUE = 1900;
+// The door mirror's view: its texture's size (as wide as the glass is, for its shape), its field
+// of view (vertical, degrees), how far back it sees, and how it is set (degrees out from the
+// car's side, and down).
+// The chase view's shadow floats this far over the road: it rolls with the body, and would sink
+// into the road on one side.
+constexpr float SHADOW_LIFT = 0.4f;
+constexpr int MIRROR_WIDTH = 192, MIRROR_HEIGHT = 104;
+constexpr float MIRROR_FIELD_OF_VIEW = 24, MIRROR_REACH = 450, MIRROR_TURN_OUT = 4, MIRROR_PITCH = 4;
 
 void drawFirst(engine::GameObject& obj) {
     obj.addComponent<engine::MaterialOverride>()->renderQueue = COCKPIT_QUEUE;
+}
+
+// A renderer of the cockpit (seen only from the driver's seat) or of the outside (seen only from
+// behind the car).
+engine::Renderer* cockpitPart(engine::GameObject& obj, std::string mesh) {
+    auto* r = obj.addComponent<engine::Renderer>();
+    r->mesh = std::move(mesh);
+    r->layer = CAR_COCKPIT_LAYER;
+    return r;
+}
+engine::Renderer* outsidePart(engine::GameObject& obj, std::string mesh) {
+    auto* r = obj.addComponent<engine::Renderer>();
+    r->mesh = std::move(mesh);
+    r->layer = CAR_OUTSIDE_LAYER;
+    return r;
+}
+
+// The outside of the car for the chase view: its shell on the body, and beside the body (under
+// the root, so they stay level) the four free wheels and the shadow that WheelMover (on the root)
+// moves after the body-mounted points; all of it blinks with the body after a revival.
+void addOutside(engine::Scene& scene, engine::GameObject& root, engine::GameObject& body,
+                engine::GameObject& fullBody, int car) {
+    const CarOutsideGeometry g = carOutsideGeometry(car);
+    outsidePart(*scene.createObject("car_shell", &fullBody), "car_shell" + std::to_string(car));
+    engine::GameObject* free = scene.createObject("outside_wheels", &root);
+    free->setTag("full_body");
+    struct Wheel {
+        const char *dummy, *wheel, *mesh;
+        float x, z;
+    };
+    for (const Wheel& w : {Wheel{"front_left_dummy", "front_left", "wheel_FL", -g.wheelX, g.frontAxleZ},
+                           Wheel{"front_right_dummy", "front_right", "wheel_FR", g.wheelX, g.frontAxleZ},
+                           Wheel{"rear_left_dummy", "rear_left", "wheel_RL", -g.wheelX, g.rearAxleZ},
+                           Wheel{"rear_right_dummy", "rear_right", "wheel_RR", g.wheelX, g.rearAxleZ}}) {
+        scene.createObject(w.dummy, &body)->transform()->localPosition = {w.x, g.wheelY, w.z};
+        engine::GameObject* turn = scene.createObject(w.wheel, free);
+        turn->transform()->localPosition = {w.x, 0, w.z};
+        engine::GameObject* mesh = scene.createObject(w.mesh, turn);
+        mesh->transform()->localPosition = {0, g.wheelY, 0};
+        outsidePart(*mesh, "car_wheel" + std::to_string(car));
+        mesh->addComponent<game::WheelSpin>()->radius = g.wheelY;
+    }
+    const float mid = (g.front + g.back) * 0.5f;
+    scene.createObject("shadow_dummy", &body)->transform()->localPosition = {0, 0, mid};
+    engine::GameObject* shadow = scene.createObject("shadow_car", free);
+    shadow->transform()->localPosition = {0, SHADOW_LIFT, mid};
+    // A little wider and longer than the body ("car_shadow" is an ellipse of 1 x 1).
+    shadow->transform()->localScale = {g.halfWidth + 3.5f, 1, (g.front - g.back) * 0.5f + 3.0f};
+    auto* dark = outsidePart(*shadow, "car_shadow");
+    dark->transparent = true;
+    root.addComponent<game::WheelMover>();
+}
+
+// The door mirror in view: a camera at the mirror looking back, drawing the road behind (nothing
+// of the car) into a small texture, and the glass that shows it; RearViewMirror switches both.
+void addDoorMirror(engine::Scene& scene, engine::GameObject& body, int car) {
+    const MirrorPlace place = doorMirrorPlace(car);
+    engine::GameObject* eye = scene.createObject("MirrorCamera", &body);
+    eye->transform()->localPosition = place.glass + glm::vec3(0, 0, 0.3f);
+    // Back along the road, a little down, and turned out a touch as a door mirror is set.
+    eye->transform()->localRotation =
+        glm::angleAxis(glm::radians(180.0f - MIRROR_TURN_OUT), glm::vec3(0, 1, 0)) *
+        glm::angleAxis(glm::radians(MIRROR_PITCH), glm::vec3(1, 0, 0));
+    auto* cam = eye->addComponent<engine::Camera>();
+    cam->targetTexture = std::string(MIRROR_TEXTURE);
+    cam->targetWidth = MIRROR_WIDTH;
+    cam->targetHeight = MIRROR_HEIGHT;
+    cam->fieldOfView = MIRROR_FIELD_OF_VIEW;
+    cam->nearPlane = 1.0f;
+    cam->farPlane = MIRROR_REACH;
+    cam->cullingMask = ~((1u << CAR_COCKPIT_LAYER) | (1u << CAR_OUTSIDE_LAYER));
+    cam->sendsPointerEvents = false;
+    engine::GameObject* glass = scene.createObject("door_mirror_glass", &body);
+    glass->transform()->localPosition = place.glass;
+    glass->transform()->localScale = {place.size.x, place.size.y, 1};
+    cockpitPart(*glass, "mirror_glass")->texture = std::string(MIRROR_TEXTURE);
+    drawFirst(*glass);
+    auto* mirror = body.addComponent<game::RearViewMirror>();
+    mirror->mirrorCamera = cam;
+    mirror->glass = glass;
 }
 
 // The garage's record of car i, from the catalogue. Every car handles and brakes alike, and no
@@ -95,8 +186,7 @@ void registerCarTemplates(const std::filesystem::path& assetDir) {
             auto* mover = body->addComponent<game::CarMover>();
             mover->applyTuning(car);
             mover->setEnabled(false);  // armed by the race set-up
-            auto* shell = body->addComponent<engine::Renderer>();
-            shell->mesh = "car_body" + std::to_string(i);
+            cockpitPart(*body, "car_body" + std::to_string(i));
             drawFirst(*body);
             // Contacts with traffic: one box around the body, found by the traffic's volumes.
             auto* box = body->addComponent<engine::Collider>();
@@ -108,14 +198,16 @@ void registerCarTemplates(const std::filesystem::path& assetDir) {
             // What blinks after a revival: the outside of the car as the driver sees it.
             engine::GameObject* full = scene.createObject("full_body", body);
             full->setTag("full_body");
-            full->addComponent<engine::Renderer>()->mesh = "car_hood" + std::to_string(i);
+            cockpitPart(*full, "car_hood" + std::to_string(i));
             drawFirst(*full);
             for (const char* name : {"stop_left", "stop_right"}) {
                 engine::GameObject* stop = scene.createObject(name, full);
                 const float x = name[5] == 'l' ? 1 - mover->carWidth : mover->carWidth - 1;
                 stop->transform()->localPosition = {x, 3.5f, -CAR_BACK_LENGTH};
-                stop->addComponent<engine::Renderer>()->mesh = "stop_lamp";
+                cockpitPart(*stop, "stop_lamp");
             }
+            addOutside(scene, *root, *body, *full, i);
+            addDoorMirror(scene, *body, i);
 
             engine::GameObject* spot = scene.createObject("Spotlight", body);
             spot->transform()->localPosition = {0, 4, mover->frontLength};
@@ -133,7 +225,7 @@ void registerCarTemplates(const std::filesystem::path& assetDir) {
 
             engine::GameObject* wheel = scene.createObject("steer_wheel", body);
             wheel->transform()->localPosition = {mover->cameraX, 9.2f, 3.0f};
-            wheel->addComponent<engine::Renderer>()->mesh = "steer_wheel" + std::to_string(i);
+            cockpitPart(*wheel, "steer_wheel" + std::to_string(i));
             drawFirst(*wheel);
             mover->steerWheel = wheel->transform();
 
@@ -141,7 +233,7 @@ void registerCarTemplates(const std::filesystem::path& assetDir) {
                 engine::GameObject* n = scene.createObject(needle, body);
                 n->transform()->localPosition = {mover->cameraX + (needle[7] == 's' ? -0.9f : 0.9f), 9.8f,
                                                  4.0f};
-                n->addComponent<engine::Renderer>()->mesh = "needle";
+                cockpitPart(*n, "needle");
                 drawFirst(*n);
             }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/CarTemplates.h"
 #include "content/CrashEffects.h"
 #include "content/TrafficTemplates.h"
 #include "content/hud/RaceHud.h"
@@ -17,6 +18,7 @@
 #include "game/sound/SoundManager.h"
 #include "game/traffic/RandomCarSpawner.h"
 #include "game/vehicle/CameraShakerMover.h"
+#include "game/vehicle/ChaseCamera.h"
 #include "game/vehicle/SteeringController.h"
 
 namespace content {
@@ -29,9 +31,16 @@ void buildRace(engine::Scene& scene, game::Level level, const RaceOptions& optio
 
     engine::GameObject* cam = scene.createObject("Main Camera");
     cam->setTag("MainCamera");
-    cam->addComponent<engine::Camera>();
+    cam->addComponent<engine::Camera>()->cullingMask = ~(1u << CAR_OUTSIDE_LAYER);
     cam->addComponent<game::CameraShakerMover>();
     buildCrashEffects(scene, cam);
+    // The chase view: switched on in place of the main camera by the camera switch.
+    engine::GameObject* chase = scene.createObject("Chase Camera");
+    auto* chaseCam = chase->addComponent<engine::Camera>();
+    chaseCam->cullingMask = ~(1u << CAR_COCKPIT_LAYER);
+    chaseCam->setEnabled(false);
+    chase->addComponent<game::ChaseCamera>();
+    scene.createObject("CameraSwitch")->addComponent<game::CameraSwitch>();
 
     buildSoundManager(scene, false, roadConfig().levels[game::raceLevelSlot(level)].rain);
 

@@ -40,11 +40,15 @@ constexpr engine::ExecutionOrderRow FRAME_ORDER[] = {
     {"TerrainMover", 20},
     {"WheelMover", 20},
     {"ShadowMover", 20},
+    // Rolls the chase view's wheels by the road the car has covered this frame.
+    {"WheelSpin", 20},
     // After the HUD (0), which hides every panel of its own when it starts.
     {"FirstRaceHint", 20},
     // Shake the view after the camera has been placed for the frame.
     {"CameraShaker", 100},
     {"CameraJolt", 100},
+    // Places the chase view after the main camera has moved and shaken, taking its shake along.
+    {"ChaseCamera", 110},
 };
 
 [[maybe_unused]] const bool registered = (engine::ExecutionOrder::add(FRAME_ORDER), true);

@@ -33,6 +33,10 @@ class LooksTest : public RaceFixture {
     // Names of meshes and textures used by the scene's objects that no look provides.
     std::set<std::string> missing(std::set<std::string>& seen) {
         std::set<std::string> out;
+        // What a camera draws into is a texture the renderer makes (the mirror's view).
+        std::set<std::string> drawn;
+        for (const engine::Camera* c : engine::Camera::all())
+            if (!c->targetTexture.empty()) drawn.insert(c->targetTexture);
         for (engine::Scene* scene : {&game->engine().activeScene(), &game->engine().survivorScene()})
             for (const auto& obj : scene->objects())
                 for (const auto& c : obj->components()) {
@@ -40,7 +44,8 @@ class LooksTest : public RaceFixture {
                         seen.insert(r->mesh);
                         const engine::MeshData* m = engine::Meshes::instance().find(r->mesh);
                         if (!m || m->indices.empty()) out.insert("mesh " + r->mesh);
-                        if (!r->texture.empty() && !engine::Textures::instance().find(r->texture))
+                        if (!r->texture.empty() && !engine::Textures::instance().find(r->texture) &&
+                            !drawn.count(r->texture))
                             out.insert("texture " + r->texture);
                     }
                     if (auto* p = dynamic_cast<const engine::ParticleSystem*>(c.get());
@@ -78,6 +83,8 @@ TEST_F(LooksTest, EveryCarHasItsOwnCockpitHoodAndSteeringWheel) {
         const std::string n = std::to_string(car);
         EXPECT_TRUE(seen.count("car_body" + n) && seen.count("car_hood" + n) && seen.count("steer_wheel" + n))
             << "car " << car;
+        // And its outside for the chase view.
+        EXPECT_TRUE(seen.count("car_shell" + n) && seen.count("car_wheel" + n)) << "car " << car;
     }
     // Recognisably different: no two hoods, and no two wheels, share their geometry and colours.
     for (const char* part : {"car_hood", "steer_wheel"})

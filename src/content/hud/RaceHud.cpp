@@ -162,6 +162,14 @@ GameObject* buildRaceHud(engine::Scene& scene) {
     GameObject* selektor = b.button("Button_Selektor", panelHud, {420, 200}, {110, 90}, 30, "selektor");
     selektor->addComponent<game::SelektorButton>();
     hud->buttonSelektor = selektor;
+    // The view's key, on the other side: clear of the pedals below and the numbers above.
+    if (GameObject* views = scene.find("CameraSwitch")) {
+        GameObject* camera = b.button("Button_Camera", panelHud, {-420, 200}, {110, 90}, 30, "camera_view");
+        auto* g = camera->addComponent<game::GUIButton>();
+        g->instance = views;
+        g->className = "CameraSwitch";
+        g->functionName = "cameraPressed";
+    }
 
     // The wow labels, parked off screen by the controller.
     for (std::size_t i = 0; i < hud->wowTexts.size(); ++i)

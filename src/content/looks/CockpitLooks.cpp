@@ -28,6 +28,7 @@ namespace {
 
 using engine::MeshBuilder;
 using engine::MeshData;
+using glm::vec2;
 using glm::vec3;
 using glm::vec4;
 
@@ -121,6 +122,10 @@ constexpr float kPi = 3.14159265f;
 // Heights the car templates place the wheel and the needles at (body space).
 constexpr float WHEEL_Y = 9.2f, WHEEL_Z = 3.0f, DIAL_Y = 9.8f, DIAL_Z = 4.0f, DIAL_DX = 0.9f;
 constexpr float DIAL_R = 0.62f;
+// The door mirrors: how far beyond the body's side, their height, their glass (half extents) and
+// the glass's z (the face towards the driver).
+constexpr float DOOR_MIRROR_OUT = 0.7f, DOOR_MIRROR_Y = 10.6f, DOOR_MIRROR_Z = 4.34f;
+constexpr glm::vec2 DOOR_MIRROR_HALF{0.55f, 0.3f};
 
 struct CarShape {
     float w;                // half width
@@ -216,11 +221,13 @@ MeshData cabin(int car) {
     for (float side : {-1.0f, 1.0f}) {
         b.color(st.dash * 0.9f).box({side * (w - 0.2f), 8.0f, 0.5f}, {0.3f, 2.6f, 6.5f});
         b.color(st.trim).box({side * (w - 0.35f), 10.65f, 0.5f}, {0.3f, 0.12f, 6.5f});
-        const float mx = side * (w + 0.7f);
-        b.color(st.paint).box({mx, 10.6f, 4.6f}, {0.65f, 0.38f, 0.25f});
+        const float mx = side * (w + DOOR_MIRROR_OUT);
+        b.color(st.paint).box({mx, DOOR_MIRROR_Y, 4.6f}, {0.65f, 0.38f, 0.25f});
         b.color({0.55f, 0.65f, 0.75f, 1}, 0.35f)
-            .quad({mx - side * 0.55f, 10.3f, 4.34f}, {mx + side * 0.55f, 10.3f, 4.34f},
-                  {mx + side * 0.55f, 10.9f, 4.34f}, {mx - side * 0.55f, 10.9f, 4.34f});
+            .quad({mx - side * DOOR_MIRROR_HALF.x, DOOR_MIRROR_Y - DOOR_MIRROR_HALF.y, DOOR_MIRROR_Z},
+                  {mx + side * DOOR_MIRROR_HALF.x, DOOR_MIRROR_Y - DOOR_MIRROR_HALF.y, DOOR_MIRROR_Z},
+                  {mx + side * DOOR_MIRROR_HALF.x, DOOR_MIRROR_Y + DOOR_MIRROR_HALF.y, DOOR_MIRROR_Z},
+                  {mx - side * DOOR_MIRROR_HALF.x, DOOR_MIRROR_Y + DOOR_MIRROR_HALF.y, DOOR_MIRROR_Z});
         b.color(st.trim * 0.6f).box({side * (w + 0.05f), 10.5f, 4.7f}, {0.12f, 0.1f, 0.12f});
     }
     return m;
@@ -447,6 +454,11 @@ const OutsideShape kOutside[7] = {
     {-12, 5.0f, 8.8f, 8.0f, 2.0f, -2.0f, -8.0f, 2.9f, false, true, false},     // hyper: low, big wing
 };
 
+// Where the axles sit from the nose and the tail, and the wheels' centres in from the side.
+constexpr float FRONT_AXLE_BACK = 4.6f, REAR_AXLE_AHEAD = 4.8f, WHEEL_IN = 0.65f;
+
+void wheel(MeshBuilder& b, int car, vec3 c, bool spokes);
+
 MeshData skidMark() {
     // A tyre's mark on the road, in the mark's own space: it starts at the wheel (x = 0) and runs
     // along +x only, which the car turns to point backwards down the road. The skid lengthens it by
@@ -465,7 +477,7 @@ MeshData skidMark() {
     return m;
 }
 
-MeshData outside(int car) {
+MeshData outside(int car, bool withWheels) {
     const CockpitStyle& st = kStyles[car];
     const OutsideShape& o = kOutside[car];
     const CarShape shape = shapeOf(car);
@@ -537,33 +549,111 @@ MeshData outside(int car) {
     }
     if (o.lip) b.color(paint).taperedBox({0, o.belt + 0.3f, back + 0.9f}, {w - 0.8f, 0.3f, 0.6f}, 0, 0.5f, 0);
     // Wheels: tyre, rim and hub, standing a touch proud of the body.
+    if (withWheels)
+        for (float z : {front - FRONT_AXLE_BACK, back + REAR_AXLE_AHEAD})
+            for (float side : {-1.0f, 1.0f}) wheel(b, car, {side * (w - WHEEL_IN), o.wheel, z}, false);
+    return m;
+}
+
+// One wheel of the outside centred at c: tyre, rim and hub along x; with spokes, two dark bars
+// across the rim, so that a wheel that rolls is seen to turn.
+void wheel(MeshBuilder& b, int car, vec3 c, bool spokes) {
+    const CockpitStyle& st = kStyles[car];
+    const float r = kOutside[car].wheel;
     const glm::quat across = glm::angleAxis(kPi / 2, vec3(0, 1, 0));
-    const float r = o.wheel;
-    for (float z : {front - 4.6f, back + 4.8f})
-        for (float side : {-1.0f, 1.0f}) {
-            b.rotation(across)
-                .color({0.05f, 0.05f, 0.05f, 1})
-                .cylinder({side * (w - 0.65f), r, z}, r, 0.85f, 20);
-            b.color(st.carbon ? vec4(0.15f, 0.15f, 0.17f, 1) : vec4(0.72f, 0.73f, 0.76f, 1), 0.1f)
-                .cylinder({side * (w - 0.6f), r, z}, r * 0.64f, 0.92f, 16);
-            b.color({0.2f, 0.2f, 0.22f, 1}).cylinder({side * (w - 0.58f), r, z}, r * 0.22f, 0.96f, 10);
-        }
+    b.rotation(across).color({0.05f, 0.05f, 0.05f, 1}).cylinder(c, r, 0.85f, 20);
+    b.color(st.carbon ? vec4(0.15f, 0.15f, 0.17f, 1) : vec4(0.72f, 0.73f, 0.76f, 1), 0.1f)
+        .cylinder(c, r * 0.64f, 0.92f, 16);
+    b.color({0.2f, 0.2f, 0.22f, 1}).cylinder(c, r * 0.22f, 0.96f, 10);
+    if (spokes)
+        for (float a : {0.0f, kPi / 2})
+            b.rotation(glm::angleAxis(a, vec3(1, 0, 0)))
+                .color({0.12f, 0.12f, 0.13f, 1})
+                .box(c, {0.94f, r * 0.6f, r * 0.09f});
     b.rotation(glm::quat(1, 0, 0, 0));
+}
+
+MeshData wheelMesh(int car) {
+    MeshData m;
+    MeshBuilder b(m);
+    wheel(b, car, vec3(0.0f), true);
+    return m;
+}
+
+// The shadow under the car in the chase view: a flat ellipse of 1 x 1 half extents, dark through
+// its middle and soft only at its rim, so that it reads beside the body on a dark road.
+MeshData carShadow() {
+    MeshData m;
+    constexpr int SEG = 24;
+    engine::Vertex v;
+    v.normal = {0, 1, 0};
+    v.glow = 1;
+    v.color = {0, 0, 0, 0.62f};
+    m.vertices.push_back(v);
+    for (const float ring : {0.72f, 1.0f})
+        for (int i = 0; i < SEG; ++i) {
+            const float a = 2 * kPi * static_cast<float>(i) / SEG;
+            v.position = {std::cos(a) * ring, 0, std::sin(a) * ring};
+            v.color.w = ring < 1 ? 0.62f : 0.0f;
+            m.vertices.push_back(v);
+        }
+    for (std::uint32_t i = 0; i < SEG; ++i) {
+        const std::uint32_t a = 1 + i, b = 1 + (i + 1) % SEG;
+        m.indices.insert(m.indices.end(), {0, a, b, a, a + SEG, b + SEG, a, b + SEG, b});
+    }
+    m.blended = true;
+    m.computeBounds();
+    return m;
+}
+
+// A 1 x 1 quad facing -z (the driver) whose texture runs right to left: a mirror shows the view
+// behind it turned left for right.
+MeshData mirrorGlass() {
+    MeshData m;
+    const vec2 corners[4] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+    for (const vec2 c : corners) {
+        engine::Vertex v;
+        v.position = {c.x, c.y, 0};
+        v.normal = {0, 0, -1};
+        v.uv = {0.5f - c.x, c.y + 0.5f};
+        v.color = {0.92f, 0.95f, 1.0f, 1};
+        v.glow = 1;  // lit by what it shows, not by the scene's light
+        m.vertices.push_back(v);
+    }
+    m.indices = {0, 2, 1, 0, 3, 2};
+    m.computeBounds();
     return m;
 }
 
 }  // namespace
+
+CarOutsideGeometry carOutsideGeometry(int car) {
+    const OutsideShape& o = kOutside[std::clamp(car, 0, 6)];
+    const CarShape s = shapeOf(car);
+    return {s.w - WHEEL_IN, o.wheel, s.front - FRONT_AXLE_BACK, o.back + REAR_AXLE_AHEAD, s.front,
+            o.back,         s.w};
+}
+
+MirrorPlace doorMirrorPlace(int car) {
+    const CarShape s = shapeOf(car);
+    // A hair nearer the driver than the painted glass, which shows when the mirror is off.
+    return {{-(s.w + DOOR_MIRROR_OUT), DOOR_MIRROR_Y, DOOR_MIRROR_Z - 0.02f}, DOOR_MIRROR_HALF * 2.0f};
+}
 
 void registerCockpitLooks() {
     auto& meshes = engine::Meshes::instance();
     for (int i = 0; i < 7; ++i) {
         meshes.add("car_body" + std::to_string(i), cabin(i));
         meshes.add("car_hood" + std::to_string(i), hood(i));
-        meshes.add("car_outside" + std::to_string(i), outside(i));
+        meshes.add("car_outside" + std::to_string(i), outside(i, true));
+        meshes.add("car_shell" + std::to_string(i), outside(i, false));
+        meshes.add("car_wheel" + std::to_string(i), wheelMesh(i));
     }
     for (int i = 0; i < 7; ++i)
         meshes.add("steer_wheel" + std::to_string(i), steeringWheelMesh(loadedCarRecord(i).steeringWheel));
     meshes.add("needle", needle());
+    meshes.add("mirror_glass", mirrorGlass());
+    meshes.add("car_shadow", carShadow());
     meshes.add("light_ground", lightPool());
     meshes.add("skid_mark", skidMark());
     meshes.add("muzzle_flash", muzzleFlash());

@@ -4,6 +4,12 @@
 // four levels, weather sprites, and each level's sky and light. Only the windowed game registers
 // them; headless runs draw nothing and never build a mesh.
 
+#include <filesystem>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
 #include "engine/render/Meshes.h"
 #include "game/race/Enums.h"
 #include "game/vehicle/CarRecord.h"  // SteeringWheelStyle
@@ -26,6 +32,27 @@ void addLevelLooks(engine::Scene& scene, game::Level level);
 // steeringWheel; content/CarRecords.h reads it).
 using SteeringWheelStyle = game::SteeringWheelStyle;
 engine::MeshData steeringWheelMesh(const SteeringWheelStyle& style);
+
+// Where a player car's outside ("car_shell<N>", the garage's whole car without its wheels) has
+// its wheels ("car_wheel<N>", one wheel centred on its hub, its axle along x) and how long it is:
+// the car templates hang the free wheels and the shadow of the chase view there. Body space.
+struct CarOutsideGeometry {
+    float wheelX;  // the wheels' centres, +- across
+    float wheelY;  // the tyre's radius: the hub's height
+    float frontAxleZ, rearAxleZ;
+    float front, back;  // the nose and the tail, z
+    float halfWidth;
+};
+CarOutsideGeometry carOutsideGeometry(int car);
+
+// The door mirror's glass in front of the driver's left (the one in view), as a quad of 1 x 1
+// centred on its object and facing the driver, textured with the mirror's view turned left for
+// right ("mirror_glass"); and where it sits in body space.
+struct MirrorPlace {
+    glm::vec3 glass;  // centre of the glass
+    glm::vec2 size;   // width and height of the glass
+};
+MirrorPlace doorMirrorPlace(int car);
 
 // Parts of registerLooks, one per file.
 void registerCockpitLooks();

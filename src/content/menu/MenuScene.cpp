@@ -28,6 +28,7 @@
 #include "game/menu/MManager.h"
 #include "game/menu/MenuButton.h"
 #include "game/menu/MenuFocus.h"
+#include "game/menu/MirrorSwitch.h"
 #include "game/menu/MotionEffectsSwitch.h"
 #include "game/menu/OptionsSliderManager.h"
 #include "game/menu/PanelParallax.h"
@@ -436,11 +437,10 @@ void buildDialogs(MenuBuilder& b, game::MManager& m, GameObject* root) {
     GameObject* options = b.fadingPanel("Panel_Options", root);
     m.optionsDialog = options;
     b.backdrop(options, DIALOG + 30);
-    b.sprite("Sprite_Options_Back", options, {0, 0}, {800, 600}, DIALOG + 31, "dialog");
-    boxed(b.label("Label_Options_Title", options, {0, 252}, DIALOG + 32, "label_options", 44, GOLD),
+    b.sprite("Sprite_Options_Back", options, {0, 0}, {800, 660}, DIALOG + 31, "dialog");
+    boxed(b.label("Label_Options_Title", options, {0, 282}, DIALOG + 32, "label_options", 44, GOLD),
           {700, 56});
-    // Rows of 64 from the sound slider down; the row under GRAPHICS is kept free for one more
-    // switch above the controls and about buttons.
+    // Rows of 64 from the sound slider down, the last above the controls and about buttons.
     struct SliderSpec {
         const char* name;
         const char* key;
@@ -448,9 +448,9 @@ void buildDialogs(MenuBuilder& b, game::MManager& m, GameObject* root) {
         float y;
         engine::UISlider* game::MManager::*field;
     };
-    for (const SliderSpec& s : {SliderSpec{"Slider_Menu_Sound", "label_sound", "soundSliderChanged", 186,
+    for (const SliderSpec& s : {SliderSpec{"Slider_Menu_Sound", "label_sound", "soundSliderChanged", 216,
                                            &game::MManager::soundSlider},
-                                SliderSpec{"Slider_Menu_Music", "label_music", "musicSliderChanged", 122,
+                                SliderSpec{"Slider_Menu_Music", "label_music", "musicSliderChanged", 152,
                                            &game::MManager::musicSlider}}) {
         boxed(b.label(std::string(s.name) + "_Caption", options, {-262, s.y}, DIALOG + 32, s.key, 26),
               {230, 56});
@@ -464,34 +464,41 @@ void buildDialogs(MenuBuilder& b, game::MManager& m, GameObject* root) {
         b.sprite(std::string(s.name) + "_Foreground", o, {0, 0}, {400, 40}, DIALOG + 34, "slider_fill");
         m.*s.field = slider;
     }
-    boxed(b.label("Label_Steering_Caption", options, {-262, 58}, DIALOG + 32, "label_steering", 26),
+    boxed(b.label("Label_Steering_Caption", options, {-262, 88}, DIALOG + 32, "label_steering", 26),
           {230, 56});
-    GameObject* steer = b.button("Button_Control_Method", options, {80, 58}, DIALOG + 33,
+    GameObject* steer = b.button("Button_Control_Method", options, {80, 88}, DIALOG + 33,
                                  "controlMethodPressed", "", {300, 58});
     // No key: the steering names are shown as they stand, and the label keeps this text until the
     // first press.
     m.controlModeLabel =
         boxed(b.label("Label_Control_Method", steer, {0, 0}, DIALOG + 34, "", 26), {300, 58});
-    boxed(b.label("Label_Graphics_Caption", options, {-262, -6}, DIALOG + 32, "label_graphics", 26),
+    boxed(b.label("Label_Graphics_Caption", options, {-262, 24}, DIALOG + 32, "label_graphics", 26),
           {230, 56});
     GameObject* graphics =
-        b.button("Button_Graphics", options, {80, -6}, DIALOG + 33, "graphicsPressed", "", {300, 58});
+        b.button("Button_Graphics", options, {80, 24}, DIALOG + 33, "graphicsPressed", "", {300, 58});
     // The quality's name; MManager sets its key to the quality in force.
     m.graphicsLabel =
         boxed(b.label("Label_Graphics", graphics, {0, 0}, DIALOG + 34, "label_graphics_auto", 26), {300, 58});
+    // The live mirror's switch, under the quality it is apart from; it answers its own clicks.
+    boxed(b.label("Label_Mirror_Caption", options, {-262, -40}, DIALOG + 32, "label_mirror", 26), {230, 56});
+    GameObject* mirror =
+        b.button("Button_Mirror", options, {80, -40}, DIALOG + 33, "mirrorPressed", "", {300, 58});
+    mirror->getComponent<game::MenuButton>()->target = mirror;
+    mirror->addComponent<game::MirrorSwitch>()->stateLabel =
+        boxed(b.label("Label_Mirror", mirror, {0, 0}, DIALOG + 34, "", 26), {300, 58});
     // The motion-effects switch answers its own clicks and names its state.
-    boxed(b.label("Label_Motion_Effects_Caption", options, {-262, -70}, DIALOG + 32, "label_motion_effects",
+    boxed(b.label("Label_Motion_Effects_Caption", options, {-262, -104}, DIALOG + 32, "label_motion_effects",
                   26),
           {230, 56});
-    GameObject* motion = b.button("Button_Motion_Effects", options, {80, -70}, DIALOG + 33,
+    GameObject* motion = b.button("Button_Motion_Effects", options, {80, -104}, DIALOG + 33,
                                   "motionEffectsPressed", "", {300, 58});
     motion->getComponent<game::MenuButton>()->target = motion;
     motion->addComponent<game::MotionEffectsSwitch>()->stateLabel =
         boxed(b.label("Label_Motion_Effects", motion, {0, 0}, DIALOG + 34, "", 26), {300, 58});
-    b.button("Button_Controls", options, {-160, -145}, DIALOG + 33, "controlsPressed", "label_controls",
+    b.button("Button_Controls", options, {-160, -170}, DIALOG + 33, "controlsPressed", "label_controls",
              {300, 70});
-    b.button("Button_About", options, {160, -145}, DIALOG + 33, "aboutPressed", "label_about", {300, 70});
-    b.button("Button_Options_Back", options, {0, -235}, DIALOG + 33, "optionsBackPressed", "label_back",
+    b.button("Button_About", options, {160, -170}, DIALOG + 33, "aboutPressed", "label_about", {300, 70});
+    b.button("Button_Options_Back", options, {0, -250}, DIALOG + 33, "optionsBackPressed", "label_back",
              {240, 80});
     buildControlsHelp(b, m, root);
     buildAbout(b, m, root);

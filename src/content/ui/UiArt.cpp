@@ -253,6 +253,7 @@ const std::map<std::string, engine::TextureData>& painted() {
         button("pause", paintPause(false), paintPause(true));
         button("close", paintClose(false), paintClose(true));
         button("selektor", paintSelektor(false), paintSelektor(true));
+        button("camera_view", paintCameraView(false), paintCameraView(true));
         button("leaderboard_key", paintLeaderboardKey(false), paintLeaderboardKey(true));
         button("trophy_key", paintTrophyKey(false), paintTrophyKey(true));
     });

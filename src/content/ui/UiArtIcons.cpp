@@ -293,6 +293,35 @@ Canvas paintSelektor(bool pressed) {
     return cv;
 }
 
+// The camera key of the race's HUD, in the look of the lights' key: a car seen from behind under
+// the eye that follows it.
+Canvas paintCameraView(bool pressed) {
+    Canvas cv(128, 104);
+    const vec2 c(64, 54);
+    shadow(cv, RoundBox{c + vec2(0, -3), {58, 44}, 16}, around(c, {62, 50}));
+    cv.fill(
+        RoundBox{c, {58, 44}, 16},
+        Linear{c + vec2(0, 44), c - vec2(0, 44), withAlpha(pressed ? hex(0x3a4a66) : hex(0x2a3346), 0.92f),
+               withAlpha(hex(0x10141d), 0.92f)},
+        around(c, {58, 44}));
+    cv.fill(Outline<RoundBox>{{c, {56, 42}, 14}, 2.0f}, pressed ? hex(0xffd04a) : hex(0xc8d6f0, 0.85f),
+            around(c, {58, 44}));
+    const vec4 ink = pressed ? hex(0xffffff) : hex(0x8fd0ff);
+    if (pressed) cv.glow(Circle{c + vec2(0, -8), 18}, hex(0x8fd0ff, 0.6f), 26, around(c, {58, 44}));
+    // The car from behind: roof, body and two wheels.
+    const vec2 car = c + vec2(0, -12);
+    cv.fill(RoundBox{car + vec2(0, 9), {13, 7}, 3}, ink, around(car, 30));
+    cv.fill(RoundBox{car, {22, 7}, 3}, ink, around(car, 30));
+    for (float sx : {-14.0f, 14.0f})
+        cv.fill(RoundBox{car + vec2(sx, -9), {4, 4}, 1.5f}, ink, around(car, 30));
+    // The eye above it, and the line it looks along.
+    const vec2 eye = c + vec2(0, 22);
+    cv.fill(Intersect<Circle, Circle>{{eye + vec2(0, 9), 13}, {eye - vec2(0, 9), 13}}, ink, around(eye, 16));
+    cv.fill(Circle{eye, 3.5f}, withAlpha(hex(0x10141d), 1.0f), around(eye, 6));
+    cv.fill(Capsule{eye - vec2(0, 9), car + vec2(0, 18), 1.6f}, ink, around(c, {8, 30}));
+    return cv;
+}
+
 // The on-screen steering wheel: rim, three spokes and the straight-ahead marker.
 Canvas paintWheel() {
     Canvas cv(256, 256);

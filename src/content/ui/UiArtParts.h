@@ -26,6 +26,7 @@ Canvas paintArrow(bool right, bool pressed);
 Canvas paintPause(bool pressed);
 Canvas paintClose(bool pressed);
 Canvas paintSelektor(bool pressed);
+Canvas paintCameraView(bool pressed);
 Canvas paintWheel();
 Canvas paintDirtyLens();
 Canvas paintWhiteThunder();

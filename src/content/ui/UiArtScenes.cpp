@@ -49,7 +49,8 @@ void asphalt(Canvas& cv, const Road& r, vec4 nearColor, vec4 farColor, vec4 line
     fillPoly(cv, road, Linear{r.at(0, 0), r.at(0, zFar), nearColor, farColor});
     for (float u : {-0.93f, 0.93f}) fillPoly(cv, r.strip(u - 0.025f, u + 0.025f, 0, zFar), lines, 0.8f);
     for (float u : {-0.46f, 0.0f, 0.46f})
-        for (float z = 0.3f; z < 60; z += 2.2f) fillPoly(cv, r.strip(u - 0.018f, u + 0.018f, z, z + 1.0f), lines, 0.8f);
+        for (float z = 0.3f; z < 60; z += 2.2f)
+            fillPoly(cv, r.strip(u - 0.018f, u + 0.018f, z, z + 1.0f), lines, 0.8f);
 }
 
 void windows(Canvas& cv, vec2 lo, vec2 hi, float cell, float lit, int seed, vec4 warm, vec4 cool) {
@@ -95,13 +96,18 @@ void conifer(Canvas& cv, vec2 f, float h, vec4 green, vec4 snow, int seed) {
 // A gabled house at foot centre f, w wide: walls, roof, windows, door.
 void house(Canvas& cv, vec2 f, float w, vec4 wall, vec4 roof, int seed) {
     const float h = w * 0.55f;
-    cv.fill(RoundBox{f + vec2(0, h * 0.5f), {w * 0.5f, h * 0.5f}, 0}, wall, around(f + vec2(0, h * 0.5f), {w, h}));
-    cv.fill(RoundBox{f + vec2(w * 0.5f - w * 0.06f, h * 0.5f), {w * 0.06f, h * 0.5f}, 0}, hex(0x000000, 0.12f),
+    cv.fill(RoundBox{f + vec2(0, h * 0.5f), {w * 0.5f, h * 0.5f}, 0}, wall,
             around(f + vec2(0, h * 0.5f), {w, h}));
+    cv.fill(RoundBox{f + vec2(w * 0.5f - w * 0.06f, h * 0.5f), {w * 0.06f, h * 0.5f}, 0},
+            hex(0x000000, 0.12f), around(f + vec2(0, h * 0.5f), {w, h}));
     const Polygon r{{{f.x - w * 0.62f, f.y + h}, {f.x + w * 0.62f, f.y + h}, {f.x, f.y + h + w * 0.42f}}};
-    fillPoly(cv, r, Linear{{f.x, f.y + h + w * 0.42f}, {f.x, f.y + h}, mix(roof, hex(0xffffff), 0.15f), roof});
-    fillPoly(cv, Polygon{{{f.x - w * 0.62f, f.y + h}, {f.x + w * 0.62f, f.y + h}, {f.x + w * 0.6f, f.y + h - w * 0.03f},
-                          {f.x - w * 0.6f, f.y + h - w * 0.03f}}},
+    fillPoly(cv, r,
+             Linear{{f.x, f.y + h + w * 0.42f}, {f.x, f.y + h}, mix(roof, hex(0xffffff), 0.15f), roof});
+    fillPoly(cv,
+             Polygon{{{f.x - w * 0.62f, f.y + h},
+                      {f.x + w * 0.62f, f.y + h},
+                      {f.x + w * 0.6f, f.y + h - w * 0.03f},
+                      {f.x - w * 0.6f, f.y + h - w * 0.03f}}},
              hex(0x000000, 0.25f));
     // A chimney on one side of the roof.
     if (seed % 2 == 0)
@@ -110,7 +116,8 @@ void house(Canvas& cv, vec2 f, float w, vec4 wall, vec4 roof, int seed) {
     for (float side : {-1.0f, 1.0f}) {
         const vec2 c = f + vec2(side * w * 0.27f, h * 0.58f);
         cv.fill(RoundBox{c, {w * 0.12f, w * 0.1f}, 0}, hex(0xffffff), around(c, w * 0.2f));
-        cv.fill(RoundBox{c, {w * 0.095f, w * 0.075f}, 0}, Linear{c + vec2(0, w * 0.1f), c - vec2(0, w * 0.1f), hex(0xcfe8ff), hex(0x6a9ccf)},
+        cv.fill(RoundBox{c, {w * 0.095f, w * 0.075f}, 0},
+                Linear{c + vec2(0, w * 0.1f), c - vec2(0, w * 0.1f), hex(0xcfe8ff), hex(0x6a9ccf)},
                 around(c, w * 0.2f));
         cv.fill(RoundBox{c, {w * 0.01f, w * 0.075f}, 0}, hex(0xffffff), around(c, w * 0.2f));
     }
@@ -135,7 +142,10 @@ void picketFence(Canvas& cv, float x0, float x1, float y, float h, vec4 color) {
             around({(x0 + x1) * 0.5f, y + h}, {(x1 - x0), 2 * h}));
     const float step = std::max(h * 0.35f, 2.0f);
     for (float x = x0; x <= x1; x += step) {
-        const Polygon p{{{x - step * 0.3f, y}, {x + step * 0.3f, y}, {x + step * 0.3f, y + h * 0.85f}, {x, y + h},
+        const Polygon p{{{x - step * 0.3f, y},
+                         {x + step * 0.3f, y},
+                         {x + step * 0.3f, y + h * 0.85f},
+                         {x, y + h},
                          {x - step * 0.3f, y + h * 0.85f}}};
         fillPoly(cv, p, color);
     }
@@ -145,7 +155,8 @@ void saguaro(Canvas& cv, vec2 f, float h, bool flip) {
     const vec4 g = hex(0x3f8a3a), dark = hex(0x23582a);
     const float r = h * 0.09f, s = flip ? -1.0f : 1.0f;
     auto limb = [&](vec2 a, vec2 b) {
-        cv.fill(Capsule{a, b, r}, Linear{a + vec2(-r, 0), a + vec2(r, 0), g, dark}, around((a + b) * 0.5f, h));
+        cv.fill(Capsule{a, b, r}, Linear{a + vec2(-r, 0), a + vec2(r, 0), g, dark},
+                around((a + b) * 0.5f, h));
     };
     limb(f, f + vec2(0, h - r));
     // Arms: out, then up.
@@ -154,7 +165,8 @@ void saguaro(Canvas& cv, vec2 f, float h, bool flip) {
     limb(e1, e1 + vec2(0, h * 0.3f));
     limb(f + vec2(0, h * 0.5f), e2);
     limb(e2, e2 + vec2(0, h * 0.22f));
-    cv.fill(Capsule{f + vec2(r * 0.3f, r), f + vec2(r * 0.3f, h - 2 * r), r * 0.12f}, hex(0x1a4a20, 0.6f), around(f, h * 1.2f));
+    cv.fill(Capsule{f + vec2(r * 0.3f, r), f + vec2(r * 0.3f, h - 2 * r), r * 0.12f}, hex(0x1a4a20, 0.6f),
+            around(f, h * 1.2f));
 }
 
 void rock(Canvas& cv, vec2 f, float w, int seed) {
@@ -165,7 +177,8 @@ void rock(Canvas& cv, vec2 f, float w, int seed) {
         v.push_back(f + vec2(std::cos(a) * rr, std::sin(a) * rr * 0.6f));
     }
     const Polygon p{v};
-    fillPoly(cv, p, Linear{f + vec2(-w * 0.5f, w * 0.5f), f + vec2(w * 0.5f, 0), hex(0xb08a68), hex(0x6a4a38)});
+    fillPoly(cv, p,
+             Linear{f + vec2(-w * 0.5f, w * 0.5f), f + vec2(w * 0.5f, 0), hex(0xb08a68), hex(0x6a4a38)});
 }
 
 }  // namespace
@@ -190,7 +203,8 @@ Canvas paintMenuBackground() {
     cv.fill(Circle{moon, 24}, Radial{moon + vec2(-6, 6), 34, hex(0xfffbef), hex(0xd8d4c8)}, around(moon, 25));
     for (int i = 0; i < 5; ++i) {
         const vec2 c = moon + vec2((hash(i, 1, 11) - 0.5f) * 30, (hash(i, 2, 11) - 0.5f) * 30);
-        cv.fill(Intersect<Circle, Circle>{{c, 3 + 4 * hash(i, 3, 11)}, {moon, 23}}, hex(0x8a8678, 0.18f), around(moon, 25));
+        cv.fill(Intersect<Circle, Circle>{{c, 3 + 4 * hash(i, 3, 11)}, {moon, 23}}, hex(0x8a8678, 0.18f),
+                around(moon, 25));
     }
     // Two skylines on the horizon, lower where the road goes.
     for (int layer = 0; layer < 2; ++layer) {
@@ -200,14 +214,17 @@ Canvas paintMenuBackground() {
         while (x < W) {
             const float bw = 14 + 34 * hash(i, layer, 21);
             const float side = std::fabs(x + bw * 0.5f - W * 0.5f) / (W * 0.5f);
-            const float bh = (layer == 0 ? 18 + 60 * hash(i, 7, 21) : 10 + 150 * hash(i, 8, 21) * side * side) *
-                             (0.4f + side);
+            const float bh =
+                (layer == 0 ? 18 + 60 * hash(i, 7, 21) : 10 + 150 * hash(i, 8, 21) * side * side) *
+                (0.4f + side);
             const vec2 lo(x, hy - 2), hi(x + bw, hy + bh);
             cv.fill(RoundBox{(lo + hi) * 0.5f, (hi - lo) * 0.5f, 0}, col, {lo.x, lo.y, hi.x, hi.y});
             windows(cv, lo, hi, layer == 0 ? 4.0f : 5.5f, layer == 0 ? 0.18f : 0.3f, i * 7 + layer,
                     hex(0xffcf7a, 0.55f), hex(0x8fd8ff, 0.5f));
             // A red warning light on the tallest.
-            if (layer == 1 && bh > 120) cv.glow(Circle{{x + bw * 0.5f, hi.y + 3}, 1.5f}, hex(0xff3030, 0.9f), 6, around({x + bw * 0.5f, hi.y + 3}, 8));
+            if (layer == 1 && bh > 120)
+                cv.glow(Circle{{x + bw * 0.5f, hi.y + 3}, 1.5f}, hex(0xff3030, 0.9f), 6,
+                        around({x + bw * 0.5f, hi.y + 3}, 8));
             x += bw + (layer == 0 ? 1 : 3 + 10 * hash(i, 9, 21));
             ++i;
         }
@@ -224,7 +241,8 @@ Canvas paintMenuBackground() {
     }
     for (float u : {-0.46f, 0.0f, 0.46f})
         for (float z = 0.2f; z < 80; z += 2.4f)
-            fillPoly(cv, r.strip(u - 0.014f, u + 0.014f, z, z + 1.1f), hex(0xd8d8e8, 0.85f * r.scale(z) + 0.1f), 0.8f);
+            fillPoly(cv, r.strip(u - 0.014f, u + 0.014f, z, z + 1.1f),
+                     hex(0xd8d8e8, 0.85f * r.scale(z) + 0.1f), 0.8f);
     for (float side : {-1.0f, 1.0f})
         for (float z : {0.5f, 2.5f, 5.5f, 10.0f, 17.0f, 28.0f, 45.0f, 75.0f}) {
             const vec2 foot = r.at(side * 1.18f, z), top = r.at(side * 1.18f, z, 0.55f);
@@ -232,18 +250,17 @@ Canvas paintMenuBackground() {
             const float s = r.scale(z);
             cv.fill(Capsule{foot, top, std::max(0.6f, 5 * s)}, hex(0x1a1a24), span(foot, top, 6 * s + 1));
             cv.fill(Capsule{top, arm, std::max(0.5f, 3.5f * s)}, hex(0x1a1a24), span(top, arm, 4 * s + 1));
-            cv.glow(Circle{arm, std::max(0.8f, 7 * s)}, hex(0xffb050, 0.7f), std::max(4.0f, 70 * s), around(arm, 80 * s + 6));
+            cv.glow(Circle{arm, std::max(0.8f, 7 * s)}, hex(0xffb050, 0.7f), std::max(4.0f, 70 * s),
+                    around(arm, 80 * s + 6));
             cv.fill(Circle{arm, std::max(0.7f, 5 * s)}, hex(0xfff0c0), around(arm, 8 * s + 2));
             // Its pool of light on the asphalt.
             const vec2 pool = r.at(side * 0.8f, z);
             const float spread = std::max(3.0f, 120 * s);
-            cv.glow(Ellipse{pool, {std::max(1.0f, 160 * s), std::max(0.5f, 30 * s)}}, hex(0xffa040, 0.10f), spread,
-                    around(pool, {160 * s + spread, 30 * s + spread}));
+            cv.glow(Ellipse{pool, {std::max(1.0f, 160 * s), std::max(0.5f, 30 * s)}}, hex(0xffa040, 0.10f),
+                    spread, around(pool, {160 * s + spread, 30 * s + spread}));
         }
     // Tail lights of the traffic ahead, each pair with its red smear on the wet road.
-    const struct {
-        float u, z;
-    } cars[] = {{-0.7f, 6}, {0.22f, 11}, {0.7f, 24}, {-0.25f, 40}, {0.25f, 70}};
+    const struct { float u, z; } cars[] = {{-0.7f, 6}, {0.22f, 11}, {0.7f, 24}, {-0.25f, 40}, {0.25f, 70}};
     for (const auto& c : cars) {
         const float s = r.scale(c.z);
         for (float dx : {-0.1f, 0.1f}) {
@@ -279,13 +296,16 @@ Canvas paintLevel(Place place) {
             // The far skyline in the gap between the towers.
             for (int i = 0; i < 26; ++i) {
                 const float x = static_cast<float>(i) * 10 - 4, bh = 14 + 70 * hash(i, 1, 41);
-                cv.fill(RoundBox{{x + 5, hy + bh * 0.5f}, {5, bh * 0.5f}, 0}, hex(0x241c44), around({x + 5, hy + bh * 0.5f}, {6, bh}));
-                windows(cv, {x, hy}, {x + 10, hy + bh}, 2.5f, 0.3f, i, hex(0xffd27a, 0.7f), hex(0x9ad8ff, 0.7f));
+                cv.fill(RoundBox{{x + 5, hy + bh * 0.5f}, {5, bh * 0.5f}, 0}, hex(0x241c44),
+                        around({x + 5, hy + bh * 0.5f}, {6, bh}));
+                windows(cv, {x, hy}, {x + 10, hy + bh}, 2.5f, 0.3f, i, hex(0xffd27a, 0.7f),
+                        hex(0x9ad8ff, 0.7f));
             }
             const Road r{{128, hy}, 110, 3};
             asphalt(cv, r, hex(0x101018), hex(0x2a2038), hex(0xd0d0e0, 0.75f));
             // Tower faces along both sides of the street, far to near, windows in perspective.
-            const vec4 neon[] = {hex(0xff3ea5), hex(0x3ef0ff), hex(0xffd23e), hex(0xb05aff), hex(0xff6a3a), hex(0x5aff9a)};
+            const vec4 neon[] = {hex(0xff3ea5), hex(0x3ef0ff), hex(0xffd23e),
+                                 hex(0xb05aff), hex(0xff6a3a), hex(0x5aff9a)};
             const float cuts[] = {60, 34, 20, 12.5f, 8, 5, 3, 1.7f, 0.7f, -0.6f};
             int n = 0;
             for (float side : {-1.0f, 1.0f})
@@ -295,7 +315,9 @@ Canvas paintLevel(Place place) {
                     const vec4 wall = mix(hex(0x1a1d30), hex(0x2a2240), hash(n, 2, 43));
                     fillPoly(cv, Polygon{{r.at(u, za), r.at(u, zb), r.at(u, zb, top), r.at(u, za, top)}},
                              Linear{r.at(u, za), r.at(u, za, top), wall, mix(wall, hex(0x000000), 0.5f)});
-                    fillPoly(cv, Polygon{{r.at(u, za, top), r.at(u, zb, top), r.at(u, zb, top + 0.03f), r.at(u, za, top + 0.03f)}},
+                    fillPoly(cv,
+                             Polygon{{r.at(u, za, top), r.at(u, zb, top), r.at(u, zb, top + 0.03f),
+                                      r.at(u, za, top + 0.03f)}},
                              hex(0x6a6a90, 0.8f));
                     // Windows: rows of floors, columns along the street.
                     const int cols = 3 + static_cast<int>(hash(n, 3, 43) * 3);
@@ -303,10 +325,15 @@ Canvas paintLevel(Place place) {
                         for (int c = 0; c < cols; ++c) {
                             const float h = hash(n * 31 + c, static_cast<int>(hh * 100), 44);
                             if (h > 0.55f) continue;
-                            const float z0 = za + (zb - za) * (static_cast<float>(c) + 0.2f) / static_cast<float>(cols);
-                            const float z1 = za + (zb - za) * (static_cast<float>(c) + 0.75f) / static_cast<float>(cols);
+                            const float z0 =
+                                za + (zb - za) * (static_cast<float>(c) + 0.2f) / static_cast<float>(cols);
+                            const float z1 =
+                                za + (zb - za) * (static_cast<float>(c) + 0.75f) / static_cast<float>(cols);
                             const vec4 lit = h < 0.38f ? hex(0xffd27a, 0.85f) : hex(0x9ad8ff, 0.8f);
-                            fillPoly(cv, Polygon{{r.at(u, z0, hh), r.at(u, z1, hh), r.at(u, z1, hh + 0.07f), r.at(u, z0, hh + 0.07f)}}, lit, 0.7f);
+                            fillPoly(cv,
+                                     Polygon{{r.at(u, z0, hh), r.at(u, z1, hh), r.at(u, z1, hh + 0.07f),
+                                              r.at(u, z0, hh + 0.07f)}},
+                                     lit, 0.7f);
                         }
                     // A neon sign standing out from the face, towards the street.
                     if (n % 3 == 2 || k == 6 || k == 8) {
@@ -315,21 +342,28 @@ Canvas paintLevel(Place place) {
                         const vec2 a = r.at(u, z, h0), b = r.at(u - side * 0.16f, z, h0 + 0.75f);
                         const vec2 lo = glm::min(a, b), hi = glm::max(a, b);
                         const RoundBox sign{(lo + hi) * 0.5f, (hi - lo) * 0.5f, 1.5f};
-                        cv.glow(sign, withAlpha(c, 0.6f), 8 + (hi.y - lo.y) * 0.4f, around(sign.c, sign.h + vec2(70)));
+                        cv.glow(sign, withAlpha(c, 0.6f), 8 + (hi.y - lo.y) * 0.4f,
+                                around(sign.c, sign.h + vec2(70)));
                         cv.fill(sign, mix(c, hex(0xffffff), 0.3f), around(sign.c, sign.h + vec2(1)));
                         for (int q = 0; q < 4; ++q)  // characters on the sign
-                            cv.fill(RoundBox{sign.c + vec2(0, sign.h.y * (0.65f - 0.43f * static_cast<float>(q))),
-                                             {sign.h.x * 0.55f, std::max(0.6f, sign.h.y * 0.08f)}, 0},
-                                    withAlpha(mix(c, hex(0x000000), 0.55f), 0.85f), around(sign.c, sign.h));
+                            cv.fill(
+                                RoundBox{sign.c + vec2(0, sign.h.y * (0.65f - 0.43f * static_cast<float>(q))),
+                                         {sign.h.x * 0.55f, std::max(0.6f, sign.h.y * 0.08f)},
+                                         0},
+                                withAlpha(mix(c, hex(0x000000), 0.55f), 0.85f), around(sign.c, sign.h));
                         // Its smear in the wet road.
                         const vec2 ref = r.at(side * 0.8f, z - 0.3f);
-                        cv.fill(RoundBox{ref, {std::max(1.5f, sign.h.x * 1.4f), std::max(3.0f, (hi.y - lo.y) * 0.35f)}, 0},
-                                withAlpha(c, 0.22f), around(ref, 60), 4);
+                        cv.fill(
+                            RoundBox{ref,
+                                     {std::max(1.5f, sign.h.x * 1.4f), std::max(3.0f, (hi.y - lo.y) * 0.35f)},
+                                     0},
+                            withAlpha(c, 0.22f), around(ref, 60), 4);
                     }
                 }
             for (int i = 0; i < 160; ++i) {  // rain
                 const vec2 p(hash(i, 1, 47) * S, hash(i, 2, 47) * S);
-                cv.fill(Capsule{p, p + vec2(-3, -12), 0.45f}, hex(0xc8d8ff, 0.25f), span(p, p + vec2(-3, -12), 2));
+                cv.fill(Capsule{p, p + vec2(-3, -12), 0.45f}, hex(0xc8d8ff, 0.25f),
+                        span(p, p + vec2(-3, -12), 2));
             }
             vignette(cv, 0.3f);
             break;
@@ -338,11 +372,14 @@ Canvas paintLevel(Place place) {
             const float hy = 118;
             sky(cv, hy, hex(0x2f6fd0), hex(0xbfe0f8), hex(0x5fae48), hex(0x3f8e34));
             for (int i = 0; i < 3; ++i) {  // clouds
-                const vec2 c(40 + 90 * static_cast<float>(i) + 20 * hash(i, 1, 51), 200 + 34 * hash(i, 2, 51));
+                const vec2 c(40 + 90 * static_cast<float>(i) + 20 * hash(i, 1, 51),
+                             200 + 34 * hash(i, 2, 51));
                 for (int k = 0; k < 5; ++k) {
                     const vec2 q = c + vec2((static_cast<float>(k) - 2) * 11, (k % 2) * 7.0f);
                     const float rr = 10 + 5 * hash(i, k, 52);
-                    cv.fill(Circle{q, rr}, Linear{q + vec2(0, rr), q - vec2(0, rr), hex(0xffffff), hex(0xdde8f4)}, around(q, rr));
+                    cv.fill(Circle{q, rr},
+                            Linear{q + vec2(0, rr), q - vec2(0, rr), hex(0xffffff), hex(0xdde8f4)},
+                            around(q, rr));
                 }
             }
             for (int i = 0; i < 40; ++i) {  // the tree line far away
@@ -365,8 +402,8 @@ Canvas paintLevel(Place place) {
                     house(cv, foot, 190 * s, walls[n % 4], roofs[(n + 1) % 4], n);
                     const vec2 tree = r.at(side * 3.9f, z + 1.2f);
                     picketFence(cv, std::min(r.at(side * 1.2f, z).x, r.at(side * 3.4f, z).x),
-                                std::max(r.at(side * 1.2f, z).x, r.at(side * 3.4f, z).x), r.at(side * 1.2f, z).y,
-                                24 * s, hex(0xffffff));
+                                std::max(r.at(side * 1.2f, z).x, r.at(side * 3.4f, z).x),
+                                r.at(side * 1.2f, z).y, 24 * s, hex(0xffffff));
                     if (z > 1) roundTree(cv, tree, 170 * r.scale(z + 1.2f), n);
                     ++n;
                 }
@@ -381,24 +418,34 @@ Canvas paintLevel(Place place) {
             cv.fill(Circle{sun, 18}, hex(0xfffbe8), around(sun, 19));
             // Mesas on the horizon: flat-topped red rock with banded faces.
             for (const vec3 m : {vec3(46, 26, 52), vec3(84, 16, 34), vec3(200, 34, 44), vec3(238, 18, 60)}) {
-                const Polygon p{{{m.x - m.y * 1.5f, hy - 4}, {m.x + m.y * 1.4f, hy - 4}, {m.x + m.y * 0.8f, hy + m.z * 0.75f},
-                                 {m.x + m.y * 0.7f, hy + m.z}, {m.x - m.y * 0.75f, hy + m.z}, {m.x - m.y * 0.9f, hy + m.z * 0.7f}}};
+                const Polygon p{{{m.x - m.y * 1.5f, hy - 4},
+                                 {m.x + m.y * 1.4f, hy - 4},
+                                 {m.x + m.y * 0.8f, hy + m.z * 0.75f},
+                                 {m.x + m.y * 0.7f, hy + m.z},
+                                 {m.x - m.y * 0.75f, hy + m.z},
+                                 {m.x - m.y * 0.9f, hy + m.z * 0.7f}}};
                 fillPoly(cv, p, Linear{{m.x - m.y, 0}, {m.x + m.y, 0}, hex(0xd0784a), hex(0x9a4a2e)});
                 for (float b = 0.25f; b < 1; b += 0.25f)
-                    cv.fill([&](vec2 q) { return std::max(p(q), std::fabs(q.y - (hy + m.z * b)) - 0.7f); }, hex(0x7a3420, 0.45f), bounds(p));
+                    cv.fill([&](vec2 q) { return std::max(p(q), std::fabs(q.y - (hy + m.z * b)) - 0.7f); },
+                            hex(0x7a3420, 0.45f), bounds(p));
             }
             // Dunes: rolling bands of sand, lighter crests.
             for (int layer = 0; layer < 3; ++layer) {
-                const float base = hy - 6 - 26 * static_cast<float>(layer), amp = 8 + 6 * static_cast<float>(layer);
+                const float base = hy - 6 - 26 * static_cast<float>(layer),
+                            amp = 8 + 6 * static_cast<float>(layer);
                 const vec4 sand = layer == 0 ? hex(0xe8b878) : layer == 1 ? hex(0xdca060) : hex(0xeab87a);
                 const float ph = 1.7f * static_cast<float>(layer);
-                auto crest = [&](float x) { return base + amp * std::sin(x * 0.03f + ph) + amp * 0.5f * std::sin(x * 0.071f + ph * 2); };
+                auto crest = [&](float x) {
+                    return base + amp * std::sin(x * 0.03f + ph) + amp * 0.5f * std::sin(x * 0.071f + ph * 2);
+                };
                 cv.fill([&](vec2 p) { return p.y - crest(p.x); },
-                        Linear{{0, base + amp}, {0, base - 40}, mix(sand, hex(0xffffff), 0.15f), sand}, {0, 0, S, base + 2 * amp});
+                        Linear{{0, base + amp}, {0, base - 40}, mix(sand, hex(0xffffff), 0.15f), sand},
+                        {0, 0, S, base + 2 * amp});
             }
             const Road r{{128, hy}, 110, 3};
             asphalt(cv, r, hex(0x5a5660), hex(0x9a8a86), hex(0xf8f0e0, 0.85f));
-            for (float u : {-0.93f, 0.93f}) fillPoly(cv, r.strip(u - 0.03f, u + 0.03f, 0, 400), hex(0xf0c030));
+            for (float u : {-0.93f, 0.93f})
+                fillPoly(cv, r.strip(u - 0.03f, u + 0.03f, 0, 400), hex(0xf0c030));
             rock(cv, r.at(-1.9f, 1.5f), 18, 1);
             rock(cv, r.at(1.7f, 5), 10, 2);
             rock(cv, r.at(2.6f, 0.5f), 24, 3);
@@ -417,8 +464,11 @@ Canvas paintLevel(Place place) {
             for (const vec3 m : {vec3(50, 90, 70), vec3(150, 110, 90), vec3(230, 80, 60)}) {  // mountains
                 const Polygon p{{{m.x - m.y, hy}, {m.x + m.y, hy}, {m.x, hy + m.z}}};
                 fillPoly(cv, p, Linear{{0, hy + m.z}, {0, hy}, hex(0x8a96a8), hex(0xaab4c2)});
-                const Polygon snow{{{m.x - m.y * 0.3f, hy + m.z * 0.7f}, {m.x, hy + m.z}, {m.x + m.y * 0.3f, hy + m.z * 0.7f},
-                                    {m.x + m.y * 0.1f, hy + m.z * 0.62f}, {m.x - m.y * 0.12f, hy + m.z * 0.66f}}};
+                const Polygon snow{{{m.x - m.y * 0.3f, hy + m.z * 0.7f},
+                                    {m.x, hy + m.z},
+                                    {m.x + m.y * 0.3f, hy + m.z * 0.7f},
+                                    {m.x + m.y * 0.1f, hy + m.z * 0.62f},
+                                    {m.x - m.y * 0.12f, hy + m.z * 0.66f}}};
                 fillPoly(cv, snow, hex(0xf8fbff));
             }
             const Road r{{128, hy}, 110, 3};
@@ -430,13 +480,15 @@ Canvas paintLevel(Place place) {
             for (float z : {30.0f, 16.0f, 9.0f, 5.0f, 2.8f, 1.4f})
                 for (float side : {-1.0f, 1.0f})
                     for (int k = 0; k < 6; ++k, ++n) {
-                        const float u = side * (1.25f + static_cast<float>(k) * 0.55f + 0.3f * hash(n, 1, 61));
+                        const float u =
+                            side * (1.25f + static_cast<float>(k) * 0.55f + 0.3f * hash(n, 1, 61));
                         const float zz = z * (0.9f + 0.2f * hash(n, 2, 61));
                         const float s = r.scale(zz);
                         const vec2 f = r.at(u, zz);
                         if (f.x < -40 || f.x > S + 40) continue;
                         const float fog = std::clamp(zz / 35.0f, 0.0f, 0.7f);
-                        conifer(cv, f, (300 + 80 * hash(n, 3, 61)) * s, mix(hex(0x1e4a2e), hex(0xaab8c4), fog),
+                        conifer(cv, f, (300 + 80 * hash(n, 3, 61)) * s,
+                                mix(hex(0x1e4a2e), hex(0xaab8c4), fog),
                                 mix(hex(0xf4f8ff), hex(0xdde4ec), fog), n);
                     }
             for (int i = 0; i < 160; ++i) {  // falling snow
@@ -451,8 +503,10 @@ Canvas paintLevel(Place place) {
     // A postcard: rounded corners and a light rim, to sit inside the rounded tile.
     Canvas card(S, S);
     const RoundBox edge{{S * 0.5f, S * 0.5f}, {S * 0.5f - 1, S * 0.5f - 1}, 18};
-    card.fill(edge, [&cv](vec2 p) { return cv.at(static_cast<int>(p.x), static_cast<int>(p.y)); }, card.all());
-    card.fill(Outline<RoundBox>{{edge.c, edge.h - vec2(1.5f), 16.5f}, 1.2f}, hex(0xdde6f8, 0.55f), card.all());
+    card.fill(
+        edge, [&cv](vec2 p) { return cv.at(static_cast<int>(p.x), static_cast<int>(p.y)); }, card.all());
+    card.fill(Outline<RoundBox>{{edge.c, edge.h - vec2(1.5f), 16.5f}, 1.2f}, hex(0xdde6f8, 0.55f),
+              card.all());
     return card;
 }
 

@@ -328,6 +328,16 @@ struct GlRenderer::Impl {
     float sceneryReach = 1.0f;
     std::unique_ptr<UiPass> ui;
     UiPass::TextureLookup uiTextures;
+    // The layers the view being drawn shows (its camera's cullingMask).
+    std::uint32_t layerMask = ~0u;
+    // The textures cameras draw into, by name, each with its framebuffer; kept while the scene
+    // lasts and made again only when a camera asks for another size.
+    struct RenderTarget {
+        GLuint fbo = 0, color = 0, depth = 0;
+        int width = 0, height = 0;
+    };
+    std::unordered_map<std::string, RenderTarget> targets;
+    Stats targetStats;
 
     explicit Impl(Platform& p) : platform(p) {
         const char* ver = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -396,6 +406,7 @@ struct GlRenderer::Impl {
     }
 
     ~Impl() {
+        releaseTargets();
         for (auto& [name, m] : meshes) {
             if (!m.valid) continue;
             glDeleteBuffers(1, &m.vbo);
@@ -533,7 +544,8 @@ struct GlRenderer::Impl {
             for (const auto& c : obj->components()) {
                 if (!c->enabled() || c->destroyed()) continue;
                 if (auto* r = dynamic_cast<const Renderer*>(c.get())) {
-                    if (r->mesh.empty()) continue;
+                    if (r->mesh.empty() || !(layerMask >> (static_cast<unsigned>(r->layer) & 31u) & 1u))
+                        continue;
                     const GpuMesh* m = mesh(r->mesh);
                     if (!m) continue;
                     Item it{r, m, worldMatrix(obj->transform()), texture(r->texture)};
@@ -710,8 +722,108 @@ struct GlRenderer::Impl {
             it = it->second.seen ? std::next(it) : pools.erase(it);
     }
 
+    // The camera the screen shows: the main camera, or while it is switched off the first other
+    // enabled screen camera of the game's scenes.
+    static const GameObject* screenCamera(Engine& engine) {
+        const GameObject* main = engine.findWithTag("MainCamera");
+        const Camera* cam = main ? main->getComponent<Camera>() : nullptr;
+        if (!cam || cam->enabled()) return main;
+        for (const Camera* c : Camera::all())
+            if (c != cam && shown(*c, engine) && c->targetTexture.empty()) return c->gameObject();
+        return main;
+    }
+
+    // An enabled camera on an active object of the active or the survivor scene.
+    static bool shown(const Camera& c, Engine& engine) {
+        const GameObject* o = c.gameObject();
+        return c.enabled() && !c.destroyed() && o && o->activeInHierarchy() && !o->pendingDestroy() &&
+               (o->scene() == &engine.activeScene() || o->scene() == &engine.survivorScene());
+    }
+
+    void releaseTargets() {
+        for (auto& [name, t] : targets) {
+            glDeleteFramebuffers(1, &t.fbo);
+            glDeleteRenderbuffers(1, &t.depth);
+            glDeleteTextures(1, &t.color);
+            textures.erase(name);
+        }
+        targets.clear();
+    }
+
+    // A texture of w x h that a framebuffer draws into, registered under its name for the
+    // renderers that show it; nullptr (logged once, and not tried again) where the GL cannot make one.
+    RenderTarget* target(const std::string& name, int w, int h) {
+        if (targetFailed) return nullptr;
+        RenderTarget& t = targets[name];
+        if (t.fbo && t.width == w && t.height == h) return &t;
+        if (!t.fbo) {
+            glGenFramebuffers(1, &t.fbo);
+            glGenTextures(1, &t.color);
+            glGenRenderbuffers(1, &t.depth);
+        }
+        glBindTexture(GL_TEXTURE_2D, t.color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+        t.width = w;
+        t.height = h;
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glDeleteFramebuffers(1, &t.fbo);
+            glDeleteRenderbuffers(1, &t.depth);
+            glDeleteTextures(1, &t.color);
+            targets.erase(name);
+            textures.erase(name);
+            if (!targetFailed)
+                spdlog::warn("render: no framebuffer for the view '{}'; it is not drawn", name);
+            targetFailed = true;
+            return nullptr;
+        }
+        textures[name] = t.color;
+        return &t;
+    }
+    bool targetFailed = false;
+
+    // Every enabled camera with a target texture, drawn into it: objects and sky only.
+    void drawTargetViews() {
+        targetStats = {};
+        Engine& engine = Engine::get();
+        for (const Camera* c : Camera::all()) {
+            if (c->targetTexture.empty() || !shown(*c, engine)) continue;
+            const int w = std::clamp(c->targetWidth, 1, 2048), h = std::clamp(c->targetHeight, 1, 2048);
+            RenderTarget* t = target(c->targetTexture, w, h);
+            if (!t) continue;
+            glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
+            OffscreenView view;
+            view.camera = c->gameObject();
+            view.width = w;
+            view.height = h;
+            view.transparent = false;
+            offscreen = &view;
+            render();
+            offscreen = nullptr;
+            ++targetStats.targetViews;
+            targetStats.drawn += stats.drawn;
+            targetStats.triangles += stats.triangles;
+        }
+        if (targetStats.targetViews) glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
     void render() {
+        if (!offscreen) drawTargetViews();
         stats = {};
+        if (!offscreen) {
+            stats.targetViews = targetStats.targetViews;
+            stats.targetDrawn = targetStats.drawn;
+            stats.targetTriangles = targetStats.triangles;
+        }
         items.clear();
         keys.clear();
         lights.clear();
@@ -726,8 +838,9 @@ struct GlRenderer::Impl {
             dynamicScale.reset();  // auto starts again from the full view
 
         Engine& engine = Engine::get();
-        const GameObject* camObj = offscreen ? offscreen->camera : engine.findWithTag("MainCamera");
+        const GameObject* camObj = offscreen ? offscreen->camera : screenCamera(engine);
         const Camera* cam = camObj ? camObj->getComponent<Camera>() : nullptr;
+        layerMask = cam ? cam->cullingMask : ~0u;
         static const Environment kDefaultEnv;
         const bool clearBackground = offscreen && offscreen->transparent;
 
@@ -782,7 +895,7 @@ struct GlRenderer::Impl {
         glm::vec3 sunDir(0.3f, -0.8f, 0.5f), sunColor(0.75f, 0.72f, 0.65f);
         bool haveSun = false;
         const Frustum frustum(viewProj);
-        if (offscreen) {
+        if (offscreen && offscreen->root) {
             collect(*offscreen->root->scene(), frustum, camPos, camFwd, env, sunDir, sunColor, haveSun,
                     offscreen->root->transform());
         } else {
@@ -988,6 +1101,7 @@ void GlRenderer::render() {
 }
 
 void GlRenderer::sceneUnloading() {
+    impl_->releaseTargets();
     impl_->pools.clear();
     impl_->ui->clear();
 }

@@ -7,6 +7,8 @@
 // with a window: the headless backend never gets one. The graphics setting in force (Graphics.h)
 // sizes the 3D view (drawn into a framebuffer of its own when smaller than the window, then
 // stretched over it; the UI always at full size), thins the particles and shortens the scenery.
+// Before the screen's view, every enabled camera with a target texture (Camera::targetTexture) is
+// drawn into that texture, which the screen's view then shows where a Renderer names it.
 
 #include <memory>
 
@@ -41,6 +43,11 @@ class GlRenderer final : public EngineSystem {
         int widgets = 0;      // UI widgets drawn
         int viewWidth = 0;    // pixels of the 3D view (fewer than the window's when scaled down)
         int viewHeight = 0;
+        // The views drawn into textures before the screen's (a mirror), and what they drew; not
+        // counted in the figures above.
+        int targetViews = 0;
+        int targetDrawn = 0;
+        int targetTriangles = 0;
     };
     const Stats& lastFrame() const;
 

@@ -11,6 +11,7 @@ namespace {
 
 GraphicsQuality g_quality = GraphicsQuality::AUTO;
 std::optional<float> g_scaleOverride;
+bool g_mirror = true;
 
 }  // namespace
 
@@ -66,7 +67,6 @@ GraphicsProfile graphicsProfile(GraphicsQuality q) {
             p.scale = 0.7f;
             p.particleDensity = 0.35f;
             p.sceneryReach = 0.5f;
-            p.mirror = false;
             break;
     }
     return p;
@@ -93,8 +93,17 @@ std::optional<float> GraphicsSettings::scaleOverride() {
     return g_scaleOverride;
 }
 
+void GraphicsSettings::setMirror(bool on) {
+    g_mirror = on;
+}
+
+bool GraphicsSettings::mirror() {
+    return g_mirror;
+}
+
 GraphicsProfile GraphicsSettings::profile() {
     GraphicsProfile p = graphicsProfile(g_quality);
+    p.mirror = g_mirror;
     if (g_scaleOverride) {
         p.scale = *g_scaleOverride;
         p.dynamicScale = false;

@@ -28,7 +28,7 @@ struct GraphicsProfile {
     bool dynamicScale = false;     // the scale follows the frame time (DynamicScale) instead
     float particleDensity = 1.0f;  // share of every emitter's rate and particle cap
     float sceneryReach = 1.0f;     // share of each scenery renderer's draw distance
-    bool mirror = true;            // the rear-view mirror, once the cockpit has one
+    bool mirror = true;            // the cockpit's live mirror (its own switch, whatever the quality)
 };
 GraphicsProfile graphicsProfile(GraphicsQuality q);
 
@@ -41,6 +41,9 @@ class GraphicsSettings {
     // A fixed scale held within [MIN_SCALE, 1] (logged when it had to be held), or none.
     static void setScaleOverride(std::optional<float> scale);
     static std::optional<float> scaleOverride();
+    // The live mirror, switched in the options apart from the quality (on by default).
+    static void setMirror(bool on);
+    static bool mirror();
     // The profile of the quality, with the override applied (which also turns the dynamic scale off).
     static GraphicsProfile profile();
 

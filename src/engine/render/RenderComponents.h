@@ -3,8 +3,10 @@
 // the windowed game does (a blinking object toggles its renderers, a flasher its light); only the GL
 // renderer reads it to draw.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
@@ -29,6 +31,9 @@ class Renderer : public Component {
     // Scenery: beyond this distance from the camera (scene units, times the graphics setting's
     // scenery reach) it is not drawn. 0: drawn wherever it is in view.
     float drawDistance = 0;
+    // 0..31: which cameras draw it (Camera::cullingMask), as the cockpit is drawn only from the
+    // driver's seat and the car's outside only from behind it.
+    int layer = 0;
 };
 
 class Light : public Component {
@@ -46,10 +51,19 @@ class Light : public Component {
 
 namespace engine {
 
-// A perspective camera; the object tagged "MainCamera" is the one the game is seen through.
+// A perspective camera. The screen shows the one on the object tagged "MainCamera"; while that
+// camera is disabled, the first other enabled screen camera (a chase view) stands in for it. A
+// camera with a target texture draws into that texture instead, before the screen's view.
 class Camera : public Component {
   public:
+    Camera();
+    ~Camera() override;
+    Camera(const Camera&) = delete;
+    Camera& operator=(const Camera&) = delete;
     std::string_view typeName() const override { return "Camera"; }
+    // Every camera that exists, in the order made (main thread only; few, so the renderer looks
+    // through them every frame rather than through the scene).
+    static const std::vector<Camera*>& all();
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearPlane = 0.3f;
     float farPlane = 3000.0f;
@@ -61,6 +75,13 @@ class Camera : public Component {
     // A small displacement of the eye in the camera's own axes (x right, y up, z forward), applied
     // after the shake: the cockpit's vibration. Too small to matter to culling.
     glm::vec3 eyeOffset{0.0f};
+    // The layers drawn (bit n for Renderer::layer n).
+    std::uint32_t cullingMask = ~0u;
+    // Not empty: drawn while enabled, every frame, into a texture of this name and size, which a
+    // Renderer shows by naming it as its texture (a mirror). Such a view draws objects and the sky
+    // only: no particles, no UI.
+    std::string targetTexture;
+    int targetWidth = 256, targetHeight = 64;
 };
 
 }  // namespace engine

@@ -49,6 +49,8 @@ void InitAndGoToMenu::loadSavedStateIntoGlobals() {
     Globals::hasLevel3 = SSGM::getHasLevel3();
     Globals::totalCoins = SSGM::getTotalCoins();
     Globals::motionEffects = SaveGameManager::getMotionEffects();
+    Globals::cameraView = SaveGameManager::getCameraView() == "CHASE" ? Globals::CameraView::CHASE
+                                                                      : Globals::CameraView::COCKPIT;
     applySavedGraphics();
 }
 
@@ -57,6 +59,7 @@ void InitAndGoToMenu::applySavedGraphics() {
     const std::optional<engine::GraphicsQuality> q = engine::parseGraphicsQuality(saved);
     if (!q && !saved.empty()) spdlog::warn("graphics: the saved setting '{}' is unknown; using AUTO", saved);
     engine::GraphicsSettings::setQuality(q.value_or(engine::GraphicsQuality::AUTO));
+    engine::GraphicsSettings::setMirror(SaveGameManager::getMirror());
 }
 
 void InitAndGoToMenu::start() {

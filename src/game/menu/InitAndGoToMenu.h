@@ -32,7 +32,7 @@ class InitAndGoToMenu : public engine::Component {
     // adHost, and the rewarded-video layer: the boot's services, which a quick race starts alike.
     static void startServices(engine::Component& adHost);
     // The saved graphics setting for the renderer; nothing saved, or a text it does not know
-    // (logged), is AUTO.
+    // (logged), is AUTO; and the mirror switch (on when never saved).
     static void applySavedGraphics();
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // Process-wide values shared by boot, menu and race. Never saved themselves: the mirrors
-// (totalCoins, hasCar, hasLevel1, hasLevel3, motionEffects) are written together with their saved keys.
+// (totalCoins, hasCar, hasLevel1, hasLevel3, motionEffects, cameraView) are written together with
+// their saved keys.
 
 #include <array>
 
@@ -27,6 +28,10 @@ struct Globals {
     // The motion-effects option (camera shakes, the speed's field of view, streaks and vibration);
     // mirror of the saved key, loaded at boot, on by default.
     static inline bool motionEffects = true;
+    // The race's view: from the driver's seat, or the chase view behind and above the car; mirror
+    // of the saved key, loaded at boot, the cockpit by default.
+    enum class CameraView { COCKPIT, CHASE };
+    static inline CameraView cameraView = CameraView::COCKPIT;
 };
 
 }  // namespace game

@@ -177,6 +177,20 @@ std::string SaveGameManager::getKeyBindings() {
     return unit().GetString(KEY_BINDINGS);
 }
 
+void SaveGameManager::saveCameraView(std::string_view view) {
+    unit().Set(CAMERA_VIEW, view, true);
+}
+std::string SaveGameManager::getCameraView() {
+    return unit().GetString(CAMERA_VIEW);
+}
+
+void SaveGameManager::saveMirror(bool on) {
+    unit().Set(MIRROR, on, true);
+}
+bool SaveGameManager::getMirror() {
+    return unit().Has(MIRROR) ? unit().GetBool(MIRROR) : true;
+}
+
 void SaveGameManager::saveFirstRaceHintSeen(bool seen) {
     unit().Set(FIRST_RACE_HINT_SEEN, seen, true);
 }

@@ -40,6 +40,8 @@ class SaveGameManager {
     static constexpr std::string_view MOTION_EFFECTS = "motionEffects";
     static constexpr std::string_view FIRST_RACE_HINT_SEEN = "firstRaceHintSeen";
     static constexpr std::string_view KEY_BINDINGS = "keyBindings";
+    static constexpr std::string_view CAMERA_VIEW = "cameraView";
+    static constexpr std::string_view MIRROR = "mirror";
 
     // "car" + carId + suffix.
     static std::string carKey(int carId, std::string_view suffix);
@@ -105,6 +107,12 @@ class SaveGameManager {
     // The motion-effects option: camera shakes and the speed's effects. On when never saved.
     static void saveMotionEffects(bool on);
     static bool getMotionEffects();
+    // The race's view, "COCKPIT" or "CHASE"; "" before it was first chosen.
+    static void saveCameraView(std::string_view view);
+    static std::string getCameraView();
+    // The live door mirror of the graphics options. On when never saved.
+    static void saveMirror(bool on);
+    static bool getMirror();
     // The first race's hint has been shown once on this installation.
     static void saveFirstRaceHintSeen(bool seen);
     static bool getFirstRaceHintSeen();

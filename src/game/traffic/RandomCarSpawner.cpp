@@ -17,7 +17,24 @@
 
 namespace game {
 
+void RandomCarSpawner::placeBehind(float distance) {
+    if (!carMover || !(distance > 0)) return;
+    const auto it = std::find_if(passiveTrafficList.begin(), passiveTrafficList.end(),
+                                 [](const TrafficMover* t) { return !t->isSpeedy && !t->isAmbulance; });
+    // Beyond the vehicle's finish line it would go back to the pool at once.
+    if (it == passiveTrafficList.end() || distance >= -(*it)->finishPos) return;
+    int lane = 0;
+    for (int i = 1; i < 4; ++i)
+        if (std::fabs(lanes[static_cast<std::size_t>(i)] - carMover->getPosX()) <
+            std::fabs(lanes[static_cast<std::size_t>(lane)] - carMover->getPosX()))
+            lane = i;
+    TrafficMover* t = *it;
+    SpawnCar(t, lane, carMover->getSpeed(), -distance);
+}
+
 void RandomCarSpawner::awake() {
+    registerHandler("placeBehind", engine::HandlerParam::Float,
+                    [this](const engine::HandlerArg& a) { placeBehind(static_cast<float>(a.f)); });
     activeTrafficList.clear();
     passiveTrafficList.clear();
     activeTrafficList.reserve(traffics.size());

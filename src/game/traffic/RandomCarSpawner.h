@@ -58,6 +58,11 @@ class RandomCarSpawner : public engine::Component {
     // Puts a parked vehicle on the road randomZAhead units ahead of the player, at `speed`
     // (speedy vehicles at SPEEDY_START_SPEED), and moves it from the park to the active list.
     virtual void SpawnCar(TrafficMover* traffic, int laneNo, float speed, float randomZAhead);
+    // For scripts and tests (handler "placeBehind"): the first parked ordinary vehicle (neither
+    // speedy nor an ambulance) on the road `distance` units behind the player, in the player's
+    // lane, at the player's speed and keeping to its lane: what the mirror should show. Nothing
+    // when every such vehicle is on the road already or the distance is not behind.
+    virtual void placeBehind(float distance);
 
   protected:
     engine::Routine warmUpGraphics();

@@ -69,7 +69,9 @@ void CarCollisionDetector::start() {
     carBoxCollider = gameObject()->getComponent<engine::Collider>();
     if (!carBoxCollider) throw engine::FatalError("CarCollisionDetector: the car body has no box collider");
     fullBodyComponents.clear();
-    if (engine::GameObject* full = eng.findWithTag("full_body")) collectRenderers(full, fullBodyComponents);
+    // The outside as the driver sees it, and as the chase view does (its free wheels and shadow).
+    for (engine::GameObject* full : eng.findAllWithTag("full_body"))
+        collectRenderers(full, fullBodyComponents);
     // The effect is made once here and shown again at each crash: a race creates nothing.
     if (!explosion.empty() && eng.hasTemplate(explosion)) {
         explosionObject_ = eng.instantiate(explosion);

@@ -1,10 +1,15 @@
 #include "game/vehicle/WheelMover.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "game/vehicle/CarMover.h"
 
 namespace game {
 
@@ -105,6 +110,19 @@ void WheelMover::update() {
         setLocalY(wheelRL, wheelFirstPosY_RR - 5 * dummyToFollowRR->rotation().z);
     }
     followFlat(shadowTransform, dummyToFollowShadow, shadowFirstRotX);
+}
+
+void WheelSpin::start() {
+    if (engine::GameObject* body = engine::Engine::get().findWithTag("body"))
+        car_ = body->getComponent<CarMover>();
+}
+
+void WheelSpin::update() {
+    if (!car_ || radius <= 0) return;
+    constexpr float kTwoPi = 6.28318531f;
+    const float roll = car_->getSpeed() * car_->speedFactor * engine::Time::deltaTime() / radius;
+    angle = std::fmod(angle + std::clamp(roll, -MAX_TURN_PER_FRAME, MAX_TURN_PER_FRAME), kTwoPi);
+    transform()->localRotation = glm::angleAxis(angle, glm::vec3(1, 0, 0));
 }
 
 void ShadowMover::start() {

@@ -42,4 +42,23 @@ class ShadowMover : public engine::Component {
     void setDummy(engine::Transform* dummy) { dummyToFollow = dummy; }
 };
 
+// A free wheel's mesh rolling with the car: turned about its axle (local x) by the road the car
+// covers over the wheel's radius. A wheel at speed turns faster than a frame can show, so the
+// turn shown in one frame is held under MAX_TURN_PER_FRAME (a wheel that spins fast still looks
+// as if it spins, rather than standing or running backwards).
+class WheelSpin : public engine::Component {
+  public:
+    std::string_view typeName() const override { return "WheelSpin"; }
+
+    static constexpr float MAX_TURN_PER_FRAME = 0.55f;  // radians
+    float radius = 2.7f;                                // scene units
+    float angle = 0;                                    // radians about the axle
+
+    void start() override;
+    void update() override;
+
+  private:
+    const class CarMover* car_ = nullptr;
+};
+
 }  // namespace game
