@@ -31,8 +31,8 @@ class Renderer : public Component {
     // Scenery: beyond this distance from the camera (scene units, times the graphics setting's
     // scenery reach) it is not drawn. 0: drawn wherever it is in view.
     float drawDistance = 0;
-    // 0..31: which cameras draw it (Camera::cullingMask), as the cockpit is drawn only from the
-    // driver's seat and the car's outside only from behind it.
+    // 0..31: which cameras draw it (Camera::cullingMask), so that a view can leave out what only
+    // another view should show.
     int layer = 0;
 };
 
