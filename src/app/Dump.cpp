@@ -36,6 +36,7 @@
 #include "game/race/GameStateManager.h"
 #include "game/race/Globals.h"
 #include "game/race/HUDManager.h"
+#include "game/race/RaceReplay.h"
 #include "game/race/RaceResults.h"
 #include "game/save/SaveGameManager.h"
 #include "game/save/SecureSaveGameManager.h"
@@ -336,6 +337,31 @@ std::string Game::dumpJson() const {
     j["drivingControls"] = platform_->drivingControls();
     j["buttons"] = reachableButtons();
     j["labelsNotFitting"] = labelsNotFitting();
+    return engine::jsonText(j);
+}
+
+std::string Game::replayJson(bool& verified) const {
+    const game::ReplayData& data = game::RaceReplay::replay();
+    const game::ReplayResults now = game::RaceReplay::currentResults();
+    const game::ReplayResults& then = data.results;
+    verified = game::RaceReplay::framesPlayed() == data.frames.size() && now.score == then.score &&
+               now.distanceKm == then.distanceKm && now.nearMisses == then.nearMisses &&
+               now.ended == then.ended;
+    json j;
+    j["verified"] = verified;
+    j["score"] = now.score;
+    j["distanceKm"] = exact(now.distanceKm);
+    j["nearMisses"] = now.nearMisses;
+    j["ended"] = now.ended;
+    j["recorded"] = {{"score", then.score},
+                     {"distanceKm", exact(then.distanceKm)},
+                     {"nearMisses", then.nearMisses},
+                     {"ended", then.ended}};
+    j["frames"] = game::RaceReplay::framesPlayed();
+    j["level"] = str(game::toString(static_cast<game::Level>(data.level)));
+    j["car"] = data.car;
+    if (!data.dailyDate.empty()) j["daily"] = data.dailyDate;
+    j["state"] = json::parse(dumpJson());
     return engine::jsonText(j);
 }
 

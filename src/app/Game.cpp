@@ -56,6 +56,7 @@
 #include "game/race/Autopilot.h"
 #include "game/race/GameStateManager.h"
 #include "game/race/Globals.h"
+#include "game/race/RaceReplay.h"
 #include "game/save/SaveProblemNotice.h"
 #include "game/save/SecureSaveGameManager.h"
 #include "game/save/qnStorage.h"
@@ -134,6 +135,24 @@ void Game::boot() {
     if (const std::filesystem::path logs = logFolder(options_); !logs.empty())
         info.logFile = logs / "nearmiss.log";
     info.screenshotFolder = dataDir_;  // with the rest of the player's files
+
+    // Every race is recorded into the data folder; --replay plays one instead.
+    game::RaceReplay::reset();
+    game::RaceReplay::setFolder(dataDir_);
+    game::RaceReplay::setRaceOptions(options_.hud, options_.noTraffic, options_.autopilot, options_.seed,
+                                     NEARMISS_VERSION);
+    if (options_.replay) {
+        auto data = std::make_unique<game::ReplayData>();
+        std::string reason;
+        if (!game::RaceReplay::load(*options_.replay, *data, reason))
+            throw ReplayRefused("replay " + *options_.replay + " refused: " + reason);
+        options_.hud = data->hud;
+        options_.noTraffic = data->noTraffic;
+        options_.autopilot = data->autopilot;
+        options_.level = std::string(game::toString(static_cast<game::Level>(data->level)));
+        options_.car = data->car;
+        replay_ = std::move(data);
+    }
 
     lockDataFolder();
     engine::Notice::clear();
@@ -280,6 +299,7 @@ void Game::startQuickRace() {
     game::GameStateManager::selectedLevel = level;
     game::GameStateManager::scoreMultiplier = game::Globals::scoreMultipliers[static_cast<std::size_t>(car)];
     game::GameStateManager::carSpeed = game::Globals::carSpeeds[static_cast<std::size_t>(car)];
+    if (replay_) game::RaceReplay::startPlaying(std::move(*replay_));
     engine_->loadSceneNow(game::GameStateManager::getSelectedLevelName());
     // Services as the boot scene starts them: they live on objects that survive scene loads.
     engine::GameObject* gameCenter = engine_->activeScene().createObject("MyGameCenterManagerGlobal");
@@ -298,7 +318,10 @@ void Game::runWindowed() {
     if (!window) return;
     window->measureFrame();  // the first frame starts now, not at boot
     while (!quitRequested()) {
-        engine_->frame(window->measureFrame());
+        // Whole microseconds, as replays keep them.
+        const double dt = game::RaceReplay::toMicros(window->measureFrame());
+        const double real = game::RaceReplay::toMicros(platform_->realTime());
+        runFrame(dt, &real);
         ++frames_;
         if (!menuReadyNoted_) noteMenuReady();
     }
@@ -306,10 +329,33 @@ void Game::runWindowed() {
 
 void Game::runFrames(long long n) {
     for (long long i = 0; i < n && !quitRequested(); ++i) {
-        engine_->frame(FRAME);
+        runFrame(FRAME);
         ++frames_;
         if (!menuReadyNoted_) noteMenuReady();
     }
+}
+
+void Game::runFrame(double frameSeconds, const double* realTime) {
+    double recordedReal = 0;
+    bool useRecorded = false;
+    game::RaceReplay::beforeFrame(frameSeconds, recordedReal, useRecorded);
+    if (useRecorded)
+        engine_->frame(frameSeconds, recordedReal);
+    else if (realTime)
+        engine_->frame(frameSeconds, *realTime);
+    else
+        engine_->frame(frameSeconds);
+}
+
+int Game::runReplayHeadless(std::ostream& out) {
+    while (game::RaceReplay::mode() == game::RaceReplay::Mode::PLAYING &&
+           game::RaceReplay::framesPlayed() < game::RaceReplay::replay().frames.size() && !quitRequested()) {
+        runFrame(FRAME);
+        ++frames_;
+    }
+    bool verified = false;
+    out << replayJson(verified) << std::endl;
+    return verified ? 0 : 1;
 }
 
 void Game::runSeconds(double seconds) {

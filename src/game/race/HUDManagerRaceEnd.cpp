@@ -22,7 +22,8 @@
 #include "game/race/Globals.h"
 #include "game/race/HUDManager.h"
 #include "game/race/LocalizeAtlas.h"
-#include "game/save/Counters.h"  // cash that does not wrap
+#include "game/race/RaceReplay.h"  // the player's decisions, recorded or replayed
+#include "game/save/Counters.h"    // cash that does not wrap
 #include "game/save/SaveGameManager.h"
 #include "game/save/SaveHelper.h"  // the pay of a run reaches the disk in one write
 #include "game/save/SecureSaveGameManager.h"
@@ -55,7 +56,9 @@ float screenWidthInUiUnits() {
 
 void HUDManager::checkEndOfRun() {
     if (GSM::carState != CarState::CRASHED) return;
-    if (!MyVideoAdManager::IsVideoAvailable() || dailyContinuedOnce) {
+    // Whether a video is there is the outside world's answer: a replay gets the recorded one.
+    if (!RaceReplay::answer(ReplayEvent::VIDEO_AVAILABLE, MyVideoAdManager::IsVideoAvailable()) ||
+        dailyContinuedOnce) {
         GSM::gameState = GameState::FINISHED;
         show(pauseButton, false);
         exitButtonReady = false;
@@ -93,12 +96,15 @@ void HUDManager::hideContinuePanel() {
 }
 
 void HUDManager::watchVideoContinuePressed() {
+    if (!RaceReplay::decide(ReplayEvent::WATCH_VIDEO_CONTINUE)) return;
     shouldRewardContinue = true;
-    MyVideoAdManager::DisplayVideo();
+    // A replay shows no video: the one watched is a decision it replays as it came.
+    if (!RaceReplay::playing()) MyVideoAdManager::DisplayVideo();
     AdOrganizer::adTimer = 0;
 }
 
 void HUDManager::dailyContinueRejected() {
+    if (!RaceReplay::decide(ReplayEvent::CONTINUE_REJECTED)) return;
     shouldRewardContinue = false;
     show(panelHUD, false);
     hideContinuePanel();
@@ -109,6 +115,7 @@ void HUDManager::dailyContinueRejected() {
 }
 
 void HUDManager::DidCompleteRewardedVideoEvent() {
+    if (!RaceReplay::decide(ReplayEvent::VIDEO_COMPLETED)) return;
     if (shouldRewardContinue) {
         dailyContinueAccepted();
         return;
@@ -170,7 +177,8 @@ void HUDManager::playGameOverScreen() {
 }
 
 void HUDManager::setNewScore() {
-    if (MyGameCenterManagerGlobal::IsSignedIn()) {
+    // A replayed race posts nothing: its score was posted when it was driven.
+    if (!RaceReplay::playing() && MyGameCenterManagerGlobal::IsSignedIn()) {
         MyGameCenterManagerGlobal::postScore(finalizedScore);
         MyGameCenterManagerGlobal::scoreAchievements(finalizedScore);
     }

@@ -6,6 +6,7 @@
 #include "game/race/GameStateManager.h"
 #include "game/race/Globals.h"
 #include "game/race/HUDManager.h"
+#include "game/race/RaceReplay.h"  // the recording is kept once the results are final
 #include "game/save/RaceRecords.h"
 #include "game/vehicle/CarCollisionDetector.h"
 
@@ -28,6 +29,7 @@ void HUDManager::recordResults() {
     results.newBest = finalizedScore > bestBefore;
     results.best = results.newBest ? finalizedScore : bestBefore;
     results.ended = true;
+    RaceReplay::raceEnded();
     std::vector<int> scores;
     RaceRecords::getLastScores(race.level, scores);
     resultsPanel.show(results, scores);

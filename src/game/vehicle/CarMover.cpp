@@ -14,6 +14,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/RenderComponents.h"
 #include "game/race/GameStateManager.h"
+#include "game/race/RaceReplay.h"
 #include "game/sound/SoundManager.h"
 #include "game/traffic/RandomCarSpawner.h"
 #include "game/traffic/TrafficMover.h"
@@ -133,6 +134,8 @@ float CarMover::getPosZ() const {
 void CarMover::update() {
     const float dt = engine::Time::deltaTime();
     inputStep();
+    // What the car goes by this frame: recorded, or taken from the replay.
+    RaceReplay::carInputs(gasPressed, brakePressed, horizontal);
     if (GSM::gameState == GameState::RUNNING) pedalStep(dt);
     if (curSpeed > baseSpeed && !changingGear) curSpeed -= 1.5f * dt;
     gearStep();
@@ -151,8 +154,10 @@ void CarMover::update() {
 void CarMover::inputStep() {
     using engine::Input;
     using engine::Key;
-    if (Input::getKeyDown(Key::P)) engine::Time::setTimeScale(0.000001f);
-    if (Input::getKeyDown(Key::O)) engine::Time::setTimeScale(1);
+    if (RaceReplay::pressed(ReplayEvent::FREEZE_KEY, true, Input::getKeyDown(Key::P)))
+        engine::Time::setTimeScale(0.000001f);
+    if (RaceReplay::pressed(ReplayEvent::FREEZE_KEY, false, Input::getKeyDown(Key::O)))
+        engine::Time::setTimeScale(1);
     if (GSM::accelerationMode == AccelerationMode::AUTO) gasPressed = true;
     const float dt = engine::Time::deltaTime();
     switch (GSM::controllerMode) {
@@ -352,6 +357,10 @@ void CarMover::fixedUpdate() {
 void CarMover::sampleTouchPedals() {
     if (GSM::controllerMode != ControllerMode::ANALOG || GSM::accelerationMode != AccelerationMode::MANUAL)
         return;
+    if (RaceReplay::fixedStepPedals(gasPressed, brakePressed)) {
+        if (brakePressed && GSM::gameState == GameState::RUNNING) ++GSM::timesBrakePressed;
+        return;
+    }
     using engine::Input;
     gasPressed = brakePressed = false;
     const float half = static_cast<float>(halfScreenWidth);
