@@ -257,7 +257,9 @@ void ReplayStreamWriter::addFrame(const ReplayFrame& f, const ReplayEvent* event
     o.u8(flags);
     if (dtCode == MICROS) o.varint(zigzag(micros(f.frameTime) - micros(prev_.frameTime)));
     if (dtCode == RAW) o.f64(f.frameTime);
-    if (realCode == MICROS) o.varint(zigzag(micros(f.realTime) - micros(prev_.realTime)));
+    // The clock moves about as far as the frame time: only the difference is kept.
+    if (realCode == MICROS)
+        o.varint(zigzag(micros(f.realTime) - micros(prev_.realTime) - micros(f.frameTime)));
     if (realCode == RAW) o.f64(f.realTime);
     if (flags & STEER) o.f32(f.horizontal);
     if (count > 0) {
@@ -409,7 +411,9 @@ bool decodeReplay(const std::uint8_t* bytes, std::size_t size, ReplayData& out, 
         if (dtCode == RAW) fr.frameTime = h.f64();
         if (realCode == SAME) fr.realTime = prev.realTime + fr.frameTime;
         if (realCode == MICROS)
-            fr.realTime = static_cast<double>(micros(prev.realTime) + unzigzag(h.varint())) / 1e6;
+            fr.realTime =
+                static_cast<double>(micros(prev.realTime) + micros(fr.frameTime) + unzigzag(h.varint())) /
+                1e6;
         if (realCode == RAW) fr.realTime = h.f64();
         if (f & STEER) fr.horizontal = h.f32();
         fr.firstEvent = static_cast<std::uint32_t>(d.events.size());
