@@ -321,7 +321,18 @@ void Game::runWindowed() {
         // Whole microseconds, as replays keep them.
         const double dt = game::RaceReplay::toMicros(window->measureFrame());
         const double real = game::RaceReplay::toMicros(platform_->realTime());
-        runFrame(dt, &real);
+        if (game::RaceReplay::viewerHeld()) {
+            engine_->redraw();  // a replay held by its viewer: nothing moves
+        } else {
+            if (game::RaceReplay::viewerSpeed() == 2) {
+                // Double speed: a recorded frame more, simulated but not drawn.
+                engine_->setDrawFrames(false);
+                runFrame(dt, &real);
+                engine_->setDrawFrames(true);
+            }
+            runFrame(dt, &real);
+        }
+        game::RaceReplay::readViewerControls();
         ++frames_;
         if (!menuReadyNoted_) noteMenuReady();
     }

@@ -293,6 +293,8 @@ GameObject* buildRaceHud(engine::Scene& scene) {
     buildResultsPanel(b, over, 91);
     b.hudButton("Button_Restart_GameOver", over, {-150, -245}, 92, "restartPressed", "label_restart");
     b.hudButton("Button_MainMenu_GameOver", over, {150, -245}, 92, "mainMenuPressed", "label_main_menu");
+    // The race just driven, once more (replays/last.nmreplay), on the dialog's lower edge.
+    b.hudButton("Button_Watch_Replay", over, {0, -335}, 92, "watchReplayPressed", "label_watch_replay", {340, 70});
     // The game services' two keys: a podium and a cup.
     for (auto [name, handler, face] :
          {std::tuple{"Button_Leaderboards", "ggsLeaderboardsPressed", "leaderboard_key"},

@@ -340,6 +340,14 @@ void Engine::restoreClock(const ClockState& c) {
     Time::s_frameCount = c.frameCount;
 }
 
+void Engine::redraw() {
+    platform_.beginFrame(0);
+    Input::beginFrame();
+    if (platform_.windowShown())
+        for (EngineSystem* s : systems_) s->render();
+    platform_.present();
+}
+
 void Engine::frame(double frameSeconds) {
     runFrame(frameSeconds, nullptr);
 }
@@ -406,9 +414,11 @@ void Engine::runFrame(double frameSeconds, const double* realTime) {
         performSceneLoad(name);
     }
     // Nobody sees a minimised or hidden window: nothing is drawn, and present() waits instead.
-    if (platform_.windowShown())
-        for (EngineSystem* s : systems_) s->render();
-    platform_.present();
+    if (drawFrames_) {
+        if (platform_.windowShown())
+            for (EngineSystem* s : systems_) s->render();
+        platform_.present();
+    }
     for (EngineSystem* s : systems_) s->audio(frameSeconds);
     ++Time::s_frameCount;
     inFrame_ = timeTaken_ = false;

@@ -99,6 +99,12 @@ class Engine {
     // The same, with the real time of this frame given instead of read from the platform's clock
     // (a replay gives the frame times and clock readings that it recorded).
     void frame(double frameSeconds, double realTime);
+    // Frames that are simulated but not drawn nor presented (a replay at double speed draws every
+    // other one); on by default.
+    void setDrawFrames(bool draw) { drawFrames_ = draw; }
+    // Events and input, then the last state drawn again, without a frame: nothing moves, no time
+    // passes (a replay held by its viewer).
+    void redraw();
     // Inside frame(), from the moment the frame's time is taken to its end.
     bool frameUnderWay() const { return timeTaken_; }
 
@@ -161,6 +167,7 @@ class Engine {
     RoutineScheduler routines_;
     double fixedOwed_ = 0;
     bool inFrame_ = false;            // inside frame()
+    bool drawFrames_ = true;
     bool timeTaken_ = false;          // inside frame(), after its time was taken
     bool applicationPaused_ = false;  // as last told to the components
 };

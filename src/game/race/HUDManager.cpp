@@ -103,6 +103,7 @@ void HUDManager::awake() {
     onNone("vungleRewardBackPressed", &HUDManager::vungleRewardBackPressed);
     onNone("shareScreenPressed", &HUDManager::shareScreenPressed);
     onNone("downloadLumoPressed", &HUDManager::downloadLumoPressed);
+    onNone("watchReplayPressed", &HUDManager::watchReplayPressed);
     onNone("fadeOutBlackComplete", &HUDManager::fadeOutBlackComplete);
     onNone("afterDailyContinueAnim", &HUDManager::afterDailyContinueAnim);
     onNone("setNewScore", &HUDManager::setNewScore);

@@ -235,6 +235,8 @@ class HUDManager : public engine::Component {
     virtual void shareScreenPressed() {}
     // The download button inside the scene panel "Panel_Lumo": the sibling game's store page.
     virtual void downloadLumoPressed();
+    // The results screen's "Watch replay": the race just driven plays again in its place.
+    virtual void watchReplayPressed();
 
     virtual void moveIn();
     virtual void moveInFast();

@@ -241,6 +241,22 @@ void HUDManager::mainMenuPressed() {
     eng.loadScene("menu_loader");
 }
 
+void HUDManager::watchReplayPressed() {
+    // The race on screen was written when its results came; a replay's results play the same
+    // race again.
+    ReplayData data;
+    std::string reason;
+    const std::filesystem::path file = RaceReplay::lastReplayFile();
+    if (file.empty() || !RaceReplay::load(file, data, reason)) {
+        spdlog::warn("replay: cannot play {}: {}", file.string(), reason);
+        return;
+    }
+    const std::string scene = RaceReplay::sceneFor(data);
+    RaceReplay::startPlaying(std::move(data));
+    engine::Time::setTimeScale(1.0f);
+    engine::Engine::get().loadScene(scene);
+}
+
 // Not signed in: the keys sign in first (a notice tells how that went), then open their screen.
 void HUDManager::ggsLeaderboardsPressed() {
     if (MyGameCenterManagerGlobal::signInFromButton()) MyGameCenterManagerGlobal::showLeaderBoard();

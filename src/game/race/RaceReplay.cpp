@@ -12,6 +12,7 @@
 #include "engine/core/OwnFile.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"  // the viewer's keys
 #include "engine/prefs/PrefStore.h"
 #include "game/menu/InitAndGoToMenu.h"
 #include "game/race/GameStateManager.h"
@@ -227,6 +228,8 @@ void RaceReplay::startPlaying(ReplayData data) {
     s_mode = Mode::PLAYING;
     s_next = 0;
     s_cur = nullptr;
+    s_held = false;
+    s_speed = 1;
     rec().playSceneBuilt = false;
     rec().hud_ = nullptr;
     const auto car = static_cast<std::size_t>(s_play.car);
@@ -242,8 +245,25 @@ void RaceReplay::startPlaying(ReplayData data) {
                  toString(static_cast<Level>(s_play.level)), s_play.car);
 }
 
+void RaceReplay::readViewerControls() {
+    using engine::Input;
+    using engine::Key;
+    if (s_mode != Mode::PLAYING) return;
+    bool click = false;
+    for (int i = 0; i < Input::touchCount(); ++i) {
+        const engine::Touch& t = Input::getTouch(i);
+        // The mouse or a finger; the desktop pedals' own fingers (1000 and up) are no click.
+        if (t.phase == engine::TouchPhase::Began && t.fingerId < 1000) click = true;
+    }
+    if (Input::getKeyDown(Key::Escape) || Input::getKeyDown(Key::Space) || click) s_held = !s_held;
+    if (Input::getKeyDown(Key::F) || Input::getKeyDown(Key::Return)) s_speed = s_speed == 1 ? 2 : 1;
+}
+
 void RaceReplay::stopPlaying() {
     if (!playing()) return;
+    if (s_cameraHook && rec().playSceneBuilt) s_cameraHook(false);
+    s_held = false;
+    s_speed = 1;
     s_mode = Mode::OFF;
     s_cur = nullptr;
     rec().playSceneBuilt = false;
@@ -323,6 +343,7 @@ void RaceReplay::raceSceneBuilding() {
     if (s_mode == Mode::PLAYING && !r.playSceneBuilt) {
         r.playSceneBuilt = true;
         engine::Random::setState(s_play.random);
+        if (s_cameraHook) s_cameraHook(true);
         return;
     }
     if (playing()) stopPlaying();  // another race takes the replay's place

@@ -62,6 +62,18 @@ class RaceReplay {
     // The replay is over (its scene gone, or the player left it): the store's values come back.
     static void stopPlaying();
 
+    // --- watching (the window) ---
+    // Escape or Space (a gamepad's Start or Y) or a click holds the replay and lets it go on; F or
+    // Return (a gamepad's A) switches between normal and double speed. Read once per window
+    // frame, while frames remain.
+    static void readViewerControls();
+    static bool viewerHeld() { return s_mode == Mode::PLAYING && s_held; }
+    static int viewerSpeed() { return s_mode == Mode::PLAYING ? s_speed : 1; }
+    // The view a replay is watched through: called with true when a replay's race scene has been
+    // built and with false when it ends (the race's own cameras until a camera choice exists).
+    using CameraHook = void (*)(bool watching);
+    static void setCameraHook(CameraHook hook) { s_cameraHook = hook; }
+
     // --- every frame ---
     // Before the engine's frame: the frame time and clock reading to run it with. While a replay
     // plays they are the recorded ones (useRealTime then true), and its decisions that came
@@ -117,6 +129,9 @@ class RaceReplay {
     static inline std::size_t s_next = 0;  // frames of s_play begun
     static inline const ReplayFrame* s_cur = nullptr;
     static inline std::uint64_t s_usedEvents = 0;  // bit i: the current frame's event i answered
+    static inline bool s_held = false;
+    static inline int s_speed = 1;
+    static inline CameraHook s_cameraHook = nullptr;
 };
 
 // The race scene's per-frame hook of RaceReplay, first in every update.
