@@ -276,7 +276,8 @@ GameObject* buildRaceHud(engine::Scene& scene) {
 
     // --- game over (waits below the screen) ---
     GameObject* over = b.panel("Panel_GameOver", root, {0, -900});
-    b.sprite("Sprite_GameOver_Back", over, {0, 0}, {900, 640}, 90, "dialog");
+    // Reaching down to the replay's button below the ways out.
+    b.sprite("Sprite_GameOver_Back", over, {0, -35}, {900, 710}, 90, "dialog");
     // The title's box spans the dialog: the longest titles are wider than eight characters.
     boxed(b.label("Label_GameOver", over, {0, 260}, 91, "label_game_over", 52), {820, 66});
     // Score and coins head the results column on the left; the chart of the last runs is on the right.
@@ -294,7 +295,8 @@ GameObject* buildRaceHud(engine::Scene& scene) {
     b.hudButton("Button_Restart_GameOver", over, {-150, -245}, 92, "restartPressed", "label_restart");
     b.hudButton("Button_MainMenu_GameOver", over, {150, -245}, 92, "mainMenuPressed", "label_main_menu");
     // The race just driven, once more (replays/last.nmreplay), on the dialog's lower edge.
-    b.hudButton("Button_Watch_Replay", over, {0, -335}, 92, "watchReplayPressed", "label_watch_replay", {340, 70});
+    b.hudButton("Button_Watch_Replay", over, {0, -330}, 92, "watchReplayPressed", "label_watch_replay",
+                {340, 64});
     // The game services' two keys: a podium and a cup.
     for (auto [name, handler, face] :
          {std::tuple{"Button_Leaderboards", "ggsLeaderboardsPressed", "leaderboard_key"},

@@ -166,7 +166,7 @@ class Engine {
     std::vector<EngineSystem*> systems_;
     RoutineScheduler routines_;
     double fixedOwed_ = 0;
-    bool inFrame_ = false;            // inside frame()
+    bool inFrame_ = false;  // inside frame()
     bool drawFrames_ = true;
     bool timeTaken_ = false;          // inside frame(), after its time was taken
     bool applicationPaused_ = false;  // as last told to the components

@@ -50,6 +50,7 @@ struct Recording {
     std::size_t pendingCount = 0;
     bool warnedFull = false;
     HUDManager* hud_ = nullptr;
+    bool startTaken = false;  // the first frame's clock and generator are in the header
     ReplayResults results;
     bool playSceneBuilt = false;
 };
@@ -278,8 +279,28 @@ void RaceReplay::stopPlaying() {
 
 void RaceReplay::beforeFrame(double& frameTime, double& realTime, bool& useRealTime) {
     useRealTime = false;
+    if (s_mode == Mode::RECORDING && !rec().startTaken) {
+        // The race's first frame is about to run: where its clock and generator start.
+        Recording& r = rec();
+        const engine::Engine::ClockState c = engine::Engine::get().clockState();
+        ReplayData& h = r.header;
+        h.firstFrameRandom = engine::Random::state();
+        h.delta = c.delta;
+        h.unscaledDelta = c.unscaledDelta;
+        h.fixedDelta = c.fixedDelta;
+        h.time = c.time;
+        h.unscaledTime = c.unscaledTime;
+        h.realTime = c.realTime;
+        h.fixedTime = c.fixedTime;
+        h.timeScale = c.timeScale;
+        h.fixedOwed = c.fixedOwed;
+        h.frameCount = c.frameCount;
+        r.stream.begin(c.realTime);
+        r.startTaken = true;
+    }
     if (s_mode != Mode::PLAYING || !rec().playSceneBuilt) return;
     if (s_next == 0) {
+        engine::Random::setState(s_play.firstFrameRandom);
         engine::Engine::ClockState c;
         c.delta = s_play.delta;
         c.unscaledDelta = s_play.unscaledDelta;
@@ -343,6 +364,14 @@ void RaceReplay::raceSceneBuilding() {
     if (s_mode == Mode::PLAYING && !r.playSceneBuilt) {
         r.playSceneBuilt = true;
         engine::Random::setState(s_play.random);
+        // The scene's objects read the clock as they are made: the one they were made with.
+        engine::Engine::ClockState c = engine::Engine::get().clockState();
+        c.time = s_play.buildTime;
+        c.unscaledTime = s_play.buildUnscaledTime;
+        c.realTime = s_play.buildRealTime;
+        c.fixedTime = s_play.buildFixedTime;
+        c.frameCount = s_play.buildFrameCount;
+        engine::Engine::get().restoreClock(c);
         if (s_cameraHook) s_cameraHook(true);
         return;
     }
@@ -364,6 +393,7 @@ void RaceReplay::raceSceneBuilding() {
     h.dailyDate = r.dailyDate;
     h.seed = r.seed;
     h.random = engine::Random::state();
+    h.firstFrameRandom = h.random;  // until the first frame says otherwise
     h.delta = c.delta;
     h.unscaledDelta = c.unscaledDelta;
     h.fixedDelta = c.fixedDelta;
@@ -374,8 +404,14 @@ void RaceReplay::raceSceneBuilding() {
     h.timeScale = c.timeScale;
     h.fixedOwed = c.fixedOwed;
     h.frameCount = c.frameCount;
+    h.buildTime = c.time;
+    h.buildUnscaledTime = c.unscaledTime;
+    h.buildRealTime = c.realTime;
+    h.buildFixedTime = c.fixedTime;
+    h.buildFrameCount = engine::Time::frameCount();
     r.stream.reserve(STREAM_RESERVE);
     r.stream.begin(c.realTime);
+    r.startTaken = false;
     r.open = false;
     r.openKey = -1;
     r.eventCount = r.pendingCount = 0;

@@ -148,10 +148,13 @@ void writeHeader(Out& o, const ReplayData& d, std::uint32_t frames, std::uint32_
     o.text(d.dailyDate);
     o.u64(d.seed);
     for (std::uint64_t r : d.random) o.u64(r);
+    for (std::uint64_t r : d.firstFrameRandom) o.u64(r);
     for (double v : {d.delta, d.unscaledDelta, d.fixedDelta, d.time, d.unscaledTime, d.realTime, d.fixedTime,
                      d.timeScale, d.fixedOwed})
         o.f64(v);
     o.u64(static_cast<std::uint64_t>(d.frameCount));
+    for (double v : {d.buildTime, d.buildUnscaledTime, d.buildRealTime, d.buildFixedTime}) o.f64(v);
+    o.u64(static_cast<std::uint64_t>(d.buildFrameCount));
     o.u32(static_cast<std::uint32_t>(d.results.score));
     o.f64(d.results.distanceKm);
     o.u32(static_cast<std::uint32_t>(d.results.nearMisses));
@@ -336,10 +339,13 @@ bool decodeReplay(const std::uint8_t* bytes, std::size_t size, ReplayData& out, 
     d.dailyDate = h.text();
     d.seed = h.u64();
     for (std::uint64_t& r : d.random) r = h.u64();
+    for (std::uint64_t& r : d.firstFrameRandom) r = h.u64();
     for (double* v : {&d.delta, &d.unscaledDelta, &d.fixedDelta, &d.time, &d.unscaledTime, &d.realTime,
                       &d.fixedTime, &d.timeScale, &d.fixedOwed})
         *v = h.f64();
     d.frameCount = static_cast<long long>(h.u64());
+    for (double* v : {&d.buildTime, &d.buildUnscaledTime, &d.buildRealTime, &d.buildFixedTime}) *v = h.f64();
+    d.buildFrameCount = static_cast<long long>(h.u64());
     d.results.score = static_cast<int>(h.u32());
     d.results.distanceKm = h.f64();
     d.results.nearMisses = static_cast<int>(h.u32());
@@ -361,13 +367,14 @@ bool decodeReplay(const std::uint8_t* bytes, std::size_t size, ReplayData& out, 
         reason = "frame or decision count out of range";
         return false;
     }
-    for (double v : {d.delta, d.unscaledDelta, d.fixedDelta, d.time, d.unscaledTime, d.realTime, d.fixedTime,
-                     d.timeScale, d.fixedOwed})
+    for (double v :
+         {d.delta, d.unscaledDelta, d.fixedDelta, d.time, d.unscaledTime, d.realTime, d.fixedTime,
+          d.timeScale, d.fixedOwed, d.buildTime, d.buildUnscaledTime, d.buildRealTime, d.buildFixedTime})
         if (!std::isfinite(v)) {
             reason = "a clock value that is not a number";
             return false;
         }
-    if (d.frameCount < 0) {
+    if (d.frameCount < 0 || d.buildFrameCount < 0) {
         reason = "a negative frame count";
         return false;
     }

@@ -80,11 +80,17 @@ struct ReplayData {
     bool hud = true, noTraffic = false, autopilot = false, trafficWarmedUp = false;
     std::string dailyDate;  // the day of a daily run ("2026-12-25"), or empty
     std::uint64_t seed = 0;
+    // The generator as the race's scene began to be built, and as its first frame began (what
+    // ran between the two, the boot's or the last scene's, is not the race's).
     std::array<std::uint64_t, 4> random{};
+    std::array<std::uint64_t, 4> firstFrameRandom{};
     // The engine's clock as the race's first frame found it.
     double delta = 0, unscaledDelta = 0, fixedDelta = 0, time = 0, unscaledTime = 0, realTime = 0,
            fixedTime = 0, timeScale = 1, fixedOwed = 0;
     long long frameCount = 0;
+    // The clock as the scene was built (what its objects read as they are made).
+    double buildTime = 0, buildUnscaledTime = 0, buildRealTime = 0, buildFixedTime = 0;
+    long long buildFrameCount = 0;
     ReplayResults results;
     std::vector<ReplayFrame> frames;
     std::vector<ReplayEvent> events;

@@ -28,6 +28,7 @@ ReplayData windowRace(std::size_t frames) {
     d.level = 6;  // FOREST
     d.car = 3;
     d.random = {1, 2, 3, 4};
+    d.firstFrameRandom = {5, 6, 7, 8};
     d.realTime = 12.345678;
     d.time = 3.5;
     d.fixedOwed = 0.0123;
@@ -102,6 +103,7 @@ TEST(ReplayFile, FiveWindowMinutesComeBackExactlyInUnder200kB) {
     EXPECT_EQ(out.level, 6);
     EXPECT_EQ(out.car, 3);
     EXPECT_EQ(out.random, in.random);
+    EXPECT_EQ(out.firstFrameRandom, in.firstFrameRandom);
     EXPECT_EQ(out.realTime, in.realTime);
     EXPECT_EQ(out.fixedOwed, in.fixedOwed);
     EXPECT_EQ(out.frameCount, 777);
