@@ -1,6 +1,7 @@
 // The state as scripts and tests read it: one JSON object on one line. Fields exist only where the
 // current scene has what they describe; names never change once printed.
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -358,6 +359,12 @@ std::string Game::replayJson(bool& verified) const {
                      {"nearMisses", then.nearMisses},
                      {"ended", then.ended}};
     j["frames"] = game::RaceReplay::framesPlayed();
+    double shortest = 0, longest = 0;
+    for (const game::ReplayFrame& f : data.frames) {
+        if (shortest == 0 || f.frameTime < shortest) shortest = f.frameTime;
+        longest = std::max(longest, f.frameTime);
+    }
+    j["frameTimes"] = {{"shortest", exact(shortest)}, {"longest", exact(longest)}};
     j["level"] = str(game::toString(static_cast<game::Level>(data.level)));
     j["car"] = data.car;
     if (!data.dailyDate.empty()) j["daily"] = data.dailyDate;
