@@ -33,6 +33,7 @@
 #include "game/menu/MenuButton.h"
 #include "game/menu/MenuFocus.h"
 #include "game/race/Autopilot.h"
+#include "game/race/DailyRun.h"
 #include "game/race/FirstRaceHint.h"
 #include "game/race/GameStateManager.h"
 #include "game/race/Globals.h"
@@ -131,6 +132,11 @@ std::string Game::dumpJson() const {
     j["realTime"] = exact(engine::Time::realtimeSinceStartup());
     j["timeScale"] = exact(engine::Time::timeScale());
     j["scene"] = eng.activeScene().name();
+    // A daily run (or its replay): its day, the day's best and the last seven days' bests.
+    if (const std::string day = game::DailyRun::currentDate(); !day.empty())
+        j["daily"] = {{"date", str(day)},
+                      {"best", game::DailyRun::bestOf(day)},
+                      {"lastDays", game::DailyRun::lastDays(day, 7)}};
     j["gameState"] = str(game::toString(GSM::gameState));
     j["carState"] = str(game::toString(GSM::carState));
     j["carHitState"] = str(game::toString(GSM::carHitState));

@@ -295,8 +295,8 @@ GameObject* buildRaceHud(engine::Scene& scene) {
     b.hudButton("Button_Restart_GameOver", over, {-150, -245}, 92, "restartPressed", "label_restart");
     b.hudButton("Button_MainMenu_GameOver", over, {150, -245}, 92, "mainMenuPressed", "label_main_menu");
     // The race just driven, once more (replays/last.nmreplay), on the dialog's lower edge.
-    b.hudButton("Button_Watch_Replay", over, {0, -330}, 92, "watchReplayPressed", "label_watch_replay",
-                {340, 64});
+    b.hudButton("Button_Watch_Replay", over, {-290, -330}, 92, "watchReplayPressed", "label_watch_replay",
+                {250, 56});
     // The game services' two keys: a podium and a cup.
     for (auto [name, handler, face] :
          {std::tuple{"Button_Leaderboards", "ggsLeaderboardsPressed", "leaderboard_key"},
@@ -318,6 +318,14 @@ GameObject* buildRaceHud(engine::Scene& scene) {
         b.hudButton("Vungle_Button_AfterGame", vungle, {-150, 0}, 93, "watchVideoPressed", "");
     boxed(b.label("Label_Vungle_Button", watch, {0, 0}, 94, "label_watch_video", 26), {260, 80});
     b.hudButton("500_Button_AfterGame", vungle, {150, 0}, 93, "watchVideo500Pressed", "label_watch_500");
+    // A daily run's results in the videos' place: the day's best and the bests of the last seven.
+    GameObject* daily = b.panel("Panel_Daily_Results", over, {0, -150});
+    daily->setActive(false);
+    b.makeLabel("Label_Daily_Today_Caption", daily, {-300, 16}, 93, "label_daily_today", 22, WHITE,
+                240.0f / 22);
+    b.makeLabel("Label_Daily_Today_Value", daily, {-300, -18}, 93, "", 30, WHITE, 240.0f / 30);
+    b.makeLabel("Label_Daily_Week_Caption", daily, {120, 16}, 93, "label_daily_week", 22, WHITE, 520.0f / 22);
+    b.makeLabel("Label_Daily_Week_Value", daily, {120, -18}, 93, "", 26, WHITE, 520.0f / 26);
     GameObject* money = b.panel("Panel_Top_Right_Money", root, {480, 340});
     rimmed(boxed(b.label("Label_Top_Right_Money", money, {0, 0}, 120, "", 32), {300, 42}));
     b.sprite("Sprite_Top_Right_Money", money, {-180, 0}, {48, 32}, 120,

@@ -183,6 +183,10 @@ void HUDManager::findWidgets() {
     labelVungleSuccess = findWidget<engine::UILabel>("Label_Vungle_Success");
     panelVungleReward = findObject("Panel_Vungle_Reward", true);
     panelVungle = findObject("Panel_Vungle", true);
+    if ((panelDailyResults = findObject("Panel_Daily_Results", false))) {
+        labelDailyToday = findWidget<engine::UILabel>("Label_Daily_Today_Value");
+        labelDailyWeek = findWidget<engine::UILabel>("Label_Daily_Week_Value");
+    }
     pauseButton = findObject("Pause_Button", true);
     buttonBrakeForAutoAccAnalog = findObject("Button_BrakeForAutoAccAnalog", true);
     buttonBrakeForAutoAccDigital = findObject("Button_BrakeForAutoAccDigital", true);

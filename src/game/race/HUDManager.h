@@ -134,6 +134,10 @@ class HUDManager : public engine::Component {
     engine::UISprite* blackFader = nullptr;
     engine::UICollider* blackFaderBlocker = nullptr;
     engine::GameObject* labelYourDailyBonus = nullptr;
+    // A daily run's results (optional): the day's best and the last seven days' bests.
+    engine::GameObject* panelDailyResults = nullptr;
+    engine::UILabel* labelDailyToday = nullptr;
+    engine::UILabel* labelDailyWeek = nullptr;
     // The options screen's steering and acceleration buttons name the current choice (optional).
     engine::UILabel* labelSteeringMode = nullptr;
     engine::UILabel* labelAccelerationMode = nullptr;
@@ -253,6 +257,8 @@ class HUDManager : public engine::Component {
     // Completes the run's results, records them (bests, last scores, totals: inside the pay's
     // batch) and shows them on the game-over screen.
     virtual void recordResults();
+    // A daily run's best of the day and of the last seven, in the videos' place.
+    void showDailyResults();
     virtual void afterDailyContinueAnim();
     virtual void dailyContinueAccepted();
     virtual void displayRewardDialog(int reward);

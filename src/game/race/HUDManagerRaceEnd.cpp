@@ -18,6 +18,7 @@
 #include "game/ads/MyVideoAdManager.h"
 #include "game/gameservices/MyGameCenterManagerGlobal.h"
 #include "game/gameservices/ServiceScreens.h"
+#include "game/race/DailyRun.h"
 #include "game/race/GameStateManager.h"
 #include "game/race/Globals.h"
 #include "game/race/HUDManager.h"
@@ -228,6 +229,7 @@ void HUDManager::restartPressed() {
 }
 
 void HUDManager::mainMenuPressed() {
+    DailyRun::leave();  // the lent car and level go back
     engine::Time::setTimeScale(1.0f);
     engine::Screen::setKeepScreenOn(false);
     auto& eng = engine::Engine::get();
