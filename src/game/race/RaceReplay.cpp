@@ -53,6 +53,8 @@ struct Recording {
     bool startTaken = false;  // the first frame's clock and generator are in the header
     ReplayResults results;
     bool playSceneBuilt = false;
+    // The session's counts before a replay, which counts its own crashes and brakes.
+    int timesCrashedBefore = 0, timesBrakePressedBefore = 0;
 };
 
 Recording& rec() {
@@ -224,7 +226,11 @@ void RaceReplay::startPlaying(ReplayData data) {
         closeFrame();
         writeRecording();
     }
-    if (!playing()) engine::PrefStore::instance().holdWrites(true);
+    if (!playing()) {
+        engine::PrefStore::instance().holdWrites(true);
+        rec().timesCrashedBefore = GSM::timesCrashed;
+        rec().timesBrakePressedBefore = GSM::timesBrakePressed;
+    }
     s_play = std::move(data);
     s_mode = Mode::PLAYING;
     s_next = 0;
@@ -241,6 +247,8 @@ void RaceReplay::startPlaying(ReplayData data) {
     GSM::controllerMode = static_cast<ControllerMode>(s_play.controllerMode);
     GSM::accelerationMode = static_cast<AccelerationMode>(s_play.accelerationMode);
     Globals::trafficWarmedUp = s_play.trafficWarmedUp;
+    GSM::timesCrashed = s_play.timesCrashed;
+    GSM::timesBrakePressed = s_play.timesBrakePressed;
     rec().dailyDate = s_play.dailyDate;
     spdlog::info("replay: playing {} frames of {} with car {}", s_play.frames.size(),
                  toString(static_cast<Level>(s_play.level)), s_play.car);
@@ -272,6 +280,8 @@ void RaceReplay::stopPlaying() {
     rec().dailyDate.clear();
     // What the replay paid and recorded was never written: the saved values come back.
     engine::PrefStore::instance().holdWrites(false);
+    GSM::timesCrashed = rec().timesCrashedBefore;
+    GSM::timesBrakePressed = rec().timesBrakePressedBefore;
     qnStorage::Reset();
     InitAndGoToMenu::loadSavedStateIntoGlobals();
     spdlog::info("replay: ended");
@@ -391,6 +401,8 @@ void RaceReplay::raceSceneBuilding() {
     h.autopilot = r.autopilot;
     h.trafficWarmedUp = Globals::trafficWarmedUp;
     h.dailyDate = r.dailyDate;
+    h.timesCrashed = GSM::timesCrashed;
+    h.timesBrakePressed = GSM::timesBrakePressed;
     h.seed = r.seed;
     h.random = engine::Random::state();
     h.firstFrameRandom = h.random;  // until the first frame says otherwise

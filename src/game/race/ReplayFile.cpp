@@ -146,6 +146,8 @@ void writeHeader(Out& o, const ReplayData& d, std::uint32_t frames, std::uint32_
     o.u8(static_cast<std::uint8_t>((d.hud ? 1 : 0) | (d.noTraffic ? 2 : 0) | (d.autopilot ? 4 : 0) |
                                    (d.trafficWarmedUp ? 8 : 0)));
     o.text(d.dailyDate);
+    o.u32(static_cast<std::uint32_t>(d.timesCrashed));
+    o.u32(static_cast<std::uint32_t>(d.timesBrakePressed));
     o.u64(d.seed);
     for (std::uint64_t r : d.random) o.u64(r);
     for (std::uint64_t r : d.firstFrameRandom) o.u64(r);
@@ -337,6 +339,8 @@ bool decodeReplay(const std::uint8_t* bytes, std::size_t size, ReplayData& out, 
     d.autopilot = flags & 4;
     d.trafficWarmedUp = flags & 8;
     d.dailyDate = h.text();
+    d.timesCrashed = static_cast<int>(h.u32());
+    d.timesBrakePressed = static_cast<int>(h.u32());
     d.seed = h.u64();
     for (std::uint64_t& r : d.random) r = h.u64();
     for (std::uint64_t& r : d.firstFrameRandom) r = h.u64();
@@ -374,7 +378,7 @@ bool decodeReplay(const std::uint8_t* bytes, std::size_t size, ReplayData& out, 
             reason = "a clock value that is not a number";
             return false;
         }
-    if (d.frameCount < 0 || d.buildFrameCount < 0) {
+    if (d.frameCount < 0 || d.buildFrameCount < 0 || d.timesCrashed < 0 || d.timesBrakePressed < 0) {
         reason = "a negative frame count";
         return false;
     }

@@ -79,6 +79,8 @@ struct ReplayData {
     int controllerMode = 0, accelerationMode = 0;
     bool hud = true, noTraffic = false, autopilot = false, trafficWarmedUp = false;
     std::string dailyDate;  // the day of a daily run ("2026-12-25"), or empty
+    // The session's counts the race started with (its brake reminder reads them).
+    int timesCrashed = 0, timesBrakePressed = 0;
     std::uint64_t seed = 0;
     // The generator as the race's scene began to be built, and as its first frame began (what
     // ran between the two, the boot's or the last scene's, is not the race's).
