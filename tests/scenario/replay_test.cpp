@@ -148,3 +148,29 @@ TEST_F(ReplayRun, AReplayThatMissesItsRecordedResultsFails) {
     EXPECT_FALSE(out["verified"].get<bool>());
     EXPECT_EQ(out["recorded"]["score"].get<int>(), out["score"].get<int>() + 10);
 }
+
+TEST_F(ReplayRun, ALeaderboardScoreWhoseReplayDoesNotVerifyIsMarked) {
+    const auto dump = nlohmann::ordered_json::parse(lastDump);
+    const std::string score = std::to_string(dump["results"]["score"].get<int>());
+    std::filesystem::path kept;
+    for (const auto& f : std::filesystem::directory_iterator(recorded / "replays"))
+        if (f.path().filename().string().rfind("score-", 0) == 0) kept = f.path();
+    ASSERT_FALSE(kept.empty()) << "the posted score keeps its race's replay";
+
+    const std::filesystem::path look = dir.path / "look.script";
+    std::ofstream(look) << "wait 8\nclick Button_Scores\nwait 1\ndump\n";
+    auto shownScore = [&] {
+        const RunResult r = run("--data-dir " + recorded.string() + " --script " + look.string());
+        EXPECT_EQ(r.code, 0);
+        const auto j = nlohmann::ordered_json::parse(lastLine(r.out));
+        return j["serviceScreen"]["rows"].at(0)["score"].get<std::string>();
+    };
+    EXPECT_EQ(shownScore(), score);
+
+    std::vector<std::uint8_t> bytes = readBytes(kept);
+    bytes[bytes.size() / 3] ^= 0x01;
+    writeBytes(kept, bytes);
+    EXPECT_EQ(shownScore(), score + " ?") << "a replay changed after the race";
+    std::filesystem::remove(kept);
+    EXPECT_EQ(shownScore(), score + " ?") << "a replay that is gone";
+}

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <ctime>
 
 #include <unistd.h>  // close: the file written through its descriptor
 
@@ -212,6 +213,42 @@ void RaceReplay::writeRecording() {
         old.results.score >= r.results.score)
         return;
     writeFile(best, bytes);
+}
+
+std::string RaceReplay::keepForScore(long long score) {
+    const std::filesystem::path last = lastReplayFile();
+    ReplayData data;
+    std::string reason;
+    if (last.empty() || !load(last, data, reason) || !data.results.ended || data.results.score != score) {
+        spdlog::warn("replay: no replay of the score {} to keep{}{}", score, reason.empty() ? "" : ": ",
+                     reason);
+        return {};
+    }
+    const long long now = static_cast<long long>(std::time(nullptr));
+    for (int n = 0; n < 100; ++n) {
+        std::string name = "score-" + std::to_string(now) + "-" + std::to_string(score) +
+                           (n ? "-" + std::to_string(n) : std::string()) + ".nmreplay";
+        std::error_code ec;
+        if (std::filesystem::exists(rec().folder / name, ec)) continue;
+        if (!writeFile(rec().folder / name, encodeReplay(data))) return {};
+        return name;
+    }
+    return {};
+}
+
+bool RaceReplay::scoreReplayVerifies(std::string_view name, long long score) {
+    // The name comes from the services' file: only a plain name of ours, never a path.
+    if (rec().folder.empty() || name.empty() || name.size() > 128 ||
+        name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos ||
+        name.front() == '.' || !name.ends_with(".nmreplay"))
+        return false;
+    ReplayData data;
+    std::string reason;
+    if (!load(rec().folder / std::string(name), data, reason)) {
+        spdlog::info("replay: the leaderboard's {} does not verify: {}", std::string(name), reason);
+        return false;
+    }
+    return data.results.ended && data.results.score == score;
 }
 
 // ---------------------------------------------------------------- playing

@@ -45,6 +45,14 @@ class RaceReplay {
     static void setDailyDate(std::string date);
     static const std::string& dailyDate();
 
+    // --- leaderboard entries ---
+    // Keeps the last race's replay for a score being posted (replays/score-TIME-SCORE.nmreplay)
+    // and gives its file name, or empty when there is none to keep.
+    static std::string keepForScore(long long score);
+    // Whether the replay a leaderboard entry names is one this game reads, of a race that ended
+    // with that score. A name that is not a plain file name of the replays folder never is.
+    static bool scoreReplayVerifies(std::string_view name, long long score);
+
     // --- reading a file ---
     // False with the reason for a file that cannot be replayed by this build.
     static bool load(const std::filesystem::path& file, ReplayData& out, std::string& reason);
