@@ -54,6 +54,7 @@
 #include "game/menu/MManager.h"
 #include "game/promo/CrossPromoManager.h"
 #include "game/race/Autopilot.h"
+#include "game/race/DailyRun.h"
 #include "game/race/GameStateManager.h"
 #include "game/race/Globals.h"
 #include "game/race/RaceReplay.h"
@@ -138,6 +139,7 @@ void Game::boot() {
 
     // Every race is recorded into the data folder; --replay plays one instead.
     game::RaceReplay::reset();
+    game::DailyRun::reset();
     game::RaceReplay::setFolder(dataDir_);
     game::RaceReplay::setRaceOptions(options_.hud, options_.noTraffic, options_.autopilot, options_.seed,
                                      NEARMISS_VERSION);

@@ -46,6 +46,11 @@ class DailyRun {
     static void raceSceneBuilding();
     // Back to the menu: the lent car and level go back to the garage's choice.
     static void leave();
+    // A new run of the game (tests run many in one process): no daily run on the road.
+    static void reset() {
+        s_active = false;
+        s_date.clear();
+    }
 
     // --- bests ---
     static int bestOf(std::string_view date);  // 0 when none
