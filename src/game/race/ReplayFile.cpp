@@ -27,19 +27,32 @@ bool sameBits(float a, float b) {
     return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
 }
 
-// Whole microseconds of a time, and whether the time is exactly that many.
+// Whole microseconds of a time, and whether the time is exactly that many. Times coded so stay
+// under MICROS_RANGE seconds (a game's clock reads far less), so sums of such counts cannot
+// overflow; others are kept as they are.
+constexpr double MICROS_RANGE = 1e9;  // seconds
+
+// Whole microseconds from a base and a coded difference; false when the difference is absurd.
+bool addMicros(long long base, std::uint64_t coded, double& out) {
+    const long long delta = static_cast<long long>(coded >> 1) ^ -static_cast<long long>(coded & 1);
+    long long sum = 0;
+    if (__builtin_add_overflow(base, delta, &sum) || sum > 1'000'000'000'000'000LL ||
+        sum < -1'000'000'000'000'000LL)
+        return false;
+    out = static_cast<double>(sum) / 1e6;
+    return true;
+}
+
 long long micros(double t) {
-    return std::isfinite(t) && std::fabs(t) < 9e12 ? std::llround(t * 1e6) : 0;
+    return std::isfinite(t) && std::fabs(t) < MICROS_RANGE ? std::llround(t * 1e6) : 0;
 }
 bool isWholeMicros(double t) {
-    return std::isfinite(t) && std::fabs(t) < 9e12 && sameBits(static_cast<double>(micros(t)) / 1e6, t);
+    return std::isfinite(t) && std::fabs(t) < MICROS_RANGE &&
+           sameBits(static_cast<double>(micros(t)) / 1e6, t);
 }
 
 std::uint64_t zigzag(long long v) {
     return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63);
-}
-long long unzigzag(std::uint64_t v) {
-    return static_cast<long long>(v >> 1) ^ -static_cast<long long>(v & 1);
 }
 
 class Out {
@@ -417,14 +430,17 @@ bool decodeReplay(const std::uint8_t* bytes, std::size_t size, ReplayData& out, 
         ReplayFrame fr = prev;
         fr.gas = f & GAS;
         fr.brake = f & BRAKE;
-        if (dtCode == MICROS)
-            fr.frameTime = static_cast<double>(micros(prev.frameTime) + unzigzag(h.varint())) / 1e6;
+        if (dtCode == MICROS && !addMicros(micros(prev.frameTime), h.varint(), fr.frameTime)) {
+            reason = "a frame time out of range";
+            return false;
+        }
         if (dtCode == RAW) fr.frameTime = h.f64();
         if (realCode == SAME) fr.realTime = prev.realTime + fr.frameTime;
-        if (realCode == MICROS)
-            fr.realTime =
-                static_cast<double>(micros(prev.realTime) + micros(fr.frameTime) + unzigzag(h.varint())) /
-                1e6;
+        if (realCode == MICROS &&
+            !addMicros(micros(prev.realTime) + micros(fr.frameTime), h.varint(), fr.realTime)) {
+            reason = "a clock reading out of range";
+            return false;
+        }
         if (realCode == RAW) fr.realTime = h.f64();
         if (f & STEER) fr.horizontal = h.f32();
         fr.firstEvent = static_cast<std::uint32_t>(d.events.size());
