@@ -1,6 +1,7 @@
 // The state as scripts and tests read it: one JSON object on one line. Fields exist only where the
 // current scene has what they describe; names never change once printed.
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -33,10 +34,12 @@
 #include "game/menu/MenuButton.h"
 #include "game/menu/MenuFocus.h"
 #include "game/race/Autopilot.h"
+#include "game/race/DailyRun.h"
 #include "game/race/FirstRaceHint.h"
 #include "game/race/GameStateManager.h"
 #include "game/race/Globals.h"
 #include "game/race/HUDManager.h"
+#include "game/race/RaceReplay.h"
 #include "game/race/RaceResults.h"
 #include "game/save/SaveGameManager.h"
 #include "game/save/SecureSaveGameManager.h"
@@ -131,6 +134,11 @@ std::string Game::dumpJson() const {
     j["realTime"] = exact(engine::Time::realtimeSinceStartup());
     j["timeScale"] = exact(engine::Time::timeScale());
     j["scene"] = eng.activeScene().name();
+    // A daily run (or its replay): its day, the day's best and the last seven days' bests.
+    if (const std::string day = game::DailyRun::currentDate(); !day.empty())
+        j["daily"] = {{"date", str(day)},
+                      {"best", game::DailyRun::bestOf(day)},
+                      {"lastDays", game::DailyRun::lastDays(day, 7)}};
     j["gameState"] = str(game::toString(GSM::gameState));
     j["carState"] = str(game::toString(GSM::carState));
     j["carHitState"] = str(game::toString(GSM::carHitState));
@@ -345,6 +353,37 @@ std::string Game::dumpJson() const {
     j["drivingControls"] = game::Controls::drive().driving();
     j["buttons"] = reachableButtons();
     j["labelsNotFitting"] = labelsNotFitting();
+    return engine::jsonText(j);
+}
+
+std::string Game::replayJson(bool& verified) const {
+    const game::ReplayData& data = game::RaceReplay::replay();
+    const game::ReplayResults now = game::RaceReplay::currentResults();
+    const game::ReplayResults& then = data.results;
+    verified = game::RaceReplay::framesPlayed() == data.frames.size() && now.score == then.score &&
+               now.distanceKm == then.distanceKm && now.nearMisses == then.nearMisses &&
+               now.ended == then.ended;
+    json j;
+    j["verified"] = verified;
+    j["score"] = now.score;
+    j["distanceKm"] = exact(now.distanceKm);
+    j["nearMisses"] = now.nearMisses;
+    j["ended"] = now.ended;
+    j["recorded"] = {{"score", then.score},
+                     {"distanceKm", exact(then.distanceKm)},
+                     {"nearMisses", then.nearMisses},
+                     {"ended", then.ended}};
+    j["frames"] = game::RaceReplay::framesPlayed();
+    double shortest = 0, longest = 0;
+    for (const game::ReplayFrame& f : data.frames) {
+        if (shortest == 0 || f.frameTime < shortest) shortest = f.frameTime;
+        longest = std::max(longest, f.frameTime);
+    }
+    j["frameTimes"] = {{"shortest", exact(shortest)}, {"longest", exact(longest)}};
+    j["level"] = str(game::toString(static_cast<game::Level>(data.level)));
+    j["car"] = data.car;
+    if (!data.dailyDate.empty()) j["daily"] = data.dailyDate;
+    j["state"] = json::parse(dumpJson());
     return engine::jsonText(j);
 }
 

@@ -55,7 +55,10 @@
 #include "game/menu/MManager.h"
 #include "game/promo/CrossPromoManager.h"
 #include "game/race/Autopilot.h"
+#include "game/race/DailyRun.h"
 #include "game/race/GameStateManager.h"
+#include "game/race/Globals.h"
+#include "game/race/RaceReplay.h"
 #include "game/save/SaveProblemNotice.h"
 #include "game/save/qnStorage.h"
 #include "game/services/Services.h"  // local remote configuration and analytics
@@ -142,6 +145,25 @@ void Game::boot() {
     if (const std::filesystem::path logs = logFolder(options_); !logs.empty())
         info.logFile = logs / "nearmiss.log";
     info.screenshotFolder = dataDir_;  // with the rest of the player's files
+
+    // Every race is recorded into the data folder; --replay plays one instead.
+    game::RaceReplay::reset();
+    game::DailyRun::reset();
+    game::RaceReplay::setFolder(dataDir_);
+    game::RaceReplay::setRaceOptions(options_.hud, options_.noTraffic, options_.autopilot, options_.seed,
+                                     NEARMISS_VERSION);
+    if (options_.replay) {
+        auto data = std::make_unique<game::ReplayData>();
+        std::string reason;
+        if (!game::RaceReplay::load(*options_.replay, *data, reason))
+            throw ReplayRefused("replay " + *options_.replay + " refused: " + reason);
+        options_.hud = data->hud;
+        options_.noTraffic = data->noTraffic;
+        options_.autopilot = data->autopilot;
+        options_.level = std::string(game::toString(static_cast<game::Level>(data->level)));
+        options_.car = data->car;
+        replay_ = std::move(data);
+    }
 
     lockDataFolder();
     engine::Notice::clear();
@@ -293,6 +315,7 @@ void Game::startQuickRace() {
     if (options_.level) game::parseLevel(*options_.level, level);
     game::GameStateManager::selectCar(options_.car.value_or(0));
     game::GameStateManager::selectedLevel = level;
+    if (replay_) game::RaceReplay::startPlaying(std::move(*replay_));
     engine_->loadSceneNow(game::GameStateManager::getSelectedLevelName());
     // The process-wide services, each on an object of its own that survives scene loads, started
     // as the boot starts them.
@@ -306,7 +329,21 @@ void Game::runWindowed() {
     if (!window) return;
     window->measureFrame();  // the first frame starts now, not at boot
     while (!quitRequested()) {
-        engine_->frame(window->measureFrame());
+        // Whole microseconds, as replays keep them.
+        const double dt = game::RaceReplay::toMicros(window->measureFrame());
+        const double real = game::RaceReplay::toMicros(platform_->realTime());
+        if (game::RaceReplay::viewerHeld()) {
+            engine_->redraw();  // a replay held by its viewer: nothing moves
+        } else {
+            if (game::RaceReplay::viewerSpeed() == 2) {
+                // Double speed: a recorded frame more, simulated but not drawn.
+                engine_->setDrawFrames(false);
+                runFrame(dt, &real);
+                engine_->setDrawFrames(true);
+            }
+            runFrame(dt, &real);
+        }
+        game::RaceReplay::readViewerControls();
         ++frames_;
         if (!menuReadyNoted_) noteMenuReady();
     }
@@ -314,10 +351,33 @@ void Game::runWindowed() {
 
 void Game::runFrames(long long n) {
     for (long long i = 0; i < n && !quitRequested(); ++i) {
-        engine_->frame(FRAME);
+        runFrame(FRAME);
         ++frames_;
         if (!menuReadyNoted_) noteMenuReady();
     }
+}
+
+void Game::runFrame(double frameSeconds, const double* realTime) {
+    double recordedReal = 0;
+    bool useRecorded = false;
+    game::RaceReplay::beforeFrame(frameSeconds, recordedReal, useRecorded);
+    if (useRecorded)
+        engine_->frame(frameSeconds, recordedReal);
+    else if (realTime)
+        engine_->frame(frameSeconds, *realTime);
+    else
+        engine_->frame(frameSeconds);
+}
+
+int Game::runReplayHeadless(std::ostream& out) {
+    while (game::RaceReplay::mode() == game::RaceReplay::Mode::PLAYING &&
+           game::RaceReplay::framesPlayed() < game::RaceReplay::replay().frames.size() && !quitRequested()) {
+        runFrame(FRAME);
+        ++frames_;
+    }
+    bool verified = false;
+    out << replayJson(verified) << std::endl;
+    return verified ? 0 : 1;
 }
 
 void Game::runSeconds(double seconds) {

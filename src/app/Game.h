@@ -20,10 +20,20 @@ class EngineSystem;
 class FolderLock;
 }  // namespace engine
 
+namespace game {
+struct ReplayData;
+}
+
 namespace app {
 
 // The window could not be made (no display, no GL 3.3): the app says why and exits with 4.
 class WindowError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// A replay file the game cannot play (its reason in what()): the app says so and exits with 2.
+class ReplayRefused : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
@@ -50,6 +60,11 @@ class Game {
     std::string dumpJson() const;
     // The autopilot's one-line summary.
     std::string summaryJson() const;
+    // --replay --headless: runs the replay's frames as fast as it can and prints its results, the
+    // recorded ones and the final state as one JSON line. 0 when the results are the recorded
+    // ones, 1 when not.
+    int runReplayHeadless(std::ostream& out);
+    std::string replayJson(bool& verified) const;
     // Runs a parsed script. Returns 0, or 2 with a message naming the line on err.
     int runScript(const std::vector<ScriptCommand>& script, std::ostream& out, std::ostream& err);
 
@@ -60,6 +75,8 @@ class Game {
     const std::filesystem::path& dataDir() const { return dataDir_; }
 
   private:
+    // One frame of the given length, or of the replay's recorded one while a replay plays.
+    void runFrame(double frameSeconds, const double* realTime = nullptr);
     bool runCommand(const ScriptCommand& c, std::ostream& out, std::string& error);
     // Straight into the race of --level/--car (or the demo), with the services the boot scene
     // would have started.
@@ -84,6 +101,7 @@ class Game {
     std::chrono::steady_clock::time_point created_ = std::chrono::steady_clock::now();
     bool menuReadyNoted_ = false;
     std::unique_ptr<engine::FolderLock> folderLock_;  // released after the store is closed
+    std::unique_ptr<game::ReplayData> replay_;        // --replay: played by the first race
 };
 
 // Where the game writes when no --data-dir is given.

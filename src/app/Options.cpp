@@ -114,6 +114,9 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     cli.add_option("--minutes", o.minutes,
                    "with --autopilot and no script: play this long, then print a summary")
         ->check(checkMinutes);
+    cli.add_option("--replay", o.replay,
+                   "watch the replay FILE; with --headless re-simulate it and print its results as JSON")
+        ->check(checkScript);
     // The saved data, read or reset by hand; these take --data-dir and nothing else.
     CLI::App* save = cli.add_subcommand("save", "show or reset the saved data instead of playing");
     save->require_subcommand(1);
@@ -151,6 +154,15 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     if (o.fullscreen && o.windowed) {
         std::cerr << "nearmiss: --fullscreen and --windowed exclude each other\n";
         return 2;
+    }
+    if (o.replay) {
+        // A replay brings its own car, level, traffic and inputs.
+        for (const char* name :
+             {"--level", "--car", "--script", "--no-traffic", "--autopilot", "--minutes"}) {
+            if (cli.count(name) == 0) continue;
+            std::cerr << "nearmiss: --replay takes its race from the file, not " << name << "\n";
+            return 2;
+        }
     }
     if (o.minutes && !(*o.minutes > 0 && *o.minutes <= 24 * 60)) {
         std::cerr << "nearmiss: --minutes must be between 0 and 1440\n";

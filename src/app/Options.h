@@ -31,6 +31,8 @@ struct Options {
     bool hud = true;
     bool autopilot = false;
     std::optional<double> minutes;
+    // --replay FILE: watch a recorded race (headless: re-simulate it and say whether it verifies).
+    std::optional<std::string> replay;
 };
 
 // Parses argv. Returns an exit code to stop with (0 for --help/--version), or nullopt to run.

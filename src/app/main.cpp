@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    if (options.headless && !options.script && !options.autopilot && !options.minutes) {
+    if (options.headless && !options.script && !options.autopilot && !options.minutes && !options.replay) {
         options.autopilot = true;  // a plain headless start is the autopilot demo
         options.minutes = 1;
     }
@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
     try {
         app::Game game(options);
         game.boot();
+        if (options.replay && options.headless) return game.runReplayHeadless(std::cout);
         if (options.script) return game.runScript(script, std::cout, std::cerr);
         if (!options.headless && !options.minutes) {
             game.runWindowed();
@@ -96,6 +97,9 @@ int main(int argc, char** argv) {
         game.runSeconds(options.minutes.value_or(1) * 60.0);
         std::cout << game.summaryJson() << std::endl;
         return 0;
+    } catch (const app::ReplayRefused& e) {
+        std::cerr << "nearmiss: " << e.what() << "\n";
+        return 2;
     } catch (const app::WindowError& e) {
         std::cerr << "nearmiss: " << e.what() << "\n";
         return 4;

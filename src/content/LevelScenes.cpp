@@ -13,8 +13,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/render/RenderComponents.h"
+#include "game/race/DailyRun.h"
 #include "game/race/GameStateManager.h"
 #include "game/race/HUDManagerNoUI.h"
+#include "game/race/RaceReplay.h"
 #include "game/sound/SoundManager.h"
 #include "game/traffic/RandomCarSpawner.h"
 #include "game/vehicle/CameraShakerMover.h"
@@ -27,7 +29,11 @@ namespace {
 
 void buildRace(engine::Scene& scene, game::Level level, const RaceOptions& options) {
     (void)level;  // level looks (road set, weather, sky) are chosen by the world's builders
+    // Before anything draws a random number: the recording (or the replay) starts from here.
+    game::DailyRun::raceSceneBuilding();
+    game::RaceReplay::raceSceneBuilding();
     scene.createObject("GameStateManager")->addComponent<game::GameStateManager>();
+    scene.createObject("Replay")->addComponent<game::ReplayDirector>();
 
     engine::GameObject* cam = scene.createObject("Main Camera");
     cam->setTag("MainCamera");

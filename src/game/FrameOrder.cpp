@@ -13,6 +13,9 @@ namespace game {
 namespace {
 
 constexpr engine::ExecutionOrderRow FRAME_ORDER[] = {
+    // First of all: a replay's decisions of the frame are made before anything reads them, and a
+    // recording's frame is opened before the first input is recorded.
+    {"ReplayDirector", -1000},
     // Chooses the UI's language as it is created; first in every frame too, ahead of the labels
     // that show the language's texts.
     {"LocalizeAtlas", -400},

@@ -21,8 +21,8 @@ const std::map<std::string_view, int> KNOWN_ORDER = {
     {"TrafficMover", 10},    {"CameraShakerMover", 10},  {"SpeedStreaks", 10},
     {"TerrainMover", 20},    {"WheelMover", 20},         {"ShadowMover", 20},
     {"FirstRaceHint", 20},   {"CameraShaker", 100},      {"CameraJolt", 100},
-    {"NoticeBoard", 900},    {"KeyBindingScreen", -100}, {"WheelSpin", 20},
-    {"ChaseCamera", 110},
+    {"NoticeBoard", 900},    {"KeyBindingScreen", -100}, {"ReplayDirector", -1000},
+    {"WheelSpin", 20},       {"ChaseCamera", 110},
 };
 
 int sign(int v) {

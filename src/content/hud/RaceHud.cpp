@@ -309,7 +309,8 @@ GameObject* buildRaceHud(engine::Scene& scene) {
     // --- game over (waits below the screen) ---
     GameObject* over = b.panel("Panel_GameOver", root, {0, -900});
     hud->panelGameOver = over;
-    b.sprite("Sprite_GameOver_Back", over, {0, 0}, {900, 640}, 90, "dialog");
+    // Reaching down to the replay's button below the ways out.
+    b.sprite("Sprite_GameOver_Back", over, {0, -35}, {900, 710}, 90, "dialog");
     // The title's box spans the dialog: the longest titles are wider than eight characters.
     boxed(b.label("Label_GameOver", over, {0, 260}, 91, "label_game_over", 52), {820, 66});
     // Score and coins head the results column on the left; the chart of the last runs is on the right.
@@ -327,6 +328,9 @@ GameObject* buildRaceHud(engine::Scene& scene) {
     buildResultsPanel(b, over, 91, hud->resultsPanel);
     b.hudButton("Button_Restart_GameOver", over, {-150, -245}, 92, "restartPressed", "label_restart");
     b.hudButton("Button_MainMenu_GameOver", over, {150, -245}, 92, "mainMenuPressed", "label_main_menu");
+    // The race just driven, once more (replays/last.nmreplay), on the dialog's lower edge.
+    b.hudButton("Button_Watch_Replay", over, {-290, -330}, 92, "watchReplayPressed", "label_watch_replay",
+                {250, 56});
     // The game services' two keys: a podium and a cup.
     for (auto [name, handler, face] :
          {std::tuple{"Button_Leaderboards", "ggsLeaderboardsPressed", "leaderboard_key"},
@@ -354,6 +358,17 @@ GameObject* buildRaceHud(engine::Scene& scene) {
     hud->button500AfterGame =
         b.hudButton("500_Button_AfterGame", vungle, {150, 0}, 93, "watchVideo500Pressed", "label_watch_500")
             ->getComponent<engine::UIImageButton>();
+    // A daily run's results in the videos' place: the day's best and the bests of the last seven.
+    GameObject* daily = b.panel("Panel_Daily_Results", over, {0, -150});
+    daily->setActive(false);
+    hud->panelDailyResults = daily;
+    b.makeLabel("Label_Daily_Today_Caption", daily, {-300, 16}, 93, "label_daily_today", 22, WHITE,
+                240.0f / 22);
+    hud->labelDailyToday =
+        b.makeLabel("Label_Daily_Today_Value", daily, {-300, -18}, 93, "", 30, WHITE, 240.0f / 30);
+    b.makeLabel("Label_Daily_Week_Caption", daily, {120, 16}, 93, "label_daily_week", 22, WHITE, 520.0f / 22);
+    hud->labelDailyWeek =
+        b.makeLabel("Label_Daily_Week_Value", daily, {120, -18}, 93, "", 26, WHITE, 520.0f / 26);
     GameObject* money = b.panel("Panel_Top_Right_Money", root, {480, 340});
     hud->panelTopRightMoney = money;
     hud->labelTopRightMoney =

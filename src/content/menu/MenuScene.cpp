@@ -128,6 +128,8 @@ void buildMainScreen(MenuBuilder& b, game::MManager& m, GameObject* root) {
         b.sprite("Sprite_FreeCoins_RedMark", free, {140, 35}, {30, 30}, MAIN + 12, "red_mark")->gameObject();
     m.freeCoinsRedMark->setActive(false);
     b.button("Button_Options", main, {0, -150}, MAIN + 10, "optionsPressed", "label_options", {300, 80});
+    // The day's race, the same traffic for everyone: its car and level come from the date.
+    b.button("Button_Daily_Run", main, {420, 80}, MAIN + 10, "dailyRunPressed", "label_daily_run", {300, 96});
 
     // The language button shows the flag of the current language.
     GameObject* lang = b.button("Button_Language", main, {-560, 330}, MAIN + 10, "switchLanguagePressed", "",

@@ -311,7 +311,53 @@ void Engine::applicationPause(bool paused) {
     for (EngineSystem* s : systems_) s->applicationPause(paused);
 }
 
+Engine::ClockState Engine::clockState() const {
+    ClockState c;
+    c.delta = Time::s_delta;
+    c.unscaledDelta = Time::s_unscaledDelta;
+    c.fixedDelta = Time::s_fixedDelta;
+    c.time = Time::s_time;
+    c.unscaledTime = Time::s_unscaledTime;
+    c.realTime = Time::s_realTime;
+    c.fixedTime = Time::s_fixedTime;
+    c.timeScale = Time::s_timeScale;
+    c.fixedOwed = fixedOwed_;
+    // Asked during a frame (a scene built at its end), the next frame is this one's successor.
+    c.frameCount = Time::s_frameCount + (inFrame_ ? 1 : 0);
+    return c;
+}
+
+void Engine::restoreClock(const ClockState& c) {
+    Time::s_delta = c.delta;
+    Time::s_unscaledDelta = c.unscaledDelta;
+    Time::s_fixedDelta = c.fixedDelta;
+    Time::s_time = c.time;
+    Time::s_unscaledTime = c.unscaledTime;
+    Time::s_realTime = c.realTime;
+    Time::s_fixedTime = c.fixedTime;
+    Time::s_timeScale = c.timeScale;
+    fixedOwed_ = c.fixedOwed;
+    Time::s_frameCount = c.frameCount;
+}
+
+void Engine::redraw() {
+    platform_.beginFrame(0);
+    Input::beginFrame();
+    if (platform_.windowShown())
+        for (EngineSystem* s : systems_) s->render();
+    platform_.present();
+}
+
 void Engine::frame(double frameSeconds) {
+    runFrame(frameSeconds, nullptr);
+}
+
+void Engine::frame(double frameSeconds, double realTime) {
+    runFrame(frameSeconds, &realTime);
+}
+
+void Engine::runFrame(double frameSeconds, const double* realTime) {
+    inFrame_ = true;
     platform_.beginFrame(frameSeconds);
     // Before this frame's time is taken: a game that pauses itself now is frozen from this frame on.
     if (platform_.applicationPaused() != applicationPaused_) {
@@ -325,7 +371,8 @@ void Engine::frame(double frameSeconds) {
     Time::s_delta = frameSeconds * Time::s_timeScale;
     Time::s_time += Time::s_delta;
     Time::s_unscaledTime += frameSeconds;
-    Time::s_realTime = platform_.realTime();
+    Time::s_realTime = realTime ? *realTime : platform_.realTime();
+    timeTaken_ = true;
 
     runPendingStarts();
 
@@ -368,11 +415,14 @@ void Engine::frame(double frameSeconds) {
         performSceneLoad(name);
     }
     // Nobody sees a minimised or hidden window: nothing is drawn, and present() waits instead.
-    if (platform_.windowShown())
-        for (EngineSystem* s : systems_) s->render();
-    platform_.present();
+    if (drawFrames_) {
+        if (platform_.windowShown())
+            for (EngineSystem* s : systems_) s->render();
+        platform_.present();
+    }
     for (EngineSystem* s : systems_) s->audio(frameSeconds);
     ++Time::s_frameCount;
+    inFrame_ = timeTaken_ = false;
 }
 
 // ---------------------------------------------------------------- handlers

@@ -100,6 +100,29 @@ class Engine {
 
     // --- the frame ---
     void frame(double frameSeconds);
+    // The same, with the real time of this frame given instead of read from the platform's clock
+    // (a replay gives the frame times and clock readings that it recorded).
+    void frame(double frameSeconds, double realTime);
+    // Frames that are simulated but not drawn nor presented (a replay at double speed draws every
+    // other one); on by default.
+    void setDrawFrames(bool draw) { drawFrames_ = draw; }
+    // Events and input, then the last state drawn again, without a frame: nothing moves, no time
+    // passes (a replay held by its viewer).
+    void redraw();
+    // Inside frame(), from the moment the frame's time is taken to its end.
+    bool frameUnderWay() const { return timeTaken_; }
+
+    // Everything the clock holds between frames: with the same clock, the same frames give the
+    // same fixed steps and the same times. frameCount is that of the next frame to run.
+    struct ClockState {
+        double delta = 0, unscaledDelta = 0, fixedDelta = 0;
+        double time = 0, unscaledTime = 0, realTime = 0, fixedTime = 0;
+        double timeScale = 1;
+        double fixedOwed = 0;
+        long long frameCount = 0;
+    };
+    ClockState clockState() const;
+    void restoreClock(const ClockState& clock);
     void addSystem(EngineSystem* s);
     void removeSystem(EngineSystem* s);
     RoutineScheduler& routines() { return routines_; }
@@ -131,6 +154,7 @@ class Engine {
     void destroyComponentNow(Component* c);
     void performSceneLoad(const std::string& name);
     void deliverEnableState(Component* c);
+    void runFrame(double frameSeconds, const double* realTime);
 
     static inline Engine* s_instance = nullptr;
     Platform& platform_;
@@ -149,6 +173,9 @@ class Engine {
     std::vector<EngineSystem*> systems_;
     RoutineScheduler routines_;
     double fixedOwed_ = 0;
+    bool inFrame_ = false;  // inside frame()
+    bool drawFrames_ = true;
+    bool timeTaken_ = false;          // inside frame(), after its time was taken
     bool applicationPaused_ = false;  // as last told to the components
 };
 

@@ -2,6 +2,7 @@
 // The one seeded generator of the engine. Our own conversions from the raw 64-bit stream keep
 // results identical across standard libraries, so headless runs are reproducible byte for byte.
 
+#include <array>
 #include <cstdint>
 
 namespace engine {
@@ -17,6 +18,12 @@ class Random {
     // Uniform float in [0, 1].
     static float value();
     static std::uint64_t next();
+    // The generator's whole state, so that a replay can go on from where a race began.
+    using State = std::array<std::uint64_t, 4>;
+    static State state() { return {s_state[0], s_state[1], s_state[2], s_state[3]}; }
+    static void setState(const State& st) {
+        for (std::size_t i = 0; i < 4; ++i) s_state[i] = st[i];
+    }
 
   private:
     static inline std::uint64_t s_state[4] = {0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull,

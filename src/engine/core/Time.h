@@ -12,6 +12,8 @@ class Time {
     // Frame time scaled by timeScale; inside fixedUpdate, the fixed step (scaled).
     static float deltaTime() { return static_cast<float>(s_inFixedStep ? s_fixedDelta : s_delta); }
     static float unscaledDeltaTime() { return static_cast<float>(s_unscaledDelta); }
+    // The frame's time exactly as the engine was given it.
+    static double unscaledDeltaSeconds() { return s_unscaledDelta; }
     static float fixedDeltaTime() { return static_cast<float>(FIXED_STEP); }
     // Game time: the sum of scaled frame times (or fixed steps, inside fixedUpdate).
     static double time() { return s_inFixedStep ? s_fixedTime : s_time; }

@@ -381,6 +381,8 @@ void PrefStore::close() {
     }
     closeFile();
     values_.clear();
+    held_ = false;
+    heldValues_.clear();
     changedKeys_.clear();
     clearFile_ = rewriteAll_ = dirty_ = false;
     openFailed_ = false;
@@ -460,6 +462,13 @@ bool PrefStore::save() {
 }
 
 bool PrefStore::writePending(int& rc) {
+    if (held_) {
+        // Counted as written: the schedule stops asking, and the hold's end drops the changes.
+        rc = SQLITE_OK;
+        changedKeys_.clear();
+        clearFile_ = rewriteAll_ = dirty_ = false;
+        return true;
+    }
     auto fail = [&](const char* step) {
         // SQLite may already have rolled back after a full disk or an I/O error.
         const std::string message = sqlite3_errmsg(db_);
@@ -553,6 +562,20 @@ void PrefStore::tick(double realSeconds) {
 
 void PrefStore::onApplicationPause(bool paused) {
     if (paused && dirty_) save();  // inside a batch, its end writes
+}
+
+void PrefStore::holdWrites(bool hold) {
+    if (hold == held_) return;
+    if (hold) {
+        if (dirty_ && batchDepth_ == 0) save();
+        heldValues_ = values_;
+        held_ = true;
+        return;
+    }
+    held_ = false;
+    values_.swap(heldValues_);
+    heldValues_.clear();
+    discardPendingChanges();
 }
 
 void PrefStore::discardPendingChanges() {

@@ -120,6 +120,13 @@ class PrefStore {
     // command line that has reported a failed save() and must not succeed behind its message.
     void discardPendingChanges();
 
+    // Held writes: from holdWrites(true) on, changes are seen by every reader as usual but never
+    // reach the file (what was pending before is written first); holdWrites(false) forgets them
+    // and brings back the values held when the hold began. A replayed race runs the game's own
+    // pay and records this way, without leaving a trace on disk.
+    void holdWrites(bool hold);
+    bool writesHeld() const { return held_; }
+
   private:
     enum class OpenResult { OK, DAMAGED, UNAVAILABLE };
 
@@ -148,7 +155,9 @@ class PrefStore {
     double retryAt_ = 0.0;
 
     int batchDepth_ = 0;
-    bool batchWriteAsked_ = false;  // save() was called inside the open batch
+    bool held_ = false;
+    std::map<std::string, std::string, std::less<>> heldValues_;  // the values when the hold began
+    bool batchWriteAsked_ = false;                                // save() was called inside the open batch
     int commitsBegun_ = 0;
     CommitProbe commitProbe_ = nullptr;
 

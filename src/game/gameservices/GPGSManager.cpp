@@ -5,6 +5,7 @@
 #include "engine/core/Settings.h"
 #include "game/race/GameStateManager.h"
 #include "game/race/Globals.h"
+#include "game/race/RaceReplay.h"  // each score keeps its race's replay
 
 namespace game {
 
@@ -85,7 +86,8 @@ void GPGSManager::PostToLeaderboard(int score) {
     if (!Authenticated()) return;
     // The local provider keeps each score with the car and level of the race that made it.
     if (auto* local = dynamic_cast<LocalGameServices*>(services_.get()))
-        local->setScoreDetails(Globals::selectedCar, toString(GameStateManager::selectedLevel));
+        local->setScoreDetails(Globals::selectedCar, toString(GameStateManager::selectedLevel),
+                               RaceReplay::keepForScore(score));
     services_->reportScore(defaultLeaderBoardID, score);
 }
 

@@ -29,10 +29,10 @@ std::string_view toString(SignInStatus s) {
 namespace {
 
 // Scores and unlocks. Files of earlier versions have scores(leaderboard, player, score, at) only:
-// the car and level columns are added to them (older rows keep NULL there).
+// the car, level and replay columns are added to them (older rows keep NULL there).
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS scores(leaderboard TEXT NOT NULL, player TEXT NOT NULL, score INTEGER NOT "
-    "NULL, at INTEGER NOT NULL, car INTEGER, level TEXT);"
+    "NULL, at INTEGER NOT NULL, car INTEGER, level TEXT, replay TEXT);"
     "CREATE TABLE IF NOT EXISTS achievements(id TEXT PRIMARY KEY, unlocked_at INTEGER NOT NULL);";
 
 long long nowSeconds() {
@@ -91,7 +91,8 @@ bool LocalGameServices::openStore(const std::filesystem::path& file) {
     sqlite3_finalize(st);
     if (!ok) return fail("integrity check");
     if (!exec(kSchema)) return fail("schema");
-    for (const auto& [column, type] : {std::pair{"car", "INTEGER"}, std::pair{"level", "TEXT"}}) {
+    for (const auto& [column, type] :
+         {std::pair{"car", "INTEGER"}, std::pair{"level", "TEXT"}, std::pair{"replay", "TEXT"}}) {
         if (hasColumn("scores", column)) continue;
         const std::string alter = std::string("ALTER TABLE scores ADD COLUMN ") + column + " " + type;
         if (!exec(alter.c_str())) return fail("adding a column");
@@ -135,21 +136,23 @@ void LocalGameServices::signIn(std::function<void(SignInStatus)> done) {
     done(fail ? SignInStatus::NetworkError : SignInStatus::Success);
 }
 
-void LocalGameServices::setScoreDetails(int car, std::string_view level) {
+void LocalGameServices::setScoreDetails(int car, std::string_view level, std::string_view replay) {
     car_ = car;
     level_.assign(level);
+    replay_.assign(replay);
 }
 
 void LocalGameServices::reportScore(std::string_view leaderboardId, long long score) {
-    LeaderboardEntry e{name_, score, car_, level_, nowSeconds()};
+    LeaderboardEntry e{name_, score, car_, level_, nowSeconds(), replay_};
     if (!db_) {
         memScores_.emplace_back(std::string(leaderboardId), std::move(e));
         return;
     }
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(
-            db_, "INSERT INTO scores(leaderboard, player, score, at, car, level) VALUES(?, ?, ?, ?, ?, ?)",
-            -1, &st, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db_,
+                           "INSERT INTO scores(leaderboard, player, score, at, car, level, replay) VALUES(?, "
+                           "?, ?, ?, ?, ?, ?)",
+                           -1, &st, nullptr) != SQLITE_OK) {
         spdlog::warn("game services: score not kept: {}", sqlite3_errmsg(db_));
         return;
     }
@@ -165,6 +168,10 @@ void LocalGameServices::reportScore(std::string_view leaderboardId, long long sc
         sqlite3_bind_text(st, 6, e.level.c_str(), -1, SQLITE_TRANSIENT);
     else
         sqlite3_bind_null(st, 6);
+    if (!e.replay.empty())
+        sqlite3_bind_text(st, 7, e.replay.c_str(), -1, SQLITE_TRANSIENT);
+    else
+        sqlite3_bind_null(st, 7);
     if (sqlite3_step(st) != SQLITE_DONE)
         spdlog::warn("game services: score not kept: {}", sqlite3_errmsg(db_));
     sqlite3_finalize(st);
@@ -215,7 +222,7 @@ std::vector<LeaderboardEntry> LocalGameServices::topScores(std::string_view lead
     }
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db_,
-                           "SELECT player, score, car, level, at FROM scores WHERE leaderboard = ? "
+                           "SELECT player, score, car, level, at, replay FROM scores WHERE leaderboard = ? "
                            "ORDER BY score DESC, at, rowid LIMIT ?",
                            -1, &st, nullptr) != SQLITE_OK)
         return out;
@@ -228,6 +235,7 @@ std::vector<LeaderboardEntry> LocalGameServices::topScores(std::string_view lead
         e.car = sqlite3_column_type(st, 2) == SQLITE_INTEGER ? sqlite3_column_int(st, 2) : -1;
         if (const auto* l = sqlite3_column_text(st, 3)) e.level = reinterpret_cast<const char*>(l);
         e.at = sqlite3_column_int64(st, 4);
+        if (const auto* r = sqlite3_column_text(st, 5)) e.replay = reinterpret_cast<const char*>(r);
         out.push_back(std::move(e));
     }
     sqlite3_finalize(st);

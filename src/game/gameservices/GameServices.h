@@ -40,9 +40,10 @@ class GameServices {
 struct LeaderboardEntry {
     std::string player;
     long long score = 0;
-    int car = -1;       // the car it was driven with; -1 for scores kept before cars were
-    std::string level;  // the level's name ("JAPAN"); empty for those older scores
-    long long at = 0;   // when, in seconds since 1970 (UTC)
+    int car = -1;        // the car it was driven with; -1 for scores kept before cars were
+    std::string level;   // the level's name ("JAPAN"); empty for those older scores
+    long long at = 0;    // when, in seconds since 1970 (UTC)
+    std::string replay;  // the race's replay in the replays folder; empty for scores kept before replays
 };
 
 class LocalGameServices final : public GameServices {
@@ -69,7 +70,7 @@ class LocalGameServices final : public GameServices {
     void signOut() override { signedIn_ = false; }
 
     // The car and level that the next reported scores were made with (the race sets them).
-    void setScoreDetails(int car, std::string_view level);
+    void setScoreDetails(int car, std::string_view level, std::string_view replay = {});
 
     // For the game's own screens: best scores first (ties: the earlier first), and the unlocked
     // achievement ids in the order they were unlocked.
@@ -89,6 +90,7 @@ class LocalGameServices final : public GameServices {
     sqlite3* db_ = nullptr;
     int car_ = -1;
     std::string level_;
+    std::string replay_;
     bool debugLog_ = false;
     bool signedIn_ = false;
     std::string name_ = "Player", id_ = "local-player";

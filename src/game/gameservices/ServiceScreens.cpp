@@ -9,6 +9,7 @@
 #include "engine/ui/Widgets.h"
 #include "game/gameservices/GPGSManager.h"
 #include "game/race/Globals.h"
+#include "game/race/RaceReplay.h"  // whether an entry's replay verifies
 
 namespace game {
 
@@ -134,7 +135,9 @@ void ServiceScreens::fillLeaderboard(const LocalGameServices& local) {
         if (!used) continue;
         const LeaderboardEntry& e = scores_[i];
         setText(r.rank, std::to_string(i + 1));
-        setText(r.score, std::to_string(e.score));
+        // A score whose replay does not verify (missing, damaged, edited, another score) is marked.
+        setText(r.score,
+                std::to_string(e.score) + (RaceReplay::scoreReplayVerifies(e.replay, e.score) ? "" : " ?"));
         setText(r.car, carName(e.car));
         setText(r.level, levelName(e.level));
         setText(r.date, formatDay(e.at));

@@ -24,6 +24,7 @@
 #include "game/input/Controls.h"
 #include "game/menu/PanelRotator.h"
 #include "game/promo/CrossPromoManager.h"
+#include "game/race/DailyRun.h"
 #include "game/race/GameStateManager.h"
 #include "game/race/Globals.h"
 #include "game/save/Counters.h"  // cash that does not wrap
@@ -84,6 +85,7 @@ std::string_view MManager::steeringSaveName(int mode) {
 
 void MManager::awake() {
     registerHandler("playPressed", [this] { playPressed(); });
+    registerHandler("dailyRunPressed", [] { DailyRun::start(); });
     registerHandler("carPressed", engine::HandlerParam::Int,
                     [this](const engine::HandlerArg& a) { carPressed(static_cast<int>(a.i)); });
     registerHandler("buyCarPressed", engine::HandlerParam::Int,

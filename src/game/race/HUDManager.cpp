@@ -24,6 +24,7 @@
 #include "game/race/Globals.h"
 #include "game/race/HUDManagerNoUI.h"  // the saved-text to mode rules, shared
 #include "game/race/LocalizeAtlas.h"
+#include "game/race/RaceReplay.h"  // the player's decisions, recorded or replayed
 #include "game/save/SaveGameManager.h"
 #include "game/sound/SoundManager.h"
 #include "game/vehicle/CarMover.h"
@@ -66,6 +67,8 @@ void HUDManager::awake() {
     onBool("rightPressed", &HUDManager::rightPressed);
     onBool("selektorPressed", &HUDManager::selektorPressed);
     onBool("pause", &HUDManager::pause);
+    // The system taking the game away, as a replay makes it happen again.
+    onBool("applicationPaused", &HUDManager::onApplicationPause);
     onNone("brakeHelperPressed", &HUDManager::brakeHelperPressed);
     onNone("gasHelperPressed", &HUDManager::gasHelperPressed);
     onNone("autoAccHelperPressed", &HUDManager::autoAccHelperPressed);
@@ -86,6 +89,7 @@ void HUDManager::awake() {
     onNone("vungleRewardBackPressed", &HUDManager::vungleRewardBackPressed);
     onNone("shareScreenPressed", &HUDManager::shareScreenPressed);
     onNone("downloadLumoPressed", &HUDManager::downloadLumoPressed);
+    onNone("watchReplayPressed", &HUDManager::watchReplayPressed);
     onNone("fadeOutBlackComplete", &HUDManager::fadeOutBlackComplete);
     onNone("afterDailyContinueAnim", &HUDManager::afterDailyContinueAnim);
     onNone("setNewScore", &HUDManager::setNewScore);
@@ -137,8 +141,13 @@ void HUDManager::start() {
     // 6. Countdown.
     startRoutine(CountDown());
     // 7. Every race starts with tilt steering and the saved acceleration mode.
+    // The saved mode is the data folder's: a replay starts with the one its race started with.
+    const bool autoAcc =
+        RaceReplay::answer(ReplayEvent::AUTO_ACCELERATION,
+                           HUDManagerNoUI::accelerationModeFromSave(SaveGameManager::getAccelerationMode()) ==
+                               AccelerationMode::AUTO);
     SwitchSteeringPanelTo(ControllerMode::ANALOG,
-                          HUDManagerNoUI::accelerationModeFromSave(SaveGameManager::getAccelerationMode()));
+                          autoAcc ? AccelerationMode::AUTO : AccelerationMode::MANUAL);
     // 8. Brake reminder.
     showBrakeReminder();
     // 9. Panels that open later.
@@ -252,10 +261,12 @@ void HUDManager::update() {
             stepWow(i, engine::Time::deltaTime());
     stepNearMiss(engine::Time::deltaTime());
     // The Back key, or the pause key (Esc unless the player chose another) while a race is on the
-    // road: both close the open dialog, or pause.
+    // road: both close the open dialog, or pause. A replay makes the key happen again.
     const bool back =
         Controls::menu().pressed(MenuMove::Back) || (raceOnTheRoad() && actionPressed(Action::Pause));
-    if (!back) return;
+    if (!RaceReplay::pressed(ReplayEvent::BACK_KEY, true, back)) return;
+    // What the Back key does is the key's doing: the replay makes the key happen again, not them.
+    const RaceReplay::Internal byTheKey;
     if (GSM::gameState != GameState::RUNNING && GSM::gameState != GameState::FINISHED) return;
     if (!closeDialogCallback.empty()) {
         // Cleared first: the handler may open another dialog. Copied into a buffer of our own so
@@ -298,6 +309,7 @@ void HUDManager::fixedUpdate() {
 
 void HUDManager::onApplicationPause(bool isPaused) {
     if (!started()) return;
+    if (!RaceReplay::decide(ReplayEvent::APPLICATION_PAUSE, isPaused)) return;
     // Any race on the road, not only a running one: a start countdown left alone would start the
     // race without the player, and a resume countdown would resume it.
     if (raceOnTheRoad() && !paused) {
@@ -369,12 +381,14 @@ std::string_view HUDManager::steeringSaveName(ControllerMode mode) {
 }
 
 void HUDManager::accelerationTypePressed() {
+    if (!RaceReplay::decide(ReplayEvent::ACCELERATION_TYPE)) return;
     SwitchSteeringPanelTo(GSM::controllerMode, GSM::accelerationMode == AccelerationMode::MANUAL
                                                    ? AccelerationMode::AUTO
                                                    : AccelerationMode::MANUAL);
 }
 
 void HUDManager::steeringTypePressed() {
+    if (!RaceReplay::decide(ReplayEvent::STEERING_TYPE)) return;
     ControllerMode next = ControllerMode::ANALOG;
     switch (GSM::controllerMode) {
         case ControllerMode::ANALOG:
@@ -502,6 +516,7 @@ void HUDManager::rightPressed(bool pressed) {
 }
 
 void HUDManager::selektorPressed(bool pressed) {
+    if (!RaceReplay::decide(ReplayEvent::FLASH, pressed)) return;
     if (carMover) carMover->startRoutine(carMover->turnSelektorOn(pressed));
 }
 
@@ -726,6 +741,7 @@ void HUDManager::reopenHUDAfterPause() {
 // Pause
 
 void HUDManager::pausePressed() {
+    if (!RaceReplay::decide(ReplayEvent::PAUSE_PRESSED)) return;
     if (paused) {
         if (curMenu != -1) moveOut();
     } else if (pauseSettling()) {
@@ -809,6 +825,7 @@ void HUDManager::resumeFromPause() {
 }
 
 void HUDManager::optionsPressed() {
+    if (!RaceReplay::decide(ReplayEvent::OPTIONS_PRESSED)) return;
     if (curMenu != 0) return;
     // Pressed while the pause screen still slides in: the options' slide takes the buttons panel
     // over, so the pause that the slide-in's arrival would have brought comes now.
@@ -821,6 +838,7 @@ void HUDManager::optionsPressed() {
 }
 
 void HUDManager::optionsOKPressed() {
+    if (!RaceReplay::decide(ReplayEvent::OPTIONS_OK_PRESSED)) return;
     if (curMenu != 1) return;
     soundManager->stopAllSounds();
     moveOut();

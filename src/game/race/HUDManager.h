@@ -139,6 +139,10 @@ class HUDManager : public engine::Component {
     engine::UISprite* blackFader = nullptr;
     engine::UICollider* blackFaderBlocker = nullptr;
     engine::GameObject* labelYourDailyBonus = nullptr;
+    // A daily run's results (optional): the day's best and the last seven days' bests.
+    engine::GameObject* panelDailyResults = nullptr;
+    engine::UILabel* labelDailyToday = nullptr;
+    engine::UILabel* labelDailyWeek = nullptr;
     // The options screen's steering and acceleration buttons name the current choice (optional).
     engine::UILabel* labelSteeringMode = nullptr;
     engine::UILabel* labelAccelerationMode = nullptr;
@@ -242,6 +246,8 @@ class HUDManager : public engine::Component {
     virtual void shareScreenPressed() {}
     // The download button inside the scene panel "Panel_Lumo": the sibling game's store page.
     virtual void downloadLumoPressed();
+    // The results screen's "Watch replay": the race just driven plays again in its place.
+    virtual void watchReplayPressed();
 
     virtual void moveIn();
     virtual void moveInFast();
@@ -258,6 +264,8 @@ class HUDManager : public engine::Component {
     // Completes the run's results, records them (bests, last scores, totals: inside the pay's
     // batch) and shows them on the game-over screen.
     virtual void recordResults();
+    // A daily run's best of the day and of the last seven, in the videos' place.
+    void showDailyResults();
     virtual void afterDailyContinueAnim();
     virtual void dailyContinueAccepted();
     virtual void displayRewardDialog(int reward);

@@ -18,11 +18,13 @@
 #include "game/ads/MyVideoAdManager.h"
 #include "game/gameservices/MyGameCenterManagerGlobal.h"
 #include "game/gameservices/ServiceScreens.h"
+#include "game/race/DailyRun.h"
 #include "game/race/GameStateManager.h"
 #include "game/race/Globals.h"
 #include "game/race/HUDManager.h"
 #include "game/race/LocalizeAtlas.h"
-#include "game/save/Counters.h"  // cash that does not wrap
+#include "game/race/RaceReplay.h"  // the player's decisions, recorded or replayed
+#include "game/save/Counters.h"    // cash that does not wrap
 #include "game/save/SaveGameManager.h"
 #include "game/save/SaveHelper.h"  // the pay of a run reaches the disk in one write
 #include "game/save/SecureSaveGameManager.h"
@@ -55,7 +57,9 @@ float screenWidthInUiUnits() {
 
 void HUDManager::checkEndOfRun() {
     if (GSM::carState != CarState::CRASHED) return;
-    if (!MyVideoAdManager::IsVideoAvailable() || dailyContinuedOnce) {
+    // Whether a video is there is the outside world's answer: a replay gets the recorded one.
+    if (!RaceReplay::answer(ReplayEvent::VIDEO_AVAILABLE, MyVideoAdManager::IsVideoAvailable()) ||
+        dailyContinuedOnce) {
         GSM::gameState = GameState::FINISHED;
         show(pauseButton, false);
         exitButtonReady = false;
@@ -93,12 +97,15 @@ void HUDManager::hideContinuePanel() {
 }
 
 void HUDManager::watchVideoContinuePressed() {
+    if (!RaceReplay::decide(ReplayEvent::WATCH_VIDEO_CONTINUE)) return;
     shouldRewardContinue = true;
-    MyVideoAdManager::DisplayVideo();
+    // A replay shows no video: the one watched is a decision it replays as it came.
+    if (!RaceReplay::playing()) MyVideoAdManager::DisplayVideo();
     AdOrganizer::adTimer = 0;
 }
 
 void HUDManager::dailyContinueRejected() {
+    if (!RaceReplay::decide(ReplayEvent::CONTINUE_REJECTED)) return;
     shouldRewardContinue = false;
     show(panelHUD, false);
     hideContinuePanel();
@@ -109,6 +116,7 @@ void HUDManager::dailyContinueRejected() {
 }
 
 void HUDManager::DidCompleteRewardedVideoEvent() {
+    if (!RaceReplay::decide(ReplayEvent::VIDEO_COMPLETED)) return;
     if (shouldRewardContinue) {
         dailyContinueAccepted();
         return;
@@ -170,7 +178,8 @@ void HUDManager::playGameOverScreen() {
 }
 
 void HUDManager::setNewScore() {
-    if (MyGameCenterManagerGlobal::IsSignedIn()) {
+    // A replayed race posts nothing: its score was posted when it was driven.
+    if (!RaceReplay::playing() && MyGameCenterManagerGlobal::IsSignedIn()) {
         MyGameCenterManagerGlobal::postScore(finalizedScore);
         MyGameCenterManagerGlobal::scoreAchievements(finalizedScore);
     }
@@ -220,6 +229,7 @@ void HUDManager::restartPressed() {
 }
 
 void HUDManager::mainMenuPressed() {
+    DailyRun::leave();  // the lent car and level go back
     engine::Time::setTimeScale(1.0f);
     engine::Screen::setKeepScreenOn(false);
     auto& eng = engine::Engine::get();
@@ -231,6 +241,22 @@ void HUDManager::mainMenuPressed() {
         GSM::menuToLoad = "menu";
     }
     eng.loadScene("menu_loader");
+}
+
+void HUDManager::watchReplayPressed() {
+    // The race on screen was written when its results came; a replay's results play the same
+    // race again.
+    ReplayData data;
+    std::string reason;
+    const std::filesystem::path file = RaceReplay::lastReplayFile();
+    if (file.empty() || !RaceReplay::load(file, data, reason)) {
+        spdlog::warn("replay: cannot play {}: {}", file.string(), reason);
+        return;
+    }
+    const std::string scene = RaceReplay::sceneFor(data);
+    RaceReplay::startPlaying(std::move(data));
+    engine::Time::setTimeScale(1.0f);
+    engine::Engine::get().loadScene(scene);
 }
 
 // Not signed in: the keys sign in first (a notice tells how that went), then open their screen.

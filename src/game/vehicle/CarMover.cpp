@@ -16,6 +16,7 @@
 #include "engine/render/RenderComponents.h"
 #include "game/input/Controls.h"
 #include "game/race/GameStateManager.h"
+#include "game/race/RaceReplay.h"
 #include "game/sound/SoundManager.h"
 #include "game/traffic/RandomCarSpawner.h"
 #include "game/traffic/TrafficMover.h"
@@ -143,6 +144,8 @@ float CarMover::getPosZ() const {
 void CarMover::update() {
     const float dt = engine::Time::deltaTime();
     inputStep();
+    // What the car goes by this frame: recorded, or taken from the replay.
+    RaceReplay::carInputs(gasOn, brakeOn, horizontal);
     if (GSM::gameState == GameState::RUNNING) pedalStep(dt);
     if (curSpeed > baseSpeed && !changingGear) curSpeed -= 1.5f * dt;
     gearStep();
@@ -161,15 +164,21 @@ void CarMover::update() {
 void CarMover::inputStep() {
     using engine::Input;
     using engine::Key;
-    // The developer's freeze keys, unless the player has bound one to an action.
+    // The developer's freeze keys, unless the player has bound one to an action; a replay makes
+    // them happen again.
     const KeyBindings& keys = Controls::keys();
-    if (Input::getKeyDown(Key::P) && !keys.bound(Key::P)) engine::Time::setTimeScale(0.000001f);
-    if (Input::getKeyDown(Key::O) && !keys.bound(Key::O)) engine::Time::setTimeScale(1);
+    if (RaceReplay::pressed(ReplayEvent::FREEZE_KEY, true, Input::getKeyDown(Key::P) && !keys.bound(Key::P)))
+        engine::Time::setTimeScale(0.000001f);
+    if (RaceReplay::pressed(ReplayEvent::FREEZE_KEY, false, Input::getKeyDown(Key::O) && !keys.bound(Key::O)))
+        engine::Time::setTimeScale(1);
     if (GSM::accelerationMode == AccelerationMode::AUTO) gasPressed = true;
     // The keyboard and the gamepads drive in every mode, on top of the touch controls: their
     // steering adds to the tilt and to the wheel, and presses the steering buttons.
+    // A replay drives by what it recorded (RaceReplay::carInputs below): the keys and pads are
+    // not read then.
     const DriveInput& devices = Controls::drive();
-    const float keySteer = devices.steer();
+    const bool live = !RaceReplay::playing();
+    const float keySteer = live ? devices.steer() : 0.0f;
     const float dt = engine::Time::deltaTime();
     switch (GSM::controllerMode) {
         case ControllerMode::ANALOG: {
@@ -178,8 +187,8 @@ void CarMover::inputStep() {
             break;
         }
         case ControllerMode::DIGITAL: {
-            const bool left = leftPressed || devices.steerLeft();
-            const bool right = rightPressed || devices.steerRight();
+            const bool left = leftPressed || (live && devices.steerLeft());
+            const bool right = rightPressed || (live && devices.steerRight());
             if (left && !right) {
                 if (horizontal > -1) horizontal -= 6 * dt;
             } else if (right && !left) {
@@ -199,11 +208,16 @@ void CarMover::inputStep() {
     }
     // The pedals this frame: the touch controls' (gasPressed, brakePressed) or the keys'. A key's
     // brake counts as a press when it goes down, as a brake button's does.
-    gasOn = gasPressed || devices.gas();
-    brakeOn = brakePressed || devices.brake();
+    gasOn = gasPressed || (live && devices.gas());
+    brakeOn = brakePressed || (live && devices.brake());
+    if (!live) return;
     if (devices.brakeWentDown() && GSM::gameState == GameState::RUNNING) ++GSM::timesBrakePressed;
-    if (devices.flashWentDown()) startRoutine(turnSelektorOn(true));
-    if (devices.flashWentUp()) startRoutine(turnSelektorOn(false));
+    // The flash is a decision of the player's, recorded as the HUD's flash button records it (a
+    // replay gives it back through the HUD).
+    for (const bool on : {true, false})
+        if ((on ? devices.flashWentDown() : devices.flashWentUp()) &&
+            RaceReplay::decide(ReplayEvent::FLASH, on))
+            startRoutine(turnSelektorOn(on));
 }
 
 void CarMover::pedalStep(float dt) {
@@ -382,6 +396,10 @@ void CarMover::fixedUpdate() {
 void CarMover::sampleTouchPedals() {
     if (GSM::controllerMode != ControllerMode::ANALOG || GSM::accelerationMode != AccelerationMode::MANUAL)
         return;
+    if (RaceReplay::fixedStepPedals(gasPressed, brakePressed)) {
+        if (brakePressed && GSM::gameState == GameState::RUNNING) ++GSM::timesBrakePressed;
+        return;
+    }
     using engine::Input;
     gasPressed = brakePressed = false;
     const float half = static_cast<float>(halfScreenWidth);
