@@ -36,6 +36,10 @@ set(game_upward
   "*|race/Enums.h"
   "*|race/Globals.h"
   "*|race/GameStateManager.h"
+  # The replay seam: the car's inputs pass through it, and each posted score keeps its replay.
+  "*|race/RaceReplay.h"
+  # A replay that ends gives back the saved values, read as the boot reads them.
+  "race|menu/InitAndGoToMenu.h"
   # The car's contacts knock traffic aside and crash it, and its flash makes the vehicle ahead
   # change lanes; traffic in turn follows the car's position and speed.
   "vehicle|traffic/AmbulanceController.h"

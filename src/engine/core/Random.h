@@ -18,7 +18,7 @@ class Random {
     // Uniform float in [0, 1].
     static float value();
     static std::uint64_t next();
-    // The generator's whole state, so that a replay can go on from where a race began.
+    // The generator's whole state, so that a recorded run can start again exactly where it did.
     using State = std::array<std::uint64_t, 4>;
     static State state() { return {s_state[0], s_state[1], s_state[2], s_state[3]}; }
     static void setState(const State& st) {
