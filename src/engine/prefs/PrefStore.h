@@ -122,8 +122,8 @@ class PrefStore {
 
     // Held writes: from holdWrites(true) on, changes are seen by every reader as usual but never
     // reach the file (what was pending before is written first); holdWrites(false) forgets them
-    // and brings back the values held when the hold began. A replayed race runs the game's own
-    // pay and records this way, without leaving a trace on disk.
+    // and brings back the values held when the hold began. A game can run its own saving code
+    // this way (a replay of a recorded run) without leaving a trace on disk.
     void holdWrites(bool hold);
     bool writesHeld() const { return held_; }
 
