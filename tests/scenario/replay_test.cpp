@@ -15,7 +15,9 @@
 #include <nlohmann/json.hpp>
 
 #include "RaceFixture.h"
+#include "engine/ui/Widgets.h"
 #include "game/race/ReplayFile.h"
+#include "support/QuickRace.h"
 
 namespace {
 
@@ -173,4 +175,29 @@ TEST_F(ReplayRun, ALeaderboardScoreWhoseReplayDoesNotVerifyIsMarked) {
     EXPECT_EQ(shownScore(), score + " ?") << "a replay changed after the race";
     std::filesystem::remove(kept);
     EXPECT_EQ(shownScore(), score + " ?") << "a replay that is gone";
+}
+
+// Watching a replay says so over the view, with its speed; a race being driven shows no such word.
+TEST_F(ReplayRun, AReplayBeingWatchedSaysSoOverTheView) {
+    const auto labelShown = [](app::Game& g) -> const engine::UILabel* {
+        engine::GameObject* o = g.engine().find("Label_Replay");
+        if (!o || !o->activeInHierarchy()) return nullptr;
+        return o->getComponent<engine::UILabel>();
+    };
+    {
+        app::Game live(nmtest::quickRaceOptions((dir.path / "live").string(), "DESERT", 6));
+        live.boot();
+        live.runFrames(120);
+        EXPECT_EQ(labelShown(live), nullptr) << "a race being driven is no replay";
+    }
+    app::Options o = nmtest::quickRaceOptions((dir.path / "watcher").string(), "DESERT", 6);
+    o.level.reset();
+    o.car.reset();
+    o.replay = lastReplay().string();
+    app::Game watched(o);
+    watched.boot();
+    watched.runFrames(120);
+    const engine::UILabel* label = labelShown(watched);
+    ASSERT_NE(label, nullptr) << "no word over the view while a replay plays";
+    EXPECT_EQ(label->text, "REPLAY");
 }

@@ -129,6 +129,10 @@ GameObject* buildRaceHud(engine::Scene& scene) {
     hud->labelSpeedUp =
         rimmed(boxed(b.label("Label_Speed_Up", panelHud, {0, 200}, 20, "label_speed_up", 30), {600, 40}))
             ->gameObject();
+    // While a replay is watched: its word over the view, under the speed-up line.
+    hud->labelReplay =
+        rimmed(boxed(b.label("Label_Replay", panelHud, {0, 140}, 20, "label_replay", 34), {420, 46}));
+    hud->labelReplay->gameObject()->setActive(false);
     // The first race's hint, above the countdown's digits, on a dark band so it reads over any sky.
     GameObject* tutorial = b.panel("Panel_Tutorial_Speed", panelHud, {0, 190});
     hud->panelTutorialSpeed = tutorial;

@@ -16,6 +16,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/Screen.h"
 #include "engine/tween/TweenSystem.h"
+#include "engine/ui/Localization.h"
 #include "engine/ui/Widgets.h"
 #include "game/ads/MyVideoAdManager.h"
 #include "game/gameservices/ServiceScreens.h"
@@ -241,6 +242,20 @@ engine::GameObject* HUDManager::focusScope() const {
     return nullptr;
 }
 
+void HUDManager::showReplayLabel() {
+    if (!labelReplay) return;
+    const int state = RaceReplay::playing() ? RaceReplay::viewerSpeed() : 0;
+    if (state == replayLabelState_) return;
+    replayLabelState_ = state;
+    show(labelReplay->gameObject(), state != 0);
+    if (state == 0) return;
+    // The word in the player's language, the speed the same in every one.
+    const std::string_view word = engine::Localization::get("label_replay");
+    replayText_.assign(word);
+    if (state > 1) replayText_.append(" \u00d72");
+    labelReplay->setText(replayText_);
+}
+
 void HUDManager::updateFocus() {
     if (!menuFocus) return;
     engine::GameObject* scope = focusScope();
@@ -255,6 +270,7 @@ void HUDManager::updateFocus() {
 void HUDManager::update() {
     if (!started()) return;
     updateFocus();
+    showReplayLabel();
     // The pop-up rises, once per rendered frame in game time.
     for (std::size_t i = 0; i < wowRises_.size(); ++i)
         if (wowRises_[i].active && wowRises_[i].startedFrame != engine::Time::frameCount())

@@ -143,6 +143,8 @@ class HUDManager : public engine::Component {
     engine::GameObject* panelDailyResults = nullptr;
     engine::UILabel* labelDailyToday = nullptr;
     engine::UILabel* labelDailyWeek = nullptr;
+    // Over the view while a replay is watched: "REPLAY", with "×2" at double speed (optional).
+    engine::UILabel* labelReplay = nullptr;
     // The options screen's steering and acceleration buttons name the current choice (optional).
     engine::UILabel* labelSteeringMode = nullptr;
     engine::UILabel* labelAccelerationMode = nullptr;
@@ -324,6 +326,7 @@ class HUDManager : public engine::Component {
     // The race's screen that takes the keyboard and gamepad now, or nullptr while driving.
     engine::GameObject* focusScope() const;
     void updateFocus();
+    void showReplayLabel();
 
     // One rise per pop-up label: fixed storage, so pop-ups never allocate.
     struct WowRise {
@@ -352,8 +355,10 @@ class HUDManager : public engine::Component {
     int startRun_ = 0, resumeRun_ = 0;
     bool resumeCounting_ = false;
     engine::GameObject* continueTweenPanel_ = nullptr;
-    std::string scratch_;      // reused by label rewrites
-    std::string backHandler_;  // the dialog handler the Back key is calling
+    std::string scratch_;  // reused by label rewrites
+    std::string backHandler_;
+    int replayLabelState_ = -1;  // what labelReplay shows: 0 hidden, else the viewer's speed
+    std::string replayText_;     // the dialog handler the Back key is calling
 };
 
 }  // namespace game

@@ -12,6 +12,7 @@
 #include "engine/render/RenderComponents.h"
 #include "game/input/Controls.h"
 #include "game/race/Globals.h"
+#include "game/race/RaceReplay.h"
 #include "game/save/SaveGameManager.h"
 #include "game/vehicle/CarMover.h"
 
@@ -74,8 +75,9 @@ void CameraSwitch::update() {
 }
 
 bool CameraSwitch::cameraKeyPressed() {
-    // Only while the player drives: under the pause screen or a dialog the keys work the screen.
-    return Controls::drive().driving() && actionPressed(Action::Camera);
+    // While the player drives (under the pause screen or a dialog the keys work the screen), and
+    // all through a replay being watched: the view is the watcher's choice, not the race's.
+    return (Controls::drive().driving() || RaceReplay::playing()) && actionPressed(Action::Camera);
 }
 
 void CameraSwitch::cameraPressed() {
