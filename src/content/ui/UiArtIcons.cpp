@@ -268,10 +268,9 @@ Canvas paintClose(bool pressed) {
     return cv;
 }
 
-// The headlight flash: the high-beam sign, a lamp with its beams, on a glass key.
-Canvas paintSelektor(bool pressed) {
-    Canvas cv(128, 104);
-    const vec2 c(64, 54);
+// The glass key the race's small HUD keys sit on (the lights', the camera's): a dark rounded pane
+// with its rim, lit when pressed.
+void glassKey(Canvas& cv, vec2 c, bool pressed) {
     shadow(cv, RoundBox{c + vec2(0, -3), {58, 44}, 16}, around(c, {62, 50}));
     cv.fill(
         RoundBox{c, {58, 44}, 16},
@@ -280,6 +279,13 @@ Canvas paintSelektor(bool pressed) {
         around(c, {58, 44}));
     cv.fill(Outline<RoundBox>{{c, {56, 42}, 14}, 2.0f}, pressed ? hex(0xffd04a) : hex(0xc8d6f0, 0.85f),
             around(c, {58, 44}));
+}
+
+// The headlight flash: the high-beam sign, a lamp with its beams, on a glass key.
+Canvas paintSelektor(bool pressed) {
+    Canvas cv(128, 104);
+    const vec2 c(64, 54);
+    glassKey(cv, c, pressed);
     const vec4 beam = pressed ? hex(0xffffff) : hex(0x8fd0ff);
     if (pressed) cv.glow(Circle{c + vec2(14, 0), 16}, hex(0x8fd0ff, 0.6f), 26, around(c, {58, 44}));
     const vec2 lamp = c + vec2(12, 0);
@@ -298,14 +304,7 @@ Canvas paintSelektor(bool pressed) {
 Canvas paintCameraView(bool pressed) {
     Canvas cv(128, 104);
     const vec2 c(64, 54);
-    shadow(cv, RoundBox{c + vec2(0, -3), {58, 44}, 16}, around(c, {62, 50}));
-    cv.fill(
-        RoundBox{c, {58, 44}, 16},
-        Linear{c + vec2(0, 44), c - vec2(0, 44), withAlpha(pressed ? hex(0x3a4a66) : hex(0x2a3346), 0.92f),
-               withAlpha(hex(0x10141d), 0.92f)},
-        around(c, {58, 44}));
-    cv.fill(Outline<RoundBox>{{c, {56, 42}, 14}, 2.0f}, pressed ? hex(0xffd04a) : hex(0xc8d6f0, 0.85f),
-            around(c, {58, 44}));
+    glassKey(cv, c, pressed);
     const vec4 ink = pressed ? hex(0xffffff) : hex(0x8fd0ff);
     if (pressed) cv.glow(Circle{c + vec2(0, -8), 18}, hex(0x8fd0ff, 0.6f), 26, around(c, {58, 44}));
     // The car from behind: roof, body and two wheels.

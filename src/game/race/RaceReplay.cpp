@@ -26,6 +26,22 @@ namespace game {
 
 namespace {
 
+// The clock a race's first frame begins with, as a replay keeps it (ReplayData) and gives it back
+// (engine::Engine::ClockState): the two name its fields alike.
+template <class To, class From>
+void copyFirstClock(To& to, const From& from) {
+    to.delta = from.delta;
+    to.unscaledDelta = from.unscaledDelta;
+    to.fixedDelta = from.fixedDelta;
+    to.time = from.time;
+    to.unscaledTime = from.unscaledTime;
+    to.realTime = from.realTime;
+    to.fixedTime = from.fixedTime;
+    to.timeScale = from.timeScale;
+    to.fixedOwed = from.fixedOwed;
+    to.frameCount = from.frameCount;
+}
+
 using GSM = GameStateManager;
 
 // Room for a long race's stream from the start, so that recording does not allocate in a frame.
@@ -332,16 +348,7 @@ void RaceReplay::beforeFrame(double& frameTime, double& realTime, bool& useRealT
         const engine::Engine::ClockState c = engine::Engine::get().clockState();
         ReplayData& h = r.header;
         h.firstFrameRandom = engine::Random::state();
-        h.delta = c.delta;
-        h.unscaledDelta = c.unscaledDelta;
-        h.fixedDelta = c.fixedDelta;
-        h.time = c.time;
-        h.unscaledTime = c.unscaledTime;
-        h.realTime = c.realTime;
-        h.fixedTime = c.fixedTime;
-        h.timeScale = c.timeScale;
-        h.fixedOwed = c.fixedOwed;
-        h.frameCount = c.frameCount;
+        copyFirstClock(h, c);
         r.stream.begin(c.realTime);
         r.startTaken = true;
     }
@@ -349,16 +356,7 @@ void RaceReplay::beforeFrame(double& frameTime, double& realTime, bool& useRealT
     if (s_next == 0) {
         engine::Random::setState(s_play.firstFrameRandom);
         engine::Engine::ClockState c;
-        c.delta = s_play.delta;
-        c.unscaledDelta = s_play.unscaledDelta;
-        c.fixedDelta = s_play.fixedDelta;
-        c.time = s_play.time;
-        c.unscaledTime = s_play.unscaledTime;
-        c.realTime = s_play.realTime;
-        c.fixedTime = s_play.fixedTime;
-        c.timeScale = s_play.timeScale;
-        c.fixedOwed = s_play.fixedOwed;
-        c.frameCount = s_play.frameCount;
+        copyFirstClock(c, s_play);
         engine::Engine::get().restoreClock(c);
     }
     if (s_next >= s_play.frames.size()) {
@@ -443,16 +441,7 @@ void RaceReplay::raceSceneBuilding() {
     h.seed = r.seed;
     h.random = engine::Random::state();
     h.firstFrameRandom = h.random;  // until the first frame says otherwise
-    h.delta = c.delta;
-    h.unscaledDelta = c.unscaledDelta;
-    h.fixedDelta = c.fixedDelta;
-    h.time = c.time;
-    h.unscaledTime = c.unscaledTime;
-    h.realTime = c.realTime;
-    h.fixedTime = c.fixedTime;
-    h.timeScale = c.timeScale;
-    h.fixedOwed = c.fixedOwed;
-    h.frameCount = c.frameCount;
+    copyFirstClock(h, c);
     h.buildTime = c.time;
     h.buildUnscaledTime = c.unscaledTime;
     h.buildRealTime = c.realTime;
