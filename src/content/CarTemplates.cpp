@@ -37,9 +37,11 @@ constexpr float CAR_BACK_LENGTH = 8;
 // what it hides is then never shaded. (Sorted by distance alone, the road piece under the car,
 // whose origin lies behind the camera, would come first.)
 constexpr int COCKPIT_QUEUE = 1900;
+// Within it, the steering wheel and the needles first: they stand in front of the dashboard.
+constexpr int COCKPIT_FRONT_QUEUE = 1890;
 
-void drawFirst(engine::GameObject& obj) {
-    obj.addComponent<engine::MaterialOverride>()->renderQueue = COCKPIT_QUEUE;
+void drawFirst(engine::GameObject& obj, int queue = COCKPIT_QUEUE) {
+    obj.addComponent<engine::MaterialOverride>()->renderQueue = queue;
 }
 
 float readFloat(const nlohmann::json& j, const char* key, float fallback, float lo, float hi,
@@ -262,7 +264,7 @@ void registerCarTemplates(const std::filesystem::path& assetDir) {
             engine::GameObject* wheel = scene.createObject("steer_wheel", body);
             wheel->transform()->localPosition = {mover->cameraX, 9.2f, 3.0f};
             wheel->addComponent<engine::Renderer>()->mesh = "steer_wheel" + std::to_string(i);
-            drawFirst(*wheel);
+            drawFirst(*wheel, COCKPIT_FRONT_QUEUE);
             mover->steerWheel = wheel->transform();
 
             for (const char* needle : {"needle_speed", "needle_rpm"}) {
@@ -270,7 +272,7 @@ void registerCarTemplates(const std::filesystem::path& assetDir) {
                 n->transform()->localPosition = {mover->cameraX + (needle[7] == 's' ? -0.9f : 0.9f), 9.8f,
                                                  4.0f};
                 n->addComponent<engine::Renderer>()->mesh = "needle";
-                drawFirst(*n);
+                drawFirst(*n, COCKPIT_FRONT_QUEUE);
             }
 
             // Skids: a mark behind each rear wheel, grown along the road while it skids (its

@@ -130,7 +130,7 @@ constexpr float DIAL_R = 0.62f;
 struct CarShape {
     float w;                // half width
     float front;            // nose, z
-    float eyeX;             // driver's x
+    float eyeX, eyeY;       // driver's eye
     float zeroDeg, maxDeg;  // speed dial sweep
     float rpmZeroDeg, rpmMaxDeg;
 };
@@ -141,10 +141,16 @@ CarShape shapeOf(int car) {
     return {m.carWidth,
             m.frontLength,
             m.cameraX,
+            m.cameraY,
             m.analogSpeedIndicatorAngleAtZero,
             m.analogSpeedIndicatorAngleAtMax,
             m.analogRpmIndicatorAngleAtZero,
             m.analogRpmIndicatorAngleAtMax};
+}
+
+// Where the driver's eye sits, in body space.
+vec3 eyeOf(const CarShape& s) {
+    return {s.eyeX, s.eyeY, -3.0f};
 }
 
 // A needle pointing up (local +y) turned by deg about z points at (-sin, cos).
@@ -229,6 +235,8 @@ MeshData cabin(int car) {
                   {mx + side * 0.55f, 10.9f, 4.34f}, {mx - side * 0.55f, 10.9f, 4.34f});
         b.color(st.trim * 0.6f).box({side * (w + 0.05f), 10.5f, 4.7f}, {0.12f, 0.1f, 0.12f});
     }
+    // Seen from the seat only: nearest first, so the parts in front hide the rest before it is shaded.
+    m.sortTrianglesNearFirst(eyeOf(s));
     return m;
 }
 
