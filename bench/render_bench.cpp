@@ -4,7 +4,9 @@
 // forward without drawing, so the traffic has ramped up to its cap when the timing starts.
 // Also the heap allocations per drawn frame, with the whole C heap of the process counted
 // (support/CountingMalloc.h): ours (the game, SDL, SDL_ttf and the rest, zero when all is well)
-// apart from the GL driver's and the X libraries' own.
+// apart from the GL driver's and the X libraries' own. And the CPU time a frame costs the main
+// thread (which transforms and sets up every triangle) and the rasterizer's threads (which fill
+// the pixels): work that a machine busy with other processes moves far less than the wall time.
 //
 // Three conditions: a quiet machine at full scale (the figures of earlier versions; also with the
 // cockpit's live mirror off, for the mirror's cost), and a busy
@@ -21,8 +23,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>  // the main thread's own CPU clock
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,6 +62,41 @@ XvfbDisplay& display() {
 // QUIET_NO_MIRROR is QUIET_FULL with the cockpit's live mirror switched off: the two side by side
 // are the mirror's cost (its own draws and triangles are counted apart in every case).
 enum Condition { QUIET_FULL = 0, BUSY_FULL = 1, BUSY_AUTO = 2, BUSY_LOW = 3, QUIET_NO_MIRROR = 4 };
+
+// CPU seconds of this process's threads named llvmpipe-N (the software renderer's raster
+// threads), read from /proc: with the main thread's own clock, the work a frame costs, which a
+// busy machine hardly moves (unlike wall time).
+double rasterCpuSeconds() {
+    double sum = 0;
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (!std::getline(comm, name) || name.rfind("llvmpipe", 0) != 0) continue;
+        std::ifstream stat(task.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // Fields after the name in parentheses: state is field 3, utime 14, stime 15.
+        const auto close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 2));
+        std::string field;
+        double utime = 0, stime = 0;
+        for (int i = 3; i <= 15 && rest >> field; ++i) {
+            if (i == 14) utime = std::stod(field);
+            if (i == 15) stime = std::stod(field);
+        }
+        sum += (utime + stime) / tick;
+    }
+    return sum;
+}
+
+double mainThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 // Other processes taking every core but one, as long as it lives: each spins on arithmetic.
 class BusyMachine {
@@ -140,6 +180,7 @@ void BM_RenderRaceFrame(benchmark::State& state) {
         if (condition != QUIET_FULL) busy = std::make_unique<BusyMachine>();
         rusage before{};  // this process's threads only: the busy ones are children
         getrusage(RUSAGE_SELF, &before);
+        const double rasterBefore = rasterCpuSeconds(), mainBefore = mainThreadCpuSeconds();
         nmtest::startCounting();
         for (auto _ : state) {
             const auto t0 = std::chrono::steady_clock::now();
@@ -156,6 +197,8 @@ void BM_RenderRaceFrame(benchmark::State& state) {
                 times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         }
         nmtest::stopCounting();
+        const double rasterCpu = rasterCpuSeconds() - rasterBefore,
+                     mainCpu = mainThreadCpuSeconds() - mainBefore;
         rusage after{};
         getrusage(RUSAGE_SELF, &after);
         busy.reset();
@@ -166,6 +209,8 @@ void BM_RenderRaceFrame(benchmark::State& state) {
         if (!times.empty()) {
             const double n = static_cast<double>(times.size());
             state.counters["cpu_ms_per_frame"] = cpu * 1000.0 / n;
+            state.counters["main_cpu_ms"] = mainCpu * 1000.0 / n;
+            state.counters["raster_cpu_ms"] = rasterCpu * 1000.0 / n;
             // What the renderer was asked to draw: the figures that explain the timings.
             state.counters["draws_per_frame"] = draws / n;
             state.counters["triangles_per_frame"] = triangles / n;

@@ -43,9 +43,11 @@ constexpr int COCKPIT_QUEUE = 1900;
 constexpr float SHADOW_LIFT = 0.4f;
 constexpr int MIRROR_WIDTH = 192, MIRROR_HEIGHT = 104;
 constexpr float MIRROR_FIELD_OF_VIEW = 24, MIRROR_REACH = 450, MIRROR_TURN_OUT = 4, MIRROR_PITCH = 4;
+// Within it, the steering wheel and the needles first: they stand in front of the dashboard.
+constexpr int COCKPIT_FRONT_QUEUE = 1890;
 
-void drawFirst(engine::GameObject& obj) {
-    obj.addComponent<engine::MaterialOverride>()->renderQueue = COCKPIT_QUEUE;
+void drawFirst(engine::GameObject& obj, int queue = COCKPIT_QUEUE) {
+    obj.addComponent<engine::MaterialOverride>()->renderQueue = queue;
 }
 
 // A renderer of the cockpit (seen only from the driver's seat) or of the outside (seen only from
@@ -226,7 +228,7 @@ void registerCarTemplates(const std::filesystem::path& assetDir) {
             engine::GameObject* wheel = scene.createObject("steer_wheel", body);
             wheel->transform()->localPosition = {mover->cameraX, 9.2f, 3.0f};
             cockpitPart(*wheel, "steer_wheel" + std::to_string(i));
-            drawFirst(*wheel);
+            drawFirst(*wheel, COCKPIT_FRONT_QUEUE);
             mover->steerWheel = wheel->transform();
 
             for (const char* needle : {"needle_speed", "needle_rpm"}) {
@@ -234,7 +236,7 @@ void registerCarTemplates(const std::filesystem::path& assetDir) {
                 n->transform()->localPosition = {mover->cameraX + (needle[7] == 's' ? -0.9f : 0.9f), 9.8f,
                                                  4.0f};
                 cockpitPart(*n, "needle");
-                drawFirst(*n);
+                drawFirst(*n, COCKPIT_FRONT_QUEUE);
             }
 
             // Skids: a mark behind each rear wheel, grown along the road while it skids (its

@@ -130,7 +130,7 @@ constexpr glm::vec2 DOOR_MIRROR_HALF{0.55f, 0.3f};
 struct CarShape {
     float w;                // half width
     float front;            // nose, z
-    float eyeX;             // driver's x
+    float eyeX, eyeY;       // driver's eye
     float zeroDeg, maxDeg;  // speed dial sweep
     float rpmZeroDeg, rpmMaxDeg;
 };
@@ -140,10 +140,16 @@ CarShape shapeOf(int car) {
     return {t.carWidth,
             t.frontLength,
             t.cameraX,
+            t.cameraY,
             t.analogSpeedIndicatorAngleAtZero,
             t.analogSpeedIndicatorAngleAtMax,
             t.analogRpmIndicatorAngleAtZero,
             t.analogRpmIndicatorAngleAtMax};
+}
+
+// Where the driver's eye sits, in body space.
+vec3 eyeOf(const CarShape& s) {
+    return {s.eyeX, s.eyeY, -3.0f};
 }
 
 // A needle pointing up (local +y) turned by deg about z points at (-sin, cos).
@@ -230,6 +236,8 @@ MeshData cabin(int car) {
                   {mx - side * DOOR_MIRROR_HALF.x, DOOR_MIRROR_Y + DOOR_MIRROR_HALF.y, DOOR_MIRROR_Z});
         b.color(st.trim * 0.6f).box({side * (w + 0.05f), 10.5f, 4.7f}, {0.12f, 0.1f, 0.12f});
     }
+    // Seen from the seat only: nearest first, so the parts in front hide the rest before it is shaded.
+    m.sortTrianglesNearFirst(eyeOf(s));
     return m;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
@@ -64,12 +65,15 @@ uniform vec4 uTexST;
 uniform vec4 uColor;
 uniform vec3 uEmissive;
 uniform vec3 uFogColor;
-// The fragment's colour is vScale * texel + vAdd: lighting, emissive and fog folded in here.
+// The fragment's colour is vScale * texel + vAdd: lighting, emissive and fog folded in here;
+// untextured, that is one colour, worked out here whole (one input fewer for every pixel).
 #ifdef NM_TEXTURED
 out vec2 vUv;
-#endif
 out vec4 vScale;
 out vec3 vAdd;
+#else
+out vec4 vColor;
+#endif
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
     vec3 n = normalize(uNormalMat * aNormal);
@@ -95,10 +99,13 @@ void main() {
     float fog = uFog.y > uFog.x ? clamp((dist - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0) : 0.0;
     fog *= 1.0 - 0.6 * aGlow;
     vec4 base = aColor * uColor;
-    vScale = vec4(base.rgb * light * (1.0 - fog), base.a);
-    vAdd = uEmissive * (1.0 - fog) + uFogColor * fog;
+    vec3 scale = base.rgb * light * (1.0 - fog), add = uEmissive * (1.0 - fog) + uFogColor * fog;
 #ifdef NM_TEXTURED
+    vScale = vec4(scale, base.a);
+    vAdd = add;
     vUv = aUv * uTexST.xy + uTexST.zw;
+#else
+    vColor = vec4(scale + add, base.a);
 #endif
     gl_Position = uViewProj * w;
 }
@@ -107,10 +114,10 @@ void main() {
 // Untextured items (nearly all of the world) skip the texture fetch and its coordinates: the
 // software renderer runs every instruction of this stage for every covered pixel.
 constexpr const char* kLitFs = R"(
-in vec4 vScale;
-in vec3 vAdd;
 out vec4 fragColor;
 #ifdef NM_TEXTURED
+in vec4 vScale;
+in vec3 vAdd;
 in vec2 vUv;
 uniform sampler2D uTex;
 void main() {
@@ -118,8 +125,9 @@ void main() {
     fragColor = vec4(vScale.rgb * t.rgb + vAdd, vScale.a * t.a);
 }
 #else
+in vec4 vColor;
 void main() {
-    fragColor = vec4(vScale.rgb + vAdd, vScale.a);
+    fragColor = vColor;
 }
 #endif
 )";
@@ -226,9 +234,16 @@ glm::mat4 worldMatrix(const Transform* t) {
     return m;
 }
 
+// Large opaque meshes (a road piece's roadside, a horizon strip) are cut into clusters at upload
+// (Meshes.h), so the parts behind the camera or beside the view are not drawn, the parts out of
+// every light's reach take the cheaper shader, and the near parts are drawn first.
+constexpr std::size_t CLUSTER_MIN_TRIANGLES = 256;
+constexpr float CLUSTER_MIN_RADIUS = 60;  // scene units; smaller meshes are seen whole or not at all
+
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
+    std::vector<MeshCluster> clusters;  // empty: drawn whole; first and count in indices
     bool valid = false;
     bool blended = false;
     bool cull = false;
@@ -305,8 +320,16 @@ struct GlRenderer::Impl {
         GLuint texture;
         glm::vec3 centre{0.0f};  // bounding sphere, world space
         float radius = 0;
+        float scale = 1;  // the model matrix's largest axis scale
     };
     std::vector<Item> items;
+    // The clusters of the item being drawn that are in view, near first, and the shader each takes.
+    struct ClusterDraw {
+        const MeshCluster* cluster;
+        float distance;
+        bool lit;
+    };
+    std::vector<ClusterDraw> clusterDraws;
     std::vector<DrawKey> keys;
     struct LightPick {
         glm::vec4 pos, color, dir;
@@ -398,6 +421,7 @@ struct GlRenderer::Impl {
         items.reserve(4096);
         keys.reserve(4096);
         lights.reserve(256);
+        clusterDraws.reserve(MAX_MESH_CLUSTERS);
         systems.reserve(64);
         particleVerts.reserve(6 * 4096);
         ui = std::make_unique<UiPass>(gles);
@@ -478,10 +502,15 @@ struct GlRenderer::Impl {
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data->vertices.size() * sizeof(Vertex)),
                      data->vertices.data(), GL_STATIC_DRAW);
+        // Blended meshes keep their triangles' order, which their look may rely on.
+        std::vector<std::uint32_t> clustered;
+        if (!data->blended && data->indices.size() / 3 >= CLUSTER_MIN_TRIANGLES &&
+            glm::length(data->boundsMax - data->boundsMin) * 0.5f >= CLUSTER_MIN_RADIUS)
+            g.clusters = clusterTriangles(*data, clustered);
+        const std::vector<std::uint32_t>& indices = g.clusters.empty() ? data->indices : clustered;
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(data->indices.size() * sizeof(std::uint32_t)),
-                     data->indices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                     indices.data(), GL_STATIC_DRAW);
         auto attr = [](GLuint loc, GLint n, std::size_t off) {
             glEnableVertexAttribArray(loc);
             glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(off));
@@ -560,6 +589,7 @@ struct GlRenderer::Impl {
                     }
                     it.centre = centre;
                     it.radius = m->radius * scale;
+                    it.scale = scale;
                     // Scenery beyond its reach (shortened by the graphics setting) is left out.
                     if (r->drawDistance > 0 && !offscreen &&
                         glm::length(centre - camPos) - it.radius > r->drawDistance * sceneryReach) {
@@ -945,12 +975,12 @@ struct GlRenderer::Impl {
             glUniform2f(p.uFog, env->fogStart, env->fogEnd);
             if (p.uTex >= 0) glUniform1i(p.uTex, 0);
         }
-        // Whether an item (its world bounding sphere) lies within reach of a chosen light.
-        auto nearLight = [&](const Item& it) {
+        // Whether a bounding sphere (world space) lies within reach of a chosen light.
+        auto nearLight = [&](const glm::vec3& centre, float radius) {
             for (int i = 0; i < nLights; ++i) {
                 const glm::vec4& l = lp[i];
-                const float reach = l.w + it.radius;
-                const glm::vec3 d = glm::vec3(l) - it.centre;
+                const float reach = l.w + radius;
+                const glm::vec3 d = glm::vec3(l) - centre;
                 if (glm::dot(d, d) < reach * reach) return true;
             }
             return false;
@@ -1022,30 +1052,63 @@ struct GlRenderer::Impl {
                 }
             }
             const Renderer& r = *it.renderer;
-            const LitProgram& p =
-                litPrograms[(it.texture ? LIT_TEXTURED : 0) | (nearLight(it) ? LIT_POINT_LIGHTS : 0)];
-            if (&p != current) {
-                glUseProgram(p.id);
-                current = &p;
-            }
-            glUniformMatrix4fv(p.uModel, 1, GL_FALSE, glm::value_ptr(it.model));
+            const int textured = it.texture ? LIT_TEXTURED : 0;
+            // The item's own uniforms, set on each variant it is drawn with.
             const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
-            glUniformMatrix3fv(p.uNormalMat, 1, GL_FALSE, glm::value_ptr(nm));
-            glUniform4fv(p.uColor, 1, glm::value_ptr(r.color));
-            glUniform3fv(p.uEmissive, 1, glm::value_ptr(r.emissive));
-            if (it.texture) {
-                glBindTexture(GL_TEXTURE_2D, it.texture);
-                glUniform4f(p.uTexST, r.textureScale.x, r.textureScale.y, r.textureOffset.x,
-                            r.textureOffset.y);
+            std::size_t itemOf[LIT_VARIANTS] = {SIZE_MAX, SIZE_MAX, SIZE_MAX, SIZE_MAX};
+            auto use = [&](bool lights) {
+                const int variant = textured | (lights ? LIT_POINT_LIGHTS : 0);
+                const LitProgram& p = litPrograms[variant];
+                if (&p != current) {
+                    glUseProgram(p.id);
+                    current = &p;
+                }
+                if (itemOf[variant] == k.index) return;
+                itemOf[variant] = k.index;
+                glUniformMatrix4fv(p.uModel, 1, GL_FALSE, glm::value_ptr(it.model));
+                glUniformMatrix3fv(p.uNormalMat, 1, GL_FALSE, glm::value_ptr(nm));
+                glUniform4fv(p.uColor, 1, glm::value_ptr(r.color));
+                glUniform3fv(p.uEmissive, 1, glm::value_ptr(r.emissive));
+                if (it.texture)
+                    glUniform4f(p.uTexST, r.textureScale.x, r.textureScale.y, r.textureOffset.x,
+                                r.textureOffset.y);
+            };
+            if (it.texture) glBindTexture(GL_TEXTURE_2D, it.texture);
+            int drawnTriangles = 0;
+            if (it.mesh->clusters.empty()) {
+                use(nearLight(it.centre, it.radius));
+                glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
+                drawnTriangles = it.mesh->count / 3;
+            } else {
+                // The clusters in view (and in the scenery's reach), near first: what they hide
+                // of the farther ones is then never shaded.
+                clusterDraws.clear();
+                const float reach = r.drawDistance > 0 && !offscreen ? r.drawDistance * sceneryReach : 0.0f;
+                for (const MeshCluster& c : it.mesh->clusters) {
+                    const glm::vec3 centre(it.model * glm::vec4(c.centre, 1.0f));
+                    const float radius = c.radius * it.scale;
+                    if (!frustum.sphereVisible(centre, radius)) continue;
+                    const float distance = glm::length(centre - camPos);
+                    if (reach > 0 && distance - radius > reach) continue;
+                    clusterDraws.push_back({&c, distance, nearLight(centre, radius)});
+                }
+                std::sort(clusterDraws.begin(), clusterDraws.end(),
+                          [](const ClusterDraw& a, const ClusterDraw& b) { return a.distance < b.distance; });
+                for (const ClusterDraw& d : clusterDraws) {
+                    use(d.lit);
+                    glDrawElements(GL_TRIANGLES, d.cluster->count, GL_UNSIGNED_INT,
+                                   reinterpret_cast<const void*>(static_cast<std::size_t>(d.cluster->first) *
+                                                                 sizeof(std::uint32_t)));
+                    drawnTriangles += d.cluster->count / 3;
+                }
             }
-            glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
             ++stats.drawn;
-            stats.triangles += it.mesh->count / 3;
+            stats.triangles += drawnTriangles;
             if (k.transparent) ++stats.transparent;
             // Hand the finished draws to the rasterizer now rather than at the swap: a software
             // renderer then fills pixels on its threads while this one transforms the next draws.
             // A few draws a batch, the near ones (which hide most) first.
-            pendingTriangles += it.mesh->count / 3;
+            pendingTriangles += drawnTriangles;
             if (++pendingDraws >= FLUSH_DRAWS || pendingTriangles >= FLUSH_TRIANGLES) {
                 glFlush();
                 pendingDraws = pendingTriangles = 0;

@@ -43,7 +43,30 @@ struct MeshData {
     void computeBounds();
     // Appends another mesh (its indices shifted).
     void append(const MeshData& other);
+    // Reorders the triangles nearest first as seen from `eye` (object space), by their centres:
+    // for an opaque mesh always seen from about there (a cockpit from the driver's seat), the
+    // depth test then turns away what nearer parts hide before it is shaded. Blended meshes keep
+    // their order.
+    void sortTrianglesNearFirst(const glm::vec3& eye);
 };
+
+// A part of a large mesh culled, lit and drawn on its own: a run of its (reordered) index list
+// and that run's bounding sphere in object space.
+struct MeshCluster {
+    int first = 0, count = 0;  // indices, a multiple of 3
+    glm::vec3 centre{0.0f};
+    float radius = 0;
+};
+constexpr int MAX_MESH_CLUSTERS_PER_AXIS = 4;
+constexpr int MAX_MESH_CLUSTERS =
+    MAX_MESH_CLUSTERS_PER_AXIS * MAX_MESH_CLUSTERS_PER_AXIS * MAX_MESH_CLUSTERS_PER_AXIS;
+
+// The mesh's triangles grouped by the cell of a grid over its bounds that holds their centres
+// (cells about a quarter of the longest side across, at most MAX_MESH_CLUSTERS_PER_AXIS along an
+// axis): `indices` gets them cell by cell, each triangle once, and the result the cells that got
+// any. Empty (and `indices` untouched) when the grid is one cell. Whether a mesh is worth cutting
+// (its size, its triangle count) is the caller's call.
+std::vector<MeshCluster> clusterTriangles(const MeshData& mesh, std::vector<std::uint32_t>& indices);
 
 class Meshes {
   public:

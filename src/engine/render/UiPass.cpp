@@ -19,6 +19,7 @@
 #include "engine/core/Scene.h"
 #include "engine/net/Texture.h"
 #include "engine/render/FontLibrary.h"
+#include "engine/render/TextRim.h"
 #include "engine/ui/TextFit.h"
 #include "engine/ui/UIRoot.h"
 #include "engine/ui/Widgets.h"
@@ -42,28 +43,37 @@ void main() {
 }
 )";
 
-// Textured: colour x texel. Untextured: the house panel, dark blue-grey glass with a light rim,
-// lighter at the top; an untinted (white) widget gets the plain house colour, a coloured one its
-// own colour, so buttons keep their colour coding and white text stays readable on every panel.
+// One fragment shader per kind of draw, chosen by defines: the software renderer runs every
+// instruction of a shader for every pixel, whichever way its branches go, so a shader that chose
+// at run time would sample a texture for a plain panel and shape a panel for every glyph.
+//  UI_FILL: a plain rectangle of one colour (backdrops and dimmers).
+//  UI_TEXTURED: colour x texel.
+//  UI_OUTLINED: a label's glyphs over their rim, both in one texture (alpha: the glyphs, red: the
+//   rim's coverage), so text with a rim is one draw instead of nine.
+//  UI_PANEL: the house panel, dark blue-grey glass with a light rim, lighter at the top; an
+//   untinted (white) widget gets the plain house colour, a coloured one its own colour, so buttons
+//   keep their colour coding and white text stays readable on every panel.
 constexpr const char* kFs = R"(
 in vec2 vUv;
 in vec2 vLocal;
 uniform vec4 uColor;
 uniform vec4 uRect;
 uniform sampler2D uTex;
-uniform float uUseTex;
 uniform float uRadius;
 uniform float uGlass;  // the panel's opacity at full widget alpha
+uniform vec3 uRim;     // the rim's colour (UI_OUTLINED)
 out vec4 fragColor;
 void main() {
-    if (uUseTex > 1.5) {  // a plain fill: backdrops and dimmers
-        fragColor = uColor;
-        return;
-    }
-    if (uUseTex > 0.5) {
-        fragColor = uColor * texture(uTex, vUv);
-        return;
-    }
+#if defined(UI_FILL)
+    fragColor = uColor;
+#elif defined(UI_TEXTURED)
+    fragColor = uColor * texture(uTex, vUv);
+#elif defined(UI_OUTLINED)
+    vec4 t = texture(uTex, vUv);
+    float text = t.a * uColor.a, rim = t.r * uColor.a * (1.0 - text);
+    float a = text + rim;
+    fragColor = vec4((uColor.rgb * text + uRim * rim) / max(a, 1e-4), a);
+#else
     vec2 hs = uRect.zw * 0.5;
     vec2 q = abs(vLocal - hs) - (hs - vec2(uRadius));
     float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
@@ -74,15 +84,34 @@ void main() {
     float rim = clamp(uRect.w * 0.035, 2.0, 4.0);  // a hairline rim, even on screen-sized panels
     if (d > -rim) c = mix(c, vec3(0.75, 0.82, 0.95), 0.55);
     fragColor = vec4(c, uColor.a * a * uGlass);
+#endif
 }
 )";
+
+enum ProgramKind { FILL = 0, TEXTURED = 1, OUTLINED = 2, PANEL = 3, PROGRAM_KINDS = 4 };
+constexpr const char* kProgramDefines[PROGRAM_KINDS] = {"#define UI_FILL\n", "#define UI_TEXTURED\n",
+                                                        "#define UI_OUTLINED\n", "#define UI_PANEL\n"};
+
+// The shift of a label's rim copies, in texels of its text: the glyphs drawn again in the rim's
+// colour, moved this far the eight ways round (at least a pixel, so a thin rim still shows).
+float rimShift(const UILabel& l, float pixelsPerUnit) {
+    return std::max(1.0f, l.outlineWidth * pixelsPerUnit);
+}
 
 }  // namespace
 
 struct UiPass::Impl {
-    GLuint program = 0, vao = 0, vbo = 0;
-    GLint uRect = -1, uScreen = -1, uFlipY = -1, uColor = -1, uUseTex = -1, uRadius = -1, uTex = -1,
-          uGlass = -1, uUvScale = -1;
+    struct Program {
+        GLuint id = 0;
+        GLint uRect = -1, uScreen = -1, uFlipY = -1, uColor = -1, uRadius = -1, uTex = -1, uGlass = -1,
+              uUvScale = -1, uRim = -1;
+        unsigned long long screenSet = 0;  // the draw whose screen size uScreen holds
+    };
+    Program programs[PROGRAM_KINDS];
+    const Program* current = nullptr;
+    bool ready = false;  // every program built
+    float screenW = 0, screenH = 0;
+    GLuint vao = 0, vbo = 0;
     FontLibrary fonts;
     // A label's texture keeps its size (rounded up) while the text changes within it, so a changed
     // text is written into it, not a new texture made.
@@ -94,7 +123,11 @@ struct UiPass::Impl {
         GLuint tex = 0;
         int w = 0, h = 0;        // the text's pixels
         int texW = 0, texH = 0;  // the texture's
-        bool done = false;       // rendered (or found to have nothing to draw) for these values
+        // A rim baked in: the texels of room kept round the text for it (0: no rim), and the
+        // shift and opacity it was made with.
+        int margin = 0;
+        float rimShift = 0, rimAlpha = 0;
+        bool done = false;  // rendered (or found to have nothing to draw) for these values
         bool seen = false;
     };
     // Labels by address, kept while hidden (a dialog shown again draws at once, with nothing to
@@ -130,19 +163,30 @@ struct UiPass::Impl {
     std::unordered_set<std::string> reportedOverflow;      // texts already logged as not fitting
 
     explicit Impl(bool gles) {
-        program = buildGlProgram(kVs, kFs, gles, "ui");
-        if (!program) spdlog::error("ui: no UI is drawn");
-        if (program) {
-            uRect = glGetUniformLocation(program, "uRect");
-            uScreen = glGetUniformLocation(program, "uScreen");
-            uFlipY = glGetUniformLocation(program, "uFlipY");
-            uColor = glGetUniformLocation(program, "uColor");
-            uUseTex = glGetUniformLocation(program, "uUseTex");
-            uRadius = glGetUniformLocation(program, "uRadius");
-            uTex = glGetUniformLocation(program, "uTex");
-            uGlass = glGetUniformLocation(program, "uGlass");
-            uUvScale = glGetUniformLocation(program, "uUvScale");
+        ready = true;
+        for (int kind = 0; kind < PROGRAM_KINDS; ++kind) {
+            Program& p = programs[kind];
+            const std::string fs = std::string(kProgramDefines[kind]) + kFs;
+            p.id = buildGlProgram(kVs, fs.c_str(), gles, "ui");
+            if (!p.id) {
+                ready = false;
+                continue;
+            }
+            auto u = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+            p.uRect = u("uRect");
+            p.uScreen = u("uScreen");
+            p.uFlipY = u("uFlipY");
+            p.uColor = u("uColor");
+            p.uRadius = u("uRadius");
+            p.uTex = u("uTex");
+            p.uGlass = u("uGlass");
+            p.uUvScale = u("uUvScale");
+            p.uRim = u("uRim");
+            glUseProgram(p.id);
+            if (p.uTex >= 0) glUniform1i(p.uTex, 0);
         }
+        glUseProgram(0);
+        if (!ready) spdlog::error("ui: no UI is drawn");
         const float quad[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
         glGenVertexArrays(1, &vao);
         glGenBuffers(1, &vbo);
@@ -161,7 +205,22 @@ struct UiPass::Impl {
         clear();
         glDeleteBuffers(1, &vbo);
         glDeleteVertexArrays(1, &vao);
-        if (program) glDeleteProgram(program);
+        for (const Program& p : programs)
+            if (p.id) glDeleteProgram(p.id);
+    }
+
+    // Makes a program current, with this draw's screen size.
+    const Program& use(ProgramKind kind) {
+        Program& p = programs[kind];
+        if (current != &p) {
+            glUseProgram(p.id);
+            current = &p;
+        }
+        if (p.screenSet != draws) {
+            glUniform2f(p.uScreen, screenW, screenH);
+            p.screenSet = draws;
+        }
+        return p;
     }
 
     void clear() {
@@ -223,26 +282,42 @@ struct UiPass::Impl {
 
     // glass: a house panel's opacity at full alpha. Buttons and tiles are glass over what is behind
     // them; dialog backs and other panels are solid, so a dialog over another one hides its text.
+    // Textured (tex not 0): colour x texel; otherwise the house panel.
     void rect(glm::vec2 centre, glm::vec2 size, const glm::vec4& color, GLuint tex, bool flipY, float radius,
               float glass = 1.0f, glm::vec2 uvScale = {1.0f, 1.0f}) {
-        glUniform1f(uGlass, glass);
-        glUniform2f(uUvScale, uvScale.x, uvScale.y);
-        glUniform4f(uRect, centre.x - size.x * 0.5f, centre.y - size.y * 0.5f, size.x, size.y);
-        glUniform4f(uColor, color.x, color.y, color.z, color.w);
-        glUniform1f(uUseTex, tex ? 1.0f : 0.0f);
-        glUniform1f(uFlipY, flipY ? 1.0f : 0.0f);
-        glUniform1f(uRadius, std::min(radius, std::min(size.x, size.y) * 0.5f));
-        if (tex) glBindTexture(GL_TEXTURE_2D, tex);
+        const Program& p = use(tex ? TEXTURED : PANEL);
+        if (tex) {
+            glUniform2f(p.uUvScale, uvScale.x, uvScale.y);
+            glUniform1f(p.uFlipY, flipY ? 1.0f : 0.0f);
+            glBindTexture(GL_TEXTURE_2D, tex);
+        } else {
+            glUniform1f(p.uGlass, glass);
+            glUniform1f(p.uRadius, std::min(radius, std::min(size.x, size.y) * 0.5f));
+        }
+        glUniform4f(p.uRect, centre.x - size.x * 0.5f, centre.y - size.y * 0.5f, size.x, size.y);
+        glUniform4f(p.uColor, color.x, color.y, color.z, color.w);
         glDrawArrays(GL_TRIANGLES, 0, 6);
     }
 
     // A plain rectangle of one colour, no panel styling (the "white" sprite: backdrops, dimmers).
     void fillRect(glm::vec2 centre, glm::vec2 size, const glm::vec4& color) {
-        glUniform4f(uRect, centre.x - size.x * 0.5f, centre.y - size.y * 0.5f, size.x, size.y);
-        glUniform4f(uColor, color.x, color.y, color.z, color.w);
-        glUniform1f(uUseTex, 2.0f);
-        glUniform1f(uFlipY, 0.0f);
-        glUniform1f(uRadius, 0.0f);
+        const Program& p = use(FILL);
+        glUniform4f(p.uRect, centre.x - size.x * 0.5f, centre.y - size.y * 0.5f, size.x, size.y);
+        glUniform4f(p.uColor, color.x, color.y, color.z, color.w);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+    }
+
+    // A label's texture with its rim baked in: the glyphs in the label's colour over the rim in
+    // rimColor, both faded by the colour's alpha.
+    void outlinedText(glm::vec2 centre, glm::vec2 size, const glm::vec4& color, const glm::vec4& rimColor,
+                      GLuint tex, glm::vec2 uvScale) {
+        const Program& p = use(OUTLINED);
+        glUniform2f(p.uUvScale, uvScale.x, uvScale.y);
+        glUniform1f(p.uFlipY, 1.0f);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glUniform4f(p.uRect, centre.x - size.x * 0.5f, centre.y - size.y * 0.5f, size.x, size.y);
+        glUniform4f(p.uColor, color.x, color.y, color.z, color.w);
+        glUniform3f(p.uRim, rimColor.x, rimColor.y, rimColor.z);
         glDrawArrays(GL_TRIANGLES, 0, 6);
     }
 
@@ -256,9 +331,13 @@ struct UiPass::Impl {
         const int px = std::max(4, static_cast<int>(l.fontSize * pixelsPerUnit + 0.5f));
         const glm::vec2 box = l.fitBox() * pixelsPerUnit;
         const int boxW = static_cast<int>(box.x), boxH = static_cast<int>(box.y);
+        const float shift = l.outlineWidth > 0 ? rimShift(l, pixelsPerUnit) : 0.0f;
+        const float rimAlpha = l.outlineWidth > 0 ? std::clamp(l.outlineColor.w, 0.0f, 1.0f) : 0.0f;
         if (t.done && t.px == px && t.boxW == boxW && t.boxH == boxH && t.floorScale == l.minFontScale &&
-            t.text == l.text)
+            t.rimShift == shift && t.rimAlpha == rimAlpha && t.text == l.text)
             return t.w > 0 ? &t : nullptr;
+        t.rimShift = shift;
+        t.rimAlpha = rimAlpha;
         t.text = l.text;
         t.px = px;
         t.boxW = boxW;
@@ -326,31 +405,48 @@ struct UiPass::Impl {
         slot->used = draws;
     }
 
-    // Writes a text's pixels into the label's texture, which grows (in steps, so a number gaining
-    // a digit rarely makes it grow again) but never shrinks. The text goes in with a transparent
+    // Writes a text's pixels into the label's texture, which grows (to the next power of two, so a
+    // number gaining a digit rarely makes it grow again) but never shrinks. Powers of two also keep
+    // every label texture alike for a software renderer, which compiles a shader anew for each
+    // kind of texture it meets (a power of two or not): a label shown for the first time in a
+    // race compiles nothing. The text goes in with a transparent
     // column and row after it, which the linear filter reads at the text's edge: one upload.
+    // A label with a rim gets it baked in, with room round the text (LabelTexture::margin).
     void upload(LabelTexture& t, int w, int h, const std::uint8_t* rgba) {
-        constexpr int STEP = 32;
+        auto powerOfTwo = [](int n) {
+            int p = 32;
+            while (p < n) p *= 2;
+            return p;
+        };
+        const int margin = t.rimShift > 0 ? textRimMargin(t.rimShift) : 0;
+        const int fullW = w + 2 * margin, fullH = h + 2 * margin;
         if (!t.tex) glGenTextures(1, &t.tex);
         glBindTexture(GL_TEXTURE_2D, t.tex);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        if (w + 1 > t.texW || h + 1 > t.texH) {
-            t.texW = std::max(t.texW, (w + STEP) / STEP * STEP);
-            t.texH = std::max(t.texH, (h + STEP) / STEP * STEP);
+        if (fullW + 1 > t.texW || fullH + 1 > t.texH) {
+            t.texW = std::max(t.texW, powerOfTwo(fullW + 1));
+            t.texH = std::max(t.texH, powerOfTwo(fullH + 1));
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.texW, t.texH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         }
-        const std::size_t row = static_cast<std::size_t>(w) * 4, paddedRow = row + 4;
-        staging.assign(paddedRow * static_cast<std::size_t>(h + 1), 0);
-        for (int y = 0; y < h; ++y)
-            std::copy_n(rgba + static_cast<std::size_t>(y) * row, row,
-                        staging.data() + static_cast<std::size_t>(y) * paddedRow);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w + 1, h + 1, GL_RGBA, GL_UNSIGNED_BYTE, staging.data());
+        const std::size_t row = static_cast<std::size_t>(w) * 4;
+        const std::size_t paddedRow = static_cast<std::size_t>(fullW + 1) * 4;
+        staging.assign(paddedRow * static_cast<std::size_t>(fullH + 1), 0);
+        if (margin == 0) {
+            for (int y = 0; y < h; ++y)
+                std::copy_n(rgba + static_cast<std::size_t>(y) * row, row,
+                            staging.data() + static_cast<std::size_t>(y) * paddedRow);
+        } else {
+            bakeTextRim(rgba, w, h, t.rimShift, t.rimAlpha, staging.data(), paddedRow);
+        }
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, fullW + 1, fullH + 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                        staging.data());
         t.w = w;
         t.h = h;
+        t.margin = margin;
     }
 
     void gather(const Scene& scene) {
@@ -373,9 +469,12 @@ void UiPass::clear() {
 void UiPass::draw(int width, int height, const TextureLookup& textures) {
     drawn_ = 0;
     Impl& m = *impl_;
-    if (!m.program) return;
+    if (!m.ready) return;
     m.widgets.clear();
     ++m.draws;
+    m.current = nullptr;
+    m.screenW = static_cast<float>(width);
+    m.screenH = static_cast<float>(height);
     Engine& engine = Engine::get();
     m.gather(engine.activeScene());
     m.gather(engine.survivorScene());
@@ -389,9 +488,6 @@ void UiPass::draw(int width, int height, const TextureLookup& textures) {
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glUseProgram(m.program);
-        glUniform2f(m.uScreen, static_cast<float>(width), static_cast<float>(height));
-        glUniform1i(m.uTex, 0);
         glActiveTexture(GL_TEXTURE0);
         glBindVertexArray(m.vao);
         const float k = static_cast<float>(height) / UIRoot::UI_HEIGHT;  // pixels per UI unit
@@ -404,24 +500,16 @@ void UiPass::draw(int width, int height, const TextureLookup& textures) {
             if (auto* label = dynamic_cast<const UILabel*>(w)) {
                 if (label->text.empty()) continue;
                 if (const auto* t = m.labelTexture(*label, k)) {
-                    const glm::vec2 texels{static_cast<float>(t->w), static_cast<float>(t->h)};
+                    // The text and the room kept round it for a rim.
+                    const glm::vec2 texels{static_cast<float>(t->w + 2 * t->margin),
+                                           static_cast<float>(t->h + 2 * t->margin)};
                     const glm::vec2 uv =
                         texels / glm::vec2(static_cast<float>(t->texW), static_cast<float>(t->texH));
                     const glm::vec2 extent = texels * std::clamp(label->drawScale, 0.0f, 1.0f);
-                    if (label->outlineWidth > 0) {
-                        // The glyphs again in the rim's colour, shifted round the eight ways.
-                        const float r = std::max(
-                            1.0f, label->outlineWidth * k * std::clamp(label->drawScale, 0.0f, 1.0f));
-                        glm::vec4 rim = label->outlineColor;
-                        rim.w *= color.w;
-                        for (int dy = -1; dy <= 1; ++dy)
-                            for (int dx = -1; dx <= 1; ++dx)
-                                if (dx || dy)
-                                    m.rect(centre +
-                                               glm::vec2(static_cast<float>(dx), static_cast<float>(dy)) * r,
-                                           extent, rim, t->tex, true, 0, 1.0f, uv);
-                    }
-                    m.rect(centre, extent, color, t->tex, true, 0, 1.0f, uv);
+                    if (t->margin > 0)
+                        m.outlinedText(centre, extent, color, label->outlineColor, t->tex, uv);
+                    else
+                        m.rect(centre, extent, color, t->tex, true, 0, 1.0f, uv);
                 }
             } else if (auto* button = dynamic_cast<const UIImageButton*>(w)) {
                 const GLuint tex = textures(button->currentSprite());

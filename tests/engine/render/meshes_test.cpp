@@ -1,6 +1,9 @@
 // The mesh registry and the shape makers procedural content is built from.
 
+#include <algorithm>
+#include <array>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
@@ -97,3 +100,66 @@ TEST(Meshes, GeneratorsMakeFamiliesOnceAndUnknownNamesStayMissing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A row of boxes along z, 400 long: the renderer cuts such a mesh into clusters.
+MeshData rowOfBoxes() {
+    MeshData m;
+    MeshBuilder b(m);
+    for (int i = 0; i < 40; ++i) b.box({(i % 2) ? 30.0f : -30.0f, 2, static_cast<float>(i) * 10}, {2, 2, 2});
+    m.computeBounds();
+    return m;
+}
+
+std::vector<std::array<std::uint32_t, 3>> trianglesOf(const std::vector<std::uint32_t>& indices) {
+    std::vector<std::array<std::uint32_t, 3>> t;
+    for (std::size_t i = 0; i + 2 < indices.size(); i += 3)
+        t.push_back({indices[i], indices[i + 1], indices[i + 2]});
+    std::sort(t.begin(), t.end());
+    return t;
+}
+
+}  // namespace
+
+TEST(MeshClusters, EachTriangleLandsInOneClusterWhoseSphereHoldsIt) {
+    const MeshData m = rowOfBoxes();
+    std::vector<std::uint32_t> indices;
+    const auto clusters = engine::clusterTriangles(m, indices);
+    // 400 long, 64 wide: four cells along z, one across.
+    ASSERT_EQ(clusters.size(), 4u);
+    EXPECT_EQ(trianglesOf(indices), trianglesOf(m.indices));  // the same triangles, each once
+    int next = 0;
+    for (const engine::MeshCluster& c : clusters) {
+        EXPECT_EQ(c.first, next);  // the clusters tile the index list
+        EXPECT_EQ(c.count % 3, 0);
+        next = c.first + c.count;
+        for (int i = c.first; i < c.first + c.count; ++i)
+            EXPECT_LE(glm::length(m.vertices[indices[static_cast<std::size_t>(i)]].position - c.centre),
+                      c.radius + 1e-3f);
+        EXPECT_LT(c.radius, 80.0f);  // a quarter of the row, not the whole of it
+    }
+    EXPECT_EQ(next, static_cast<int>(indices.size()));
+}
+
+TEST(MeshData, TrianglesSortedNearFirstFromAnEyeKeepEveryTriangle) {
+    MeshData m = rowOfBoxes();
+    const auto before = trianglesOf(m.indices);
+    const glm::vec3 eye{0, 2, 500};  // beyond the far end of the row
+    m.sortTrianglesNearFirst(eye);
+    EXPECT_EQ(trianglesOf(m.indices), before);
+    auto distance = [&](std::size_t t) {
+        const glm::vec3 c =
+            (m.vertices[m.indices[t * 3]].position + m.vertices[m.indices[t * 3 + 1]].position +
+             m.vertices[m.indices[t * 3 + 2]].position) /
+            3.0f;
+        return glm::length(c - eye);
+    };
+    for (std::size_t t = 1; t < m.indices.size() / 3; ++t) EXPECT_LE(distance(t - 1), distance(t) + 1e-4f);
+    // A blended mesh is drawn in the order it was made in.
+    MeshData glass = rowOfBoxes();
+    glass.blended = true;
+    const auto made = glass.indices;
+    glass.sortTrianglesNearFirst(eye);
+    EXPECT_EQ(glass.indices, made);
+}
