@@ -409,7 +409,7 @@ struct UiPass::Impl {
     // number gaining a digit rarely makes it grow again) but never shrinks. Powers of two also keep
     // every label texture alike for a software renderer, which compiles a shader anew for each
     // kind of texture it meets (a power of two or not): a label shown for the first time in a
-    // race compiles nothing. The text goes in with a transparent
+    // running game compiles nothing. The text goes in with a transparent
     // column and row after it, which the linear filter reads at the text's edge: one upload.
     // A label with a rim gets it baked in, with room round the text (LabelTexture::margin).
     void upload(LabelTexture& t, int w, int h, const std::uint8_t* rgba) {
