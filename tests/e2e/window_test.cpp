@@ -231,9 +231,15 @@ TEST_F(WindowTest, AHiddenWindowSleepsUndrawnAndDrawsAgainWhenShown) {
     };
 
     std::this_thread::sleep_for(1s);
+    const double cpuShown = game.cpuSeconds();
+    std::this_thread::sleep_for(2s);
     XUnmapWindow(dpy, gameWindow);
     XSync(dpy, False);
+    const double cpuHidden = game.cpuSeconds();
     std::this_thread::sleep_for(4s);
+    // Reported, not judged: CPU time moves with whatever else the machine runs.
+    std::printf("window: CPU seconds per second shown %.3f, out of view %.3f\n", (cpuHidden - cpuShown) / 2,
+                (game.cpuSeconds() - cpuHidden) / 4);
     EXPECT_NE(logText().find("nothing is drawn until it is back"), std::string::npos)
         << "see " << (dir.path / "game.log");
     XMapWindow(dpy, gameWindow);
