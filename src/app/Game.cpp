@@ -180,6 +180,7 @@ void Game::boot() {
         wo.width = options_.width;
         wo.height = options_.height;
         wo.virtualPadFile = settings.getString("input.virtualPad", "");
+        wo.softwareThreads = static_cast<int>(settings.getInt("render.softwareThreads", 8));
         // Immersive mode: fullscreen at start where the settings ask for it, unless --windowed.
         wo.fullscreen =
             options_.fullscreen || (!options_.windowed && settings.getBool("screen.immersive", false));

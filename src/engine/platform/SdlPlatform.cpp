@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>  // glGetString: the context's version in the start-up log
@@ -102,6 +103,18 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlWindowOptions& o, std:
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");    // the game decides with setKeepScreenOn
     SDL_SetHint(SDL_HINT_ACCELEROMETER_AS_JOYSTICK, "0");  // read through the sensor API instead
+    // Read by llvmpipe as it loads; every other driver ignores it. Past a few threads the software
+    // renderer spends more handing work around than it gains (every core of a big machine is its
+    // default), so the game picks the count unless the player has.
+    if (o.softwareThreads > 0) {
+        if (const char* set = std::getenv("LP_NUM_THREADS"); set && *set) {
+            spdlog::info("sdl: software renderer threads as LP_NUM_THREADS says ({})", set);
+        } else {
+            const int n = std::clamp(o.softwareThreads, 1, 64);
+            setenv("LP_NUM_THREADS", std::to_string(n).c_str(), 1);
+            spdlog::info("sdl: software renderer threads, if it is the one: {}", n);
+        }
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         error = "cannot open a window: no display (" + sdlError() + "). Use --headless to play without one.";
         return nullptr;

@@ -29,6 +29,9 @@ struct SdlWindowOptions {
     bool vsync = true;               // adaptive where the driver has it, else plain
     std::string title = "Nearmiss";
     std::string virtualPadFile;  // window tests: a virtual controller driven by this file (VirtualPadFeed.h)
+    // Threads of Mesa's software renderer (LP_NUM_THREADS), set before the GL driver loads unless
+    // the environment names it already; 0: the driver's default (every core).
+    int softwareThreads = 0;
 };
 
 class SdlPlatform final : public Platform {
