@@ -174,11 +174,8 @@ void CarMover::inputStep() {
     if (GSM::accelerationMode == AccelerationMode::AUTO) gasPressed = true;
     // The keyboard and the gamepads drive in every mode, on top of the touch controls: their
     // steering adds to the tilt and to the wheel, and presses the steering buttons.
-    // A replay drives by what it recorded (RaceReplay::carInputs below): the keys and pads are
-    // not read then.
     const DriveInput& devices = Controls::drive();
-    const bool live = !RaceReplay::playing();
-    const float keySteer = live ? devices.steer() : 0.0f;
+    const float keySteer = devices.steer();
     const float dt = engine::Time::deltaTime();
     switch (GSM::controllerMode) {
         case ControllerMode::ANALOG: {
@@ -187,8 +184,8 @@ void CarMover::inputStep() {
             break;
         }
         case ControllerMode::DIGITAL: {
-            const bool left = leftPressed || (live && devices.steerLeft());
-            const bool right = rightPressed || (live && devices.steerRight());
+            const bool left = leftPressed || devices.steerLeft();
+            const bool right = rightPressed || devices.steerRight();
             if (left && !right) {
                 if (horizontal > -1) horizontal -= 6 * dt;
             } else if (right && !left) {
@@ -208,9 +205,11 @@ void CarMover::inputStep() {
     }
     // The pedals this frame: the touch controls' (gasPressed, brakePressed) or the keys'. A key's
     // brake counts as a press when it goes down, as a brake button's does.
-    gasOn = gasPressed || (live && devices.gas());
-    brakeOn = brakePressed || (live && devices.brake());
-    if (!live) return;
+    gasOn = gasPressed || devices.gas();
+    brakeOn = brakePressed || devices.brake();
+    // A replay drives by the pedals and steering it recorded (RaceReplay::carInputs, after this),
+    // and no key or pad of the watcher's may press the brake or flash the lights in it.
+    if (RaceReplay::playing()) return;
     if (devices.brakeWentDown() && GSM::gameState == GameState::RUNNING) ++GSM::timesBrakePressed;
     // The flash is a decision of the player's, recorded as the HUD's flash button records it (a
     // replay gives it back through the HUD).
