@@ -177,7 +177,8 @@ void BM_RenderRaceFrame(benchmark::State& state) {
         auto* gl = dynamic_cast<engine::GlRenderer*>(renderer);
         double draws = 0, triangles = 0, scale = 0, mirrorViews = 0, mirrorDraws = 0, mirrorTriangles = 0;
         std::unique_ptr<BusyMachine> busy;
-        if (condition != QUIET_FULL) busy = std::make_unique<BusyMachine>();
+        const bool quiet = condition == QUIET_FULL || condition == QUIET_NO_MIRROR;
+        if (!quiet) busy = std::make_unique<BusyMachine>();
         rusage before{};  // this process's threads only: the busy ones are children
         getrusage(RUSAGE_SELF, &before);
         const double rasterBefore = rasterCpuSeconds(), mainBefore = mainThreadCpuSeconds();
@@ -220,7 +221,7 @@ void BM_RenderRaceFrame(benchmark::State& state) {
             state.counters["mirror_triangles_per_frame"] = mirrorTriangles / n;
             state.counters["allocs_per_frame"] = static_cast<double>(nmtest::g_ours.load()) / n;
             state.counters["driver_allocs_per_frame"] = static_cast<double>(nmtest::g_driver.load()) / n;
-            if (condition != QUIET_FULL && condition != QUIET_NO_MIRROR) state.counters["mean_scale"] = scale / n;
+            if (!quiet) state.counters["mean_scale"] = scale / n;
         }
     }
     std::sort(times.begin(), times.end());
