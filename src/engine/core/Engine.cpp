@@ -421,6 +421,7 @@ void Engine::runFrame(double frameSeconds, const double* realTime) {
         platform_.present();
     }
     for (EngineSystem* s : systems_) s->audio(frameSeconds);
+    for (EngineSystem* s : systems_) s->frameEnd();
     ++Time::s_frameCount;
     inFrame_ = timeTaken_ = false;
 }

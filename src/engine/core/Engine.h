@@ -47,6 +47,8 @@ class EngineSystem {
     virtual void frameStep(float /*dt*/, float /*unscaledDt*/) {}
     virtual void render() {}
     virtual void audio(double /*frameSeconds*/) {}
+    // Last in the frame, after the picture is presented and the sound mixed.
+    virtual void frameEnd() {}
     virtual void sceneUnloading() {}
     // The system took the application away (true) or gave it back (false).
     virtual void applicationPause(bool /*paused*/) {}

@@ -1175,6 +1175,11 @@ void GlRenderer::sceneUnloading() {
     impl_->ui->clear();
 }
 
+void GlRenderer::preloadTextures(const std::vector<std::string>& names) {
+    for (const std::string& name : names)
+        if (Textures::instance().find(name)) impl_->texture(name, true);
+}
+
 const GlRenderer::Stats& GlRenderer::lastFrame() const {
     return impl_->stats;
 }

@@ -11,6 +11,8 @@
 // drawn into that texture, which the screen's view then shows where a Renderer names it.
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
 
@@ -64,6 +66,12 @@ class GlRenderer final : public EngineSystem {
     // The picture as RGBA rows bottom to top, straight alpha, not repeating; width 0 when it could
     // not be made (logged). The screen's next frame is not affected.
     TextureData renderOffscreen(const OffscreenView& view);
+
+    // Uploads these registered textures now (names not registered are skipped, and looked up
+    // again when drawn): the first draw of each then costs nothing extra. On a software renderer
+    // an upload and its mipmaps build code for the texture's kind, tens of milliseconds, which a
+    // loading screen can take instead of the first frame of the screen that shows them.
+    void preloadTextures(const std::vector<std::string>& names);
 
   private:
     struct Impl;
