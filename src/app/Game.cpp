@@ -1,9 +1,12 @@
 #include "app/Game.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>  // sleep_for: waiting out a save command
 
 #include <SDL2/SDL_filesystem.h>  // SDL_GetPrefPath: the per-user data folder
@@ -30,6 +33,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Settings.h"
+#include "engine/core/StartupWork.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/net/WebClient.h"  // NetPump: finished downloads reach the main thread
@@ -51,6 +55,7 @@
 #include "game/gameservices/GPGSManager.h"
 #include "game/gameservices/MyGameCenterManagerGlobal.h"
 #include "game/input/Controls.h"
+#include "game/menu/BootScreen.h"
 #include "game/menu/InitAndGoToMenu.h"
 #include "game/menu/MManager.h"
 #include "game/promo/CrossPromoManager.h"
@@ -197,16 +202,44 @@ void Game::boot() {
     game::Controls::loadKeys();  // the player's own keys, from the saved options
     systems_.push_back(std::make_unique<game::ControlsSystem>());
     engine_->addSystem(systems_.back().get());
+    // A chosen car or level, and the autopilot demo without a script, race at once; every other
+    // start goes through the boot scene into the menu.
+    const bool quickRace = options_.level || options_.car || (options_.autopilot && !options_.script);
+    // What the boot scene does not show is made while it shows, in a window: its 1.5 s then start
+    // with the window, not after the pictures and sounds. Headless runs and quick races make it now.
+    auto work = std::make_unique<engine::StartupWork>();
+    engine::StartupWork* startup = work.get();
+    systems_.push_back(std::move(work));
+    engine_->addSystem(startup);
+    const bool buildWhileBooting = window && !quickRace;
+    auto build = [&](std::string_view name, std::function<void()> piece) {
+        if (buildWhileBooting)
+            startup->add(std::string(name), std::move(piece));
+        else
+            piece();
+    };
     // The menus' and the HUD's pictures: CPU data, so headless runs have them as well.
-    content::registerUiArt();
+    for (auto& step : content::uiArtSteps()) build("menu pictures", std::move(step));
     // Every car's tuning, read once: the looks, the templates and the garage take it from there.
     content::loadCarRecords(assets);
     if (window) {
-        // Looks are CPU meshes and textures; the renderer uploads what it draws.
-        content::registerLooks();
         auto gl = std::make_unique<engine::GlRenderer>(*platform_);
-        // The garage's car pictures, rendered once now that there is a GL context.
-        content::renderCarPreviews(*gl);
+        // Looks are CPU meshes and textures; the renderer uploads what it draws. The garage's
+        // car pictures are rendered once, with the GL context.
+        build("looks", [] { content::registerLooks(); });
+        build("car pictures", [renderer = gl.get()] { content::renderCarPreviews(*renderer); });
+        // The menu's pictures uploaded while the boot shows, not in the menu's first frame: the
+        // boot screen's background first (it shows once that is done), then one piece each.
+        if (buildWhileBooting) {
+            std::vector<std::string> names = content::uiArtNames();
+            for (int car = 0; car < game::Globals::CAR_COUNT; ++car)
+                names.push_back("car_preview_" + std::to_string(car));
+            std::stable_partition(names.begin(), names.end(),
+                                  [](const std::string& n) { return n == "menu_background"; });
+            for (std::string& name : names)
+                build(name == "menu_background" ? game::BootScreen::BACKGROUND_PIECE : "picture uploaded",
+                      [renderer = gl.get(), name = std::move(name)] { renderer->preloadTextures({name}); });
+        }
         systems_.push_back(std::move(gl));
         renderer_ = systems_.back().get();
         engine_->addSystem(renderer_);
@@ -221,7 +254,8 @@ void Game::boot() {
     }
     engine_->addSystem(audio.get());
     systems_.push_back(std::move(audio));
-    content::registerSounds();
+    for (auto& step : content::soundSteps()) build("sounds", std::move(step));
+    if (buildWhileBooting) build("menu music", [] { content::prepareMenuMusic(); });
     content::registerTrailer();
     systems_.push_back(std::make_unique<PrefsPump>());
     engine_->addSystem(systems_.back().get());
@@ -255,9 +289,6 @@ void Game::boot() {
     content::registerMenuScene();
     game::MyAdmobManager::reset();
 
-    // A chosen car or level, and the autopilot demo without a script, race at once; every other
-    // start goes through the boot scene into the menu.
-    const bool quickRace = options_.level || options_.car || (options_.autopilot && !options_.script);
     if (!quickRace) {
         engine_->loadSceneNow("boot");
     } else {

@@ -1,5 +1,6 @@
 #include "content/CarTemplates.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 
 #include "content/CarRecords.h"
 #include "content/looks/Looks.h"
+#include "content/sound/Sounds.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -172,11 +174,14 @@ void registerMuzzleFlashTemplate() {
 void registerCarTemplates(const std::filesystem::path& assetDir) {
     registerMuzzleFlashTemplate();
     if (!game::carRecordsLoaded()) loadCarRecords(assetDir);
+    // The clips the game makes (sorted), which a window's boot registers a moment later.
+    const std::vector<std::string> made = soundPaths();
     for (int i = 0; i < game::Globals::CAR_COUNT; ++i) {
         // Checked now so a car whose sounds are missing fails at start, not when it is chosen.
         const game::CarRecord& record = game::carRecord(i);
         for (const std::string& clip : {record.engineSound, record.hornSound})
-            if (clip.empty() || !engine::AudioClips::has(clip))
+            if (clip.empty() ||
+                (!engine::AudioClips::has(clip) && !std::binary_search(made.begin(), made.end(), clip)))
                 throw engine::FatalError("car tuning car" + std::to_string(i) +
                                          ".json: engineSound or hornSound names no clip");
         engine::Engine::get().registerTemplate("cars/car" + std::to_string(i), [i](engine::Scene& scene) {

@@ -23,6 +23,7 @@
 #include "game/ads/AdOrganizer.h"
 #include "game/gameservices/MyGameCenterManagerGlobal.h"
 #include "game/input/KeyBindings.h"
+#include "game/menu/BootScreen.h"
 #include "game/menu/InitAndGoToMenu.h"
 #include "game/menu/KeyBindingScreen.h"
 #include "game/menu/MManager.h"
@@ -589,10 +590,33 @@ void buildMenu(engine::Scene& scene) {
     buildSoundManager(scene, true);
 }
 
+// The boot's title card: the menu's title in its place, the menu's background fading in once it
+// is painted, and a loading bar near the bottom (a house panel track, a plain fill).
+void buildBootScreen(engine::Scene& s) {
+    constexpr float BAR_WIDTH = 420, BAR_Y = -300;
+    GameObject* root = s.createObject("UI Root");
+    root->addComponent<engine::UIRoot>();
+    MenuBuilder b(s, nullptr);
+    auto* screen = root->addComponent<game::BootScreen>();
+    // The night of the menu's picture, until the picture comes.
+    b.sprite("Sprite_Boot_Backdrop", root, {0, 0}, {4000, 1000}, MAIN - 6, "white", {0.03f, 0.03f, 0.07f, 1});
+    screen->background =
+        b.sprite("Sprite_Boot_Background", root, {0, 0}, {1400, 768}, MAIN - 5, "menu_background");
+    screen->background->setAlpha(0.0f);
+    screen->background->gameObject()->setActive(false);
+    boxed(b.label("Label_Boot_Title", root, {0, 290}, MAIN, "label_menu_title", 60, GOLD), {760, 80});
+    b.sprite("Sprite_Boot_Bar_Track", root, {0, BAR_Y}, {BAR_WIDTH + 12, 24}, MAIN, "tile");
+    screen->bar =
+        b.sprite("Sprite_Boot_Bar", root, {-BAR_WIDTH * 0.5f, BAR_Y}, {0, 10}, MAIN + 1, "white", GOLD);
+    screen->barWidth = BAR_WIDTH;
+    screen->barLeft = -BAR_WIDTH * 0.5f;
+}
+
 }  // namespace
 
 void registerBootScene() {
     engine::Engine::get().registerScene("boot", [](engine::Scene& s) {
+        buildBootScreen(s);
         // Each of these survives scene loads by itself and lives for the whole process.
         s.createObject("LocalizeAtlas")->addComponent<game::LocalizeAtlas>();
         s.createObject("MyGameCenterManagerGlobal")->addComponent<game::MyGameCenterManagerGlobal>();

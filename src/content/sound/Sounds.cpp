@@ -74,17 +74,31 @@ std::vector<const engine::AudioClip*> clipList(const char* prefix, int count) {
 
 }  // namespace
 
-void registerSounds() {
+std::vector<std::function<void()>> soundSteps() {
+    std::vector<std::function<void()>> steps;
     for (const Family& f : families())
-        for (int i = 0; i < f.count; ++i) {
-            const std::string path = f.prefix + std::to_string(i);
-            if (!engine::AudioClips::has(path)) engine::AudioClips::registerClip(path, f.make(i));
-        }
-    for (const Single& s : kSingles)
-        if (!engine::AudioClips::has(s.path)) engine::AudioClips::registerClip(s.path, s.make());
-    for (int piece = 0; piece < MUSIC_COUNT; ++piece)
-        if (!engine::AudioClips::has(musicPath(piece)))
-            engine::AudioClips::registerGenerator(musicPath(piece), [piece] { return makeMusic(piece); });
+        steps.emplace_back([f] {
+            for (int i = 0; i < f.count; ++i) {
+                const std::string path = f.prefix + std::to_string(i);
+                if (!engine::AudioClips::has(path)) engine::AudioClips::registerClip(path, f.make(i));
+            }
+        });
+    steps.emplace_back([] {
+        for (const Single& s : kSingles)
+            if (!engine::AudioClips::has(s.path)) engine::AudioClips::registerClip(s.path, s.make());
+        for (int piece = 0; piece < MUSIC_COUNT; ++piece)
+            if (!engine::AudioClips::has(musicPath(piece)))
+                engine::AudioClips::registerGenerator(musicPath(piece), [piece] { return makeMusic(piece); });
+    });
+    return steps;
+}
+
+void registerSounds() {
+    for (const auto& step : soundSteps()) step();
+}
+
+void prepareMenuMusic() {
+    engine::AudioClips::get(musicPath(0));
 }
 
 std::vector<std::string> soundPaths() {

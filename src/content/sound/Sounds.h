@@ -12,6 +12,7 @@
 //   music/menu1, music/1..7 stereo music over three minutes before it loops, made on first use,
 //                           part by part on a thread of its own while it plays
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,10 @@ namespace content {
 // Registers every clip (effects made now, in a few tens of milliseconds; music on first use).
 // Deterministic; calling it again keeps what is registered.
 void registerSounds();
+// The same in steps of a few milliseconds each (a family of clips a step), in order.
+std::vector<std::function<void()>> soundSteps();
+// The menu's music made ready (its first part and its drum kit), so the menu does not wait for it.
+void prepareMenuMusic();
 
 // Every path registerSounds registers, sorted.
 std::vector<std::string> soundPaths();

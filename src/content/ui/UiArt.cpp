@@ -1,6 +1,7 @@
 #include "content/ui/UiArt.h"
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -161,6 +162,15 @@ class FlagPainter {
 
 }  // namespace
 
+std::vector<std::string> flagLanguages(const std::filesystem::path& file) {
+    std::string why;
+    const json doc = engine::readJsonFile(file, why, engine::LinkPolicy::Follow);
+    std::vector<std::string> out;
+    if (doc.is_object() && doc.contains("flags") && doc["flags"].is_object())
+        for (const auto& [name, elements] : doc["flags"].items()) out.push_back(name);
+    return out;  // what is wrong with the file, painting it says
+}
+
 std::map<std::string, Canvas> paintFlags(const std::filesystem::path& file) {
     std::string why;
     const json doc = engine::readJsonFile(file, why, engine::LinkPolicy::Follow);
@@ -214,62 +224,112 @@ art::Canvas disabledLook(art::Canvas cv) {
     return cv;
 }
 
-const std::map<std::string, engine::TextureData>& painted() {
-    static std::map<std::string, engine::TextureData> all;
-    static std::once_flag once;
-    std::call_once(once, [] {
+// The pictures in groups, each painted by one call: a picture, a button face with its pressed and
+// disabled looks, or the flags.
+using Group = std::vector<std::pair<std::string, art::Canvas>>;
+struct Painter {
+    std::vector<std::string> names;  // what the group holds; the flags' are read from their file
+    std::function<Group()> paint;
+};
+
+const std::vector<Painter>& painters() {
+    static const std::vector<Painter> all = [] {
         using namespace art;
-        auto put = [](std::string name, const Canvas& cv) {
-            all.emplace(std::move(name), cv.texture(false));
+        std::vector<Painter> out;
+        auto put = [&](std::string name, Canvas (*paint)()) {
+            out.push_back({{name}, [name, paint] { return Group{{name, paint()}}; }});
         };
-        put("menu_background", paintMenuBackground());
-        put("level_preview_japan", paintLevel(Place::JAPAN));
-        put("level_preview_suburb", paintLevel(Place::SUBURB));
-        put("level_preview_desert", paintLevel(Place::DESERT));
-        put("level_preview_forest", paintLevel(Place::FOREST));
-        for (auto& [lang, cv] : paintFlags(assetDir() / "ui" / "flags.json")) put("flag_" + lang, cv);
-        put("cash", paintCash());
-        put("red_mark", paintRedMark());
-        put("premium_star", paintPremiumStar());
-        put("lock", paintLock());
-        put("check", paintCheck());
-        put("trophy", paintTrophy());
-        put("score_up", paintScoreUp());
-        put("wheel", paintWheel());
-        put("dirty_lens", paintDirtyLens());
-        put("white_thunder", paintWhiteThunder());
-        put("slider_fill", paintSliderFill());
-        put("focus_frame", paintFocusFrame());
+        put("menu_background", paintMenuBackground);
+        put("level_preview_japan", [] { return paintLevel(Place::JAPAN); });
+        put("level_preview_suburb", [] { return paintLevel(Place::SUBURB); });
+        put("level_preview_desert", [] { return paintLevel(Place::DESERT); });
+        put("level_preview_forest", [] { return paintLevel(Place::FOREST); });
+        {
+            Painter flags;
+            for (const std::string& lang : flagLanguages(assetDir() / "ui" / "flags.json"))
+                flags.names.push_back("flag_" + lang);
+            flags.paint = [] {
+                Group g;
+                for (auto& [lang, cv] : paintFlags(assetDir() / "ui" / "flags.json"))
+                    g.emplace_back("flag_" + lang, std::move(cv));
+                return g;
+            };
+            out.push_back(std::move(flags));
+        }
+        put("cash", paintCash);
+        put("red_mark", paintRedMark);
+        put("premium_star", paintPremiumStar);
+        put("lock", paintLock);
+        put("check", paintCheck);
+        put("trophy", paintTrophy);
+        put("score_up", paintScoreUp);
+        put("wheel", paintWheel);
+        put("dirty_lens", paintDirtyLens);
+        put("white_thunder", paintWhiteThunder);
+        put("slider_fill", paintSliderFill);
+        put("focus_frame", paintFocusFrame);
         // Button faces with their pressed and disabled looks.
-        auto button = [&](const std::string& name, const Canvas& normal, const Canvas& pressed) {
-            put(name, normal);
-            put(name + "_pressed", pressed);
-            put(name + "_disabled", disabledLook(normal));
+        auto button = [&](std::string name, Canvas (*normal)(), Canvas (*pressed)()) {
+            out.push_back({{name, name + "_pressed", name + "_disabled"}, [name, normal, pressed] {
+                               Canvas face = normal();
+                               Canvas off = disabledLook(face);
+                               return Group{{name, std::move(face)},
+                                            {name + "_pressed", pressed()},
+                                            {name + "_disabled", std::move(off)}};
+                           }});
         };
-        button("pedal_brake", paintPedal(false, false), paintPedal(false, true));
-        button("pedal_gas", paintPedal(true, false), paintPedal(true, true));
-        button("arrow_left", paintArrow(false, false), paintArrow(false, true));
-        button("arrow_right", paintArrow(true, false), paintArrow(true, true));
-        button("pause", paintPause(false), paintPause(true));
-        button("close", paintClose(false), paintClose(true));
-        button("selektor", paintSelektor(false), paintSelektor(true));
-        button("camera_view", paintCameraView(false), paintCameraView(true));
-        button("leaderboard_key", paintLeaderboardKey(false), paintLeaderboardKey(true));
-        button("trophy_key", paintTrophyKey(false), paintTrophyKey(true));
-    });
+        button(
+            "pedal_brake", [] { return paintPedal(false, false); }, [] { return paintPedal(false, true); });
+        button(
+            "pedal_gas", [] { return paintPedal(true, false); }, [] { return paintPedal(true, true); });
+        button(
+            "arrow_left", [] { return paintArrow(false, false); }, [] { return paintArrow(false, true); });
+        button(
+            "arrow_right", [] { return paintArrow(true, false); }, [] { return paintArrow(true, true); });
+        button(
+            "pause", [] { return paintPause(false); }, [] { return paintPause(true); });
+        button(
+            "close", [] { return paintClose(false); }, [] { return paintClose(true); });
+        button(
+            "selektor", [] { return paintSelektor(false); }, [] { return paintSelektor(true); });
+        button(
+            "camera_view", [] { return paintCameraView(false); }, [] { return paintCameraView(true); });
+        button(
+            "leaderboard_key", [] { return paintLeaderboardKey(false); },
+            [] { return paintLeaderboardKey(true); });
+        button(
+            "trophy_key", [] { return paintTrophyKey(false); }, [] { return paintTrophyKey(true); });
+        return out;
+    }();
     return all;
+}
+
+// Paints one group (once per process) and registers it (again after the registry was cleared).
+void registerGroup(std::size_t index) {
+    static std::vector<std::once_flag> once(painters().size());
+    static std::vector<std::vector<std::pair<std::string, engine::TextureData>>> made(painters().size());
+    std::call_once(once[index], [index] {
+        for (auto& [name, cv] : painters()[index].paint()) made[index].emplace_back(name, cv.texture(false));
+    });
+    auto& textures = engine::Textures::instance();
+    for (const auto& [name, texture] : made[index]) textures.add(name, texture);
 }
 
 }  // namespace
 
 void registerUiArt() {
-    auto& textures = engine::Textures::instance();
-    for (const auto& [name, texture] : painted()) textures.add(name, texture);
+    for (std::size_t i = 0; i < painters().size(); ++i) registerGroup(i);
+}
+
+std::vector<std::function<void()>> uiArtSteps() {
+    std::vector<std::function<void()>> steps;
+    for (std::size_t i = 0; i < painters().size(); ++i) steps.emplace_back([i] { registerGroup(i); });
+    return steps;
 }
 
 std::vector<std::string> uiArtNames() {
     std::vector<std::string> names;
-    for (const auto& [name, texture] : painted()) names.push_back(name);
+    for (const Painter& p : painters()) names.insert(names.end(), p.names.begin(), p.names.end());
     return names;
 }
 

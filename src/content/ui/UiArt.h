@@ -7,6 +7,7 @@
 // The car tiles' pictures "car_preview_N" are rendered from the cars' 3D looks once a window
 // exists (content/looks/CarPreviews.h) and are absent headless.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,8 @@ namespace content {
 // Paints (once per process) and registers every picture below. A missing or broken flags file is
 // a broken build (throws engine::FatalError).
 void registerUiArt();
+// The same in steps, a picture (or a button's looks, or the flags) a step.
+std::vector<std::function<void()>> uiArtSteps();
 
 // Every name registerUiArt provides.
 std::vector<std::string> uiArtNames();

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "content/ui/Canvas.h"
 
@@ -41,5 +42,7 @@ Canvas paintLevel(Place place);
 // The flags of assets/ui/flags.json, by language name ("Turkish" ..). Throws engine::FatalError
 // when the file is missing or not what it should be.
 std::map<std::string, Canvas> paintFlags(const std::filesystem::path& file);
+// The languages the flags file has flags for (none when it cannot be read).
+std::vector<std::string> flagLanguages(const std::filesystem::path& file);
 
 }  // namespace content::art
