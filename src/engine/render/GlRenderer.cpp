@@ -249,7 +249,7 @@ struct GpuMesh {
     bool cull = false;
     glm::vec3 centre{0.0f};  // bounding sphere, object space
     float radius = 0;
-    std::string lodName;  // the far stand-in, looked up on first need
+    std::string lodMesh;  // the far stand-in, looked up on first need (lodFor)
     float lodDistance = 0;
 };
 
@@ -532,7 +532,7 @@ struct GlRenderer::Impl {
         g.cull = data->cullBackFaces && !data->blended;
         g.centre = (data->boundsMin + data->boundsMax) * 0.5f;
         g.radius = glm::length(data->boundsMax - data->boundsMin) * 0.5f;
-        g.lodName = data->lodMesh;
+        g.lodMesh = data->lodMesh;
         g.lodDistance = data->lodDistance;
         g.valid = true;
         return &g;
@@ -602,8 +602,9 @@ struct GlRenderer::Impl {
                         ++stats.culled;
                         continue;
                     }
-                    if (!m->lodName.empty() && glm::length(centre - camPos) > m->lodDistance)
-                        if (const GpuMesh* far = mesh(m->lodName)) it.mesh = m = far;
+                    // Culled by the nearest version's sphere: the farther ones keep within its bounds.
+                    it.mesh = m = lodFor(m, glm::length(centre - camPos),
+                                         [this](const std::string& name) { return mesh(name); });
                     const glm::vec3 p(it.model[3]);
                     DrawKey k;
                     k.transparent = r->transparent || m->blended || r->color.w < 0.999f;

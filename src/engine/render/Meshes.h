@@ -36,7 +36,8 @@ struct MeshData {
     // skip back faces (half the fill of a closed shape). Meshes made by MeshBuilder are.
     bool cullBackFaces = false;
     // A lighter stand-in drawn instead when the object is farther than lodDistance from the
-    // camera (scene units); empty: none.
+    // camera (scene units); empty: none. The stand-in may name its own, for farther still
+    // (lodFor below).
     std::string lodMesh;
     float lodDistance = 0;
 
@@ -67,6 +68,26 @@ constexpr int MAX_MESH_CLUSTERS =
 // any. Empty (and `indices` untouched) when the grid is one cell. Whether a mesh is worth cutting
 // (its size, its triangle count) is the caller's call.
 std::vector<MeshCluster> clusterTriangles(const MeshData& mesh, std::vector<std::uint32_t>& indices);
+
+// How many stand-ins an object's mesh may be replaced through in one frame: a chain is short
+// (near, far, farther), and one that names itself or loops ends here.
+constexpr int MAX_LOD_STEPS = 4;
+
+// What an object whose centre is `distance` from the camera draws instead of `mesh`: its lodMesh
+// when the distance is beyond its lodDistance, then that mesh's own by the same rule, and so on
+// for at most MAX_LOD_STEPS steps. `find(name)` gives a stand-in or nullptr (none: the chain stops
+// at the mesh before). M is any mesh type with lodMesh and lodDistance (MeshData, the renderer's
+// uploaded meshes).
+template <class M, class Find>
+const M* lodFor(const M* mesh, float distance, Find&& find) {
+    for (int step = 0; step < MAX_LOD_STEPS && !mesh->lodMesh.empty() && distance > mesh->lodDistance;
+         ++step) {
+        const M* next = find(mesh->lodMesh);
+        if (!next) break;
+        mesh = next;
+    }
+    return mesh;
+}
 
 class Meshes {
   public:

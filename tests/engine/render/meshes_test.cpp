@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -162,4 +163,47 @@ TEST(MeshData, TrianglesSortedNearFirstFromAnEyeKeepEveryTriangle) {
     const auto made = glass.indices;
     glass.sortTrianglesNearFirst(eye);
     EXPECT_EQ(glass.indices, made);
+}
+
+TEST(MeshLod, AChainOfStandInsIsFollowedStepByStepByEachStepsOwnDistance) {
+    std::map<std::string, MeshData> named;
+    auto link = [&named](const std::string& name, const std::string& next, float distance) {
+        named[name].lodMesh = next;
+        named[name].lodDistance = distance;
+    };
+    link("near", "far", 100);
+    link("far", "farther", 300);
+    named["farther"];
+    link("broken", "gone", 100);  // names a mesh that is not there
+    link("loop", "loop", 0);      // names itself
+    link("early", "later", 300);  // a farther step set nearer than the first
+    link("later", "last", 200);
+    named["last"];
+    auto find = [&named](const std::string& name) -> const MeshData* {
+        const auto it = named.find(name);
+        return it == named.end() ? nullptr : &it->second;
+    };
+    struct Case {
+        const char* mesh;
+        float distance;
+        const char* drawn;
+    };
+    const Case cases[] = {
+        {"near", 0, "near"},       {"near", 100, "near"},  // at the distance: not yet beyond it
+        {"near", 101, "far"},      {"near", 300, "far"},    {"near", 301, "farther"},
+        {"near", 1e6f, "farther"}, {"far", 301, "farther"}, {"farther", 1e6f, "farther"},
+        {"broken", 500, "broken"}, {"loop", 1e6f, "loop"},  // ends, MAX_LOD_STEPS at most
+        {"early", 250, "early"},   {"early", 301, "last"},  // both steps at once past the first
+    };
+    for (const Case& c : cases) {
+        const MeshData* drawn = engine::lodFor(find(c.mesh), c.distance, find);
+        EXPECT_EQ(drawn, find(c.drawn)) << c.mesh << " at " << c.distance;
+    }
+    // A loop ends after the steps allowed, each of them a look-up.
+    int lookups = 0;
+    engine::lodFor(find("loop"), 1e6f, [&](const std::string& name) {
+        ++lookups;
+        return find(name);
+    });
+    EXPECT_EQ(lookups, engine::MAX_LOD_STEPS);
 }
