@@ -2,6 +2,8 @@
 // level, car and traffic kind, so nothing in the windowed game silently goes undrawn.
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include <glm/geometric.hpp>
+#include <glm/vector_relational.hpp>
 
 #include "RaceFixture.h"
 #include "content/CarRecords.h"
@@ -73,6 +76,72 @@ TEST_F(LooksTest, EveryLevelDrawsWhatItsObjectsName) {
     for (const char* name : {"car_body0", "steer_wheel0", "needle", "traffic_bus", "traffic_ambulance",
                              "road_straight_250", "terrain_city", "terrain_mountains", "scenery_forest0"})
         EXPECT_TRUE(seen.count(name)) << name;
+}
+
+// Each piece style's scenery has a far and a farther version, each of fewer triangles than the
+// one before and taken at a greater distance, keeping what it keeps where the nearer version has
+// it: a tree, post or tower that moved would jump when a piece crosses a switch.
+TEST_F(LooksTest, SceneryThinsOutWithDistanceAndNothingMovesAtASwitch) {
+    startRace(0, "SUBURB");  // loads the road data, which sizes the pieces
+    auto& meshes = engine::Meshes::instance();
+    auto find = [&meshes](const std::string& name) { return meshes.find(name); };
+    struct Case {
+        const char* style;
+        // The far versions only leave things out (or join them end to end): each of their
+        // corners is one of the nearer version's.
+        bool cornersKept;
+    };
+    const Case cases[] = {{"japan0", false}, {"suburb0", true}, {"desert1", false}, {"forest1", true}};
+    for (const Case& c : cases) {
+        std::vector<const engine::MeshData*> chain{find(std::string("scenery_") + c.style)};
+        ASSERT_NE(chain.back(), nullptr) << c.style;
+        while (!chain.back()->lodMesh.empty() && chain.size() <= engine::MAX_LOD_STEPS) {
+            chain.push_back(find(chain.back()->lodMesh));
+            ASSERT_NE(chain.back(), nullptr) << c.style << ": " << chain[chain.size() - 2]->lodMesh;
+        }
+        ASSERT_EQ(chain.size(), 3u) << c.style << ": the full version, the far and the farther";
+        // What the renderer draws just past each switch: every version gets its turn.
+        for (std::size_t i = 0; i < chain.size(); ++i) {
+            const float past = i == 0 ? 0 : chain[i - 1]->lodDistance + 1;
+            EXPECT_EQ(engine::lodFor(chain[0], past, find), chain[i]) << c.style << " at " << past;
+        }
+        for (std::size_t i = 1; i < chain.size(); ++i) {
+            const engine::MeshData &nearer = *chain[i - 1], &far = *chain[i];
+            EXPECT_LT(far.indices.size(), nearer.indices.size()) << c.style << " version " << i;
+            // Every corner is one of the nearer version's, or lies within the box of one of the full
+            // version's triangles (a wall's window band, a cactus of fewer sides).
+            std::set<std::array<long, 3>> corners;
+            auto key = [](const glm::vec3& p) {
+                return std::array<long, 3>{std::lround(p.x * 100), std::lround(p.y * 100),
+                                           std::lround(p.z * 100)};
+            };
+            for (const engine::Vertex& v : nearer.vertices) corners.insert(key(v.position));
+            std::vector<std::pair<glm::vec3, glm::vec3>> boxes;
+            const engine::MeshData& full = *chain[0];
+            for (std::size_t t = 0; t < full.indices.size(); t += 3) {
+                glm::vec3 lo(1e9f), hi(-1e9f);
+                for (std::size_t k = 0; k < 3; ++k) {
+                    lo = glm::min(lo, full.vertices[full.indices[t + k]].position);
+                    hi = glm::max(hi, full.vertices[full.indices[t + k]].position);
+                }
+                boxes.emplace_back(lo - 0.15f, hi + 0.15f);
+            }
+            int strays = 0;
+            for (const engine::Vertex& v : far.vertices) {
+                const glm::vec3 p = v.position;
+                const bool onSomething = c.cornersKept
+                                             ? corners.count(key(p)) > 0
+                                             : std::any_of(boxes.begin(), boxes.end(), [&p](const auto& b) {
+                                                   return glm::all(glm::greaterThanEqual(p, b.first)) &&
+                                                          glm::all(glm::lessThanEqual(p, b.second));
+                                               });
+                if (!onSomething && strays++ < 3)
+                    ADD_FAILURE() << c.style << " version " << i << ": a corner at " << p.x << ", " << p.y
+                                  << ", " << p.z << " where the nearer versions have nothing";
+            }
+            EXPECT_EQ(strays, 0) << c.style << " version " << i;
+        }
+    }
 }
 
 TEST_F(LooksTest, EveryCarHasItsOwnCockpitHoodAndSteeringWheel) {

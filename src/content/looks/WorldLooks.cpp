@@ -180,11 +180,18 @@ void broadTree(MeshBuilder& b, vec3 at, float h, Rng& rng) {
         .taperedBox(at + vec3(0, h * 0.45f, 0), {h * 0.33f, h * 0.08f, h * 0.33f}, -h * 0.02f, 0, 0);
 }
 
+// Which version of a piece's scenery is made: the full one, the one seen from afar, or the one
+// seen from farther still (the distances are by scenery() below). Each drops or merges what
+// cannot be told apart at its distance and keeps everything else exactly where the full version
+// has it: the generator draws the same numbers in each, so no tree or tower moves at a switch.
+enum class Version { Full, Far, Farther };
+
 // The city by night: towers on both sides with rows of lit windows and neon signs facing the road.
-// far: the version seen from afar, where the windows on the faces along the road are seen edge-on
-// (a few pixels wide at most): each floor's windows there become one lit band of their mean
-// colour. The generator runs the same sequence either way, so every tower stands where it stands.
-void city(MeshBuilder& b, float len, Rng& rng, bool far) {
+// From afar the windows on the faces along the road are seen edge-on (a few pixels wide at most):
+// each floor's windows there become one lit band of their mean colour. Farther still the faces
+// towards oncoming drivers get the same: their windows are a pixel or two across in the fog.
+void city(MeshBuilder& b, float len, Rng& rng, Version v) {
+    const bool far = v != Version::Full, farther = v == Version::Farther;
     // Windows, signs and shop fronts are seen from the road only: one-sided, wound to face it.
     b.twoSided(false);
     // A wall patch from its lower corner along +z and up, turned towards the road on either side.
@@ -229,14 +236,32 @@ void city(MeshBuilder& b, float len, Rng& rng, bool far) {
                 }
             }
             const float faceZ = z - 0.1f;
-            for (float y = 6; y < h - 4; y += 7)
+            // Facing -z, towards the drivers coming up the road.
+            auto towardsDrivers = [&b, faceZ](float x0, float x1, float y) {
+                b.quad({x0, y, faceZ}, {x0, y + 3.6f, faceZ}, {x1, y + 3.6f, faceZ}, {x1, y, faceZ});
+            };
+            for (float y = 6; y < h - 4; y += 7) {
+                // Farther: the floor's lit windows as one band from the first to the last, as
+                // bright in all as they were.
+                vec4 sum{0.0f};
+                float x0 = 0, x1 = 0;
                 for (float wx = x - width * 0.5f + 3; wx < x + width * 0.5f - 3; wx += 6) {
                     if (!rng.chance(0.5f)) continue;
-                    // Facing -z, towards the drivers coming up the road.
-                    b.color(warm * rng(0.6f, 1.0f), 1.0f)
-                        .quad({wx, y, faceZ}, {wx, y + 3.6f, faceZ}, {wx + 3.2f, y + 3.6f, faceZ},
-                              {wx + 3.2f, y, faceZ});
+                    const vec4 lit = warm * rng(0.6f, 1.0f);
+                    if (farther) {
+                        if (sum.w == 0) x0 = wx;
+                        x1 = wx + 3.2f;
+                        sum += lit * 3.2f;
+                        continue;
+                    }
+                    b.color(lit, 1.0f);
+                    towardsDrivers(wx, wx + 3.2f, y);
                 }
+                if (sum.w > 0) {
+                    b.color(vec4(vec3(sum) / (x1 - x0), 1), 1.0f);
+                    towardsDrivers(x0, x1, y);
+                }
+            }
             // Neon: a vertical sign on the road face of some towers.
             if (rng.chance(0.6f)) {
                 const vec4 neon = rng.chance(0.5f) ? vec4(1.0f, 0.15f, 0.65f, 1) : vec4(0.1f, 0.95f, 1.0f, 1);
@@ -256,13 +281,26 @@ void city(MeshBuilder& b, float len, Rng& rng, bool far) {
     b.twoSided(true);
 }
 
-void suburb(MeshBuilder& b, float len, Rng& rng) {
+// Houses with gardens behind a white picket fence. The fence's posts, three units apart, are most
+// of a piece's triangles; looking down the road from a few hundred units on they overlap on the
+// screen into one white band, which is what the far versions draw instead: one board the posts'
+// height from the first post to the last. Farther still the doors and windows go too (a pixel
+// or two of a wall in the haze).
+void suburb(MeshBuilder& b, float len, Rng& rng, Version v) {
+    const vec4 white{0.95f, 0.95f, 0.92f, 1};
+    const vec3 post{0.2f, 1.8f, 0.35f};  // half extents
     for (float side : {-1.0f, 1.0f}) {
-        // A white picket fence along the verge.
         const float fx = side * (ROAD_HALF + 12);
-        b.color({0.95f, 0.95f, 0.92f, 1}).box({fx, 2.6f, len * 0.5f}, {0.15f, 0.25f, len * 0.5f});
-        for (float z = 1; z < len; z += 3)
-            b.color({0.95f, 0.95f, 0.92f, 1}).box({fx, 1.8f, z}, {0.2f, 1.8f, 0.35f});
+        b.color(white).box({fx, 2.6f, len * 0.5f}, {0.15f, 0.25f, len * 0.5f});
+        float first = 1, last = first;
+        for (float z = first; z < len; z += 3) {
+            last = z;
+            if (v == Version::Full) b.color(white).box({fx, post.y, z}, post);
+        }
+        if (v != Version::Full) {
+            const float z0 = first - post.z, z1 = last + post.z;
+            b.color(white).box({fx, post.y, (z0 + z1) * 0.5f}, {post.x, post.y, (z1 - z0) * 0.5f});
+        }
         float z = rng(0, 20);
         while (z < len - 30) {
             const float w = rng(30, 42), d = rng(26, 36), h = rng(14, 20);
@@ -278,12 +316,14 @@ void suburb(MeshBuilder& b, float len, Rng& rng) {
                                      w * 0.5f, 0, 0);
             // Door and windows on the road side.
             const float face = x - side * (w * 0.5f + 0.1f);
-            b.color({0.35f, 0.22f, 0.12f, 1})
-                .quad({face, 0, z + d * 0.5f - 2}, {face, 0, z + d * 0.5f + 2}, {face, 8, z + d * 0.5f + 2},
-                      {face, 8, z + d * 0.5f - 2});
-            for (float wz : {z + 5, z + d - 9})
-                b.color({0.45f, 0.6f, 0.75f, 1}, 0.2f)
-                    .quad({face, 6, wz}, {face, 6, wz + 4}, {face, 11, wz + 4}, {face, 11, wz});
+            if (v != Version::Farther) {
+                b.color({0.35f, 0.22f, 0.12f, 1})
+                    .quad({face, 0, z + d * 0.5f - 2}, {face, 0, z + d * 0.5f + 2},
+                          {face, 8, z + d * 0.5f + 2}, {face, 8, z + d * 0.5f - 2});
+                for (float wz : {z + 5, z + d - 9})
+                    b.color({0.45f, 0.6f, 0.75f, 1}, 0.2f)
+                        .quad({face, 6, wz}, {face, 6, wz + 4}, {face, 11, wz + 4}, {face, 11, wz});
+            }
             // Trees in the front gardens.
             if (rng.chance(0.8f))
                 broadTree(b, {side * (ROAD_HALF + rng(18, 35)), 0, z + rng(0, d)}, rng(16, 26), rng);
@@ -292,18 +332,25 @@ void suburb(MeshBuilder& b, float len, Rng& rng) {
     }
 }
 
-void desert(MeshBuilder& b, float len, Rng& rng) {
+// Cacti, rocks and sand ridges, and a telegraph line on the right. From afar the round things
+// (cacti, their arms, the poles) get fewer sides: two or three pixels wide, they show no roundness.
+// An even number of sides keeps their full width across the view. Farther still the arms go
+// (under a pixel thick there); the rocks and ridges stay in every version.
+void desert(MeshBuilder& b, float len, Rng& rng, Version v) {
     const vec4 rock{0.62f, 0.38f, 0.22f, 1}, cactus{0.22f, 0.45f, 0.20f, 1};
+    const int trunkSides = v == Version::Full ? 8 : v == Version::Far ? 6 : 4;
+    const int thinSides = v == Version::Full ? 6 : 4;  // arms and poles
     for (float side : {-1.0f, 1.0f}) {
         for (int i = 0; i < 5; ++i) {
             const vec3 at{side * rng(ROAD_HALF + 15, 200), 0, rng(0, len)};
             const float h = rng(8, 18);
-            verticalCylinder(b, at, 1.3f, h, 8, cactus);
+            verticalCylinder(b, at, 1.3f, h, trunkSides, cactus);
             for (float arm : {-1.0f, 1.0f}) {
                 if (!rng.chance(0.7f)) continue;
                 const float ay = h * rng(0.35f, 0.6f), ah = h * rng(0.3f, 0.45f);
+                if (v == Version::Farther) continue;
                 b.color(cactus).box(at + vec3(arm * 2.0f, ay, 0), {1.6f, 0.9f, 0.9f});
-                verticalCylinder(b, at + vec3(arm * 3.2f, ay, 0), 0.9f, ah, 6, cactus);
+                verticalCylinder(b, at + vec3(arm * 3.2f, ay, 0), 0.9f, ah, thinSides, cactus);
             }
         }
         for (int i = 0; i < 4; ++i) {
@@ -319,12 +366,12 @@ void desert(MeshBuilder& b, float len, Rng& rng) {
         // A telegraph line on the right.
         if (side > 0)
             for (float z = 10; z < len; z += 60)
-                verticalCylinder(b, {ROAD_HALF + 25, 0, z}, 0.5f, 28, 6, {0.35f, 0.25f, 0.15f, 1});
+                verticalCylinder(b, {ROAD_HALF + 25, 0, z}, 0.5f, 28, thinSides, {0.35f, 0.25f, 0.15f, 1});
     }
 }
 
-// stride > 1 keeps every stride-th tree (the far version); the kept ones stand where they
-// stand in the full version, so switching between the two does not move a tree.
+// stride > 1 keeps every stride-th tree (the far versions); the kept ones stand where they
+// stand in the full version, so switching between versions does not move a tree.
 void forest(MeshBuilder& b, float len, Rng& rng, int stride) {
     for (float side : {-1.0f, 1.0f})
         for (int i = 0; i < 34; ++i) {
@@ -339,37 +386,48 @@ void forest(MeshBuilder& b, float len, Rng& rng, int stride) {
             .taperedBox({side * (ROAD_HALF + 8), 1.2f, len * 0.5f}, {4, 1.2f, len * 0.5f}, 2.5f, 0, 0);
 }
 
-// Beyond this distance (scene units) a forest or city piece draws its far version: hundreds of
-// trees or thousands of windows in view are the heaviest loads of any level (a software renderer
-// pays for every small triangle), and far ones blur into the fog anyway.
+// Beyond this distance (scene units) a piece draws its far version, and beyond the farther one
+// its farthest: hundreds of trees, fence posts or windows in view are the heaviest loads of any
+// level (a software renderer pays for every small triangle), and far ones blur into the fog
+// anyway. Measured from the middle of the piece, 250 long: its near end is 125 nearer.
 constexpr float FAR_SCENERY_DISTANCE = 700;
+constexpr float FARTHER_SCENERY_DISTANCE = 1400;
 // Seven pieces of 250 lie ahead of the one under the camera: nothing of them is left out at full reach.
 constexpr float SCENERY_DRAW_DISTANCE = 2200;
-constexpr std::string_view FAR_SUFFIX = "@far";
+// The versions' names: "scenery_forest0", "scenery_forest0@far", "scenery_forest0@far2".
+constexpr std::string_view FAR_SUFFIX = "@far", FARTHER_SUFFIX = "@far2";
+
+bool endsWith(std::string_view s, std::string_view end) {
+    return s.size() > end.size() && s.substr(s.size() - end.size()) == end;
+}
 
 MeshData scenery(std::string_view style, float len) {
     MeshData m;
-    const bool far =
-        style.size() > FAR_SUFFIX.size() && style.substr(style.size() - FAR_SUFFIX.size()) == FAR_SUFFIX;
-    if (far) style = style.substr(0, style.size() - FAR_SUFFIX.size());
+    Version v = Version::Full;
+    if (endsWith(style, FAR_SUFFIX)) {
+        v = Version::Far;
+        style.remove_suffix(FAR_SUFFIX.size());
+    } else if (endsWith(style, FARTHER_SUFFIX)) {
+        v = Version::Farther;
+        style.remove_suffix(FARTHER_SUFFIX.size());
+    }
     MeshBuilder b(m);
     Rng rng(style);
-    if (style.substr(0, 5) == "japan") {
-        city(b, len, rng, far);
-        if (!far) {
-            m.lodMesh = "scenery_" + std::string(style) + std::string(FAR_SUFFIX);
-            m.lodDistance = FAR_SCENERY_DISTANCE;
-        }
-    } else if (style.substr(0, 6) == "suburb")
-        suburb(b, len, rng);
+    if (style.substr(0, 5) == "japan")
+        city(b, len, rng, v);
+    else if (style.substr(0, 6) == "suburb")
+        suburb(b, len, rng, v);
     else if (style.substr(0, 6) == "desert")
-        desert(b, len, rng);
-    else if (style.substr(0, 6) == "forest") {
-        forest(b, len, rng, far ? 3 : 1);
-        if (!far) {
-            m.lodMesh = "scenery_" + std::string(style) + std::string(FAR_SUFFIX);
-            m.lodDistance = FAR_SCENERY_DISTANCE;
-        }
+        desert(b, len, rng, v);
+    else if (style.substr(0, 6) == "forest")
+        // Every third tree from afar, every sixth farther: the sixths are among the thirds.
+        forest(b, len, rng, v == Version::Full ? 1 : v == Version::Far ? 3 : 6);
+    else
+        return m;
+    if (v != Version::Farther) {
+        const std::string name = "scenery_" + std::string(style);
+        m.lodMesh = name + std::string(v == Version::Full ? FAR_SUFFIX : FARTHER_SUFFIX);
+        m.lodDistance = v == Version::Full ? FAR_SCENERY_DISTANCE : FARTHER_SCENERY_DISTANCE;
     }
     return m;
 }
