@@ -242,8 +242,15 @@ std::string RaceReplay::keepForScore(long long score) {
     }
     const long long now = static_cast<long long>(std::time(nullptr));
     for (int n = 0; n < 100; ++n) {
-        std::string name = "score-" + std::to_string(now) + "-" + std::to_string(score) +
-                           (n ? "-" + std::to_string(n) : std::string()) + ".nmreplay";
+        // Appended piece by piece: GCC 12 at -O3 warns (wrongly) on "-" + std::to_string(n).
+        std::string name = "score-" + std::to_string(now);
+        name += '-';
+        name += std::to_string(score);
+        if (n) {
+            name += '-';
+            name += std::to_string(n);
+        }
+        name += ".nmreplay";
         std::error_code ec;
         if (std::filesystem::exists(rec().folder / name, ec)) continue;
         if (!writeFile(rec().folder / name, encodeReplay(data))) return {};
