@@ -616,7 +616,6 @@ void buildBootScreen(engine::Scene& s) {
 
 void registerBootScene() {
     engine::Engine::get().registerScene("boot", [](engine::Scene& s) {
-        buildBootScreen(s);
         // Each of these survives scene loads by itself and lives for the whole process.
         s.createObject("LocalizeAtlas")->addComponent<game::LocalizeAtlas>();
         s.createObject("MyGameCenterManagerGlobal")->addComponent<game::MyGameCenterManagerGlobal>();
@@ -624,6 +623,7 @@ void registerBootScene() {
         // Created now so that the promotion can be ready when the boot's 1.5 s are up.
         s.createObject("CrossPromoManager")->addComponent<game::CrossPromoManager>();
         s.createObject("InitAndGoToMenu")->addComponent<game::InitAndGoToMenu>();
+        buildBootScreen(s);  // after "LocalizeAtlas", which chooses the language its title shows in
     });
 }
 
