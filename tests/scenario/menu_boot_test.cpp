@@ -71,7 +71,11 @@ TEST_F(MenuBoot, TheConsentFormAsksInTheMenuAndVideosComeAfterConsent) {
     };
     for (const bool byTouch : {true, false}) {
         SCOPED_TRACE(byTouch ? "a touch on AGREE" : "the focus on AGREE and Return");
+        int bootFramesWithTheForm = 0;
+        eachBootFrame = [&] { bootFramesWithTheForm += shown("Panel_Consent_Form") ? 1 : 0; };
         bootToMenu({{"ads.consent", "required"}});
+        eachBootFrame = nullptr;
+        EXPECT_EQ(bootFramesWithTheForm, 0) << "the boot's title card takes no form: it would show twice";
         ASSERT_TRUE(shown("Panel_Consent_Form")) << "asked for during the boot, shown in the menu";
         EXPECT_TRUE(shown("Panel_Agreement")) << "the first run's agreement waits beneath";
         for (const auto& [label, text] : {std::pair{"Label_Consent", "ADS AND YOUR DATA"},

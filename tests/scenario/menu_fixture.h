@@ -56,6 +56,8 @@ class MenuFixture : public ::testing::Test {
         game::Globals::hasLevel1 = false;
         startInDir({}, std::nullopt);
     }
+    // Called after every frame of the boot scene while bootToMenu runs it (none when empty).
+    std::function<void()> eachBootFrame;
     void startInDir(std::vector<std::pair<std::string, std::string>> settings,
                     std::optional<std::string> audioOut) {
         game::GameStateManager::resetRunState();
@@ -74,7 +76,10 @@ class MenuFixture : public ::testing::Test {
         game = std::make_unique<app::Game>(o);
         game->boot();
         ASSERT_EQ(scene(), "boot");
-        for (framesToMenu = 0; framesToMenu < 5 * 60 && scene() != "menu"; ++framesToMenu) game->runFrames(1);
+        for (framesToMenu = 0; framesToMenu < 5 * 60 && scene() != "menu"; ++framesToMenu) {
+            game->runFrames(1);
+            if (eachBootFrame && scene() == "boot") eachBootFrame();
+        }
         ASSERT_EQ(scene(), "menu");
         game->runFrames(1);  // the menu's components have started
     }

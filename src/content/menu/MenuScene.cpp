@@ -595,7 +595,7 @@ void buildMenu(engine::Scene& scene) {
 void buildBootScreen(engine::Scene& s) {
     constexpr float BAR_WIDTH = 420, BAR_Y = -300;
     GameObject* root = s.createObject("UI Root");
-    root->addComponent<engine::UIRoot>();
+    root->addComponent<engine::UIRoot>()->hostsScreens = false;  // a consent form waits for the menu
     MenuBuilder b(s, nullptr);
     auto* screen = root->addComponent<game::BootScreen>();
     // The night of the menu's picture, until the picture comes.

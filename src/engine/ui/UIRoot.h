@@ -46,6 +46,11 @@ class UIRoot : public Component {
 
     static UIRoot* instance() { return s_instance; }
 
+    // Whether screens that other code opens over whatever scene is up (a consent form, a video)
+    // may go under this root: a title card that shows for a moment holds only its own widgets, so
+    // such a screen waits for the next scene instead of appearing twice.
+    bool hostsScreens = true;
+
     // Pixels (origin bottom-left) to UI units and back, for the current screen.
     static glm::vec2 pixelsToUi(glm::vec2 px);
     static glm::vec2 uiToPixels(glm::vec2 ui);

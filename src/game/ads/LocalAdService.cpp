@@ -40,7 +40,9 @@ constexpr int SCREEN_DEPTH = TrailerScreen::DEPTH;
 
 engine::GameObject* makeScreen(std::string_view name) {
     engine::UIRoot* root = engine::UIRoot::instance();
-    if (!root) return nullptr;  // a scene without UI: the screen runs unseen, scripts still drive it
+    // A scene without UI (or one that takes no screens): the screen runs unseen, scripts still
+    // drive it, and a form is shown again once a scene can hold it.
+    if (!root || !root->hostsScreens) return nullptr;
     engine::Scene& scene = engine::Engine::get().activeScene();
     engine::GameObject* panel = scene.createObject(std::string(name), root->gameObject());
     panel->addComponent<engine::UIPanel>()->depth = SCREEN_DEPTH;  // its touch blocker's depth
@@ -271,7 +273,7 @@ void LocalAdService::openVideoScreen() {
     drivingBefore_ = Controls::drive().driving();
     Controls::drive().setDriving(false);
     engine::UIRoot* root = engine::UIRoot::instance();
-    if (!root) return;  // a scene without UI: the video runs unseen, scripts still drive it
+    if (!root || !root->hostsScreens) return;  // no UI for it: the video runs unseen, scripts still drive it
     videoScreen_ =
         engine::Engine::get().activeScene().createObject("Panel_RewardedVideo", root->gameObject());
     // The panel's depth is the one its touch blocker tests at: above every screen of the game.
