@@ -397,17 +397,13 @@ constexpr float SCENERY_DRAW_DISTANCE = 2200;
 // The versions' names: "scenery_forest0", "scenery_forest0@far", "scenery_forest0@far2".
 constexpr std::string_view FAR_SUFFIX = "@far", FARTHER_SUFFIX = "@far2";
 
-bool endsWith(std::string_view s, std::string_view end) {
-    return s.size() > end.size() && s.substr(s.size() - end.size()) == end;
-}
-
 MeshData scenery(std::string_view style, float len) {
     MeshData m;
     Version v = Version::Full;
-    if (endsWith(style, FAR_SUFFIX)) {
+    if (style.ends_with(FAR_SUFFIX)) {
         v = Version::Far;
         style.remove_suffix(FAR_SUFFIX.size());
-    } else if (endsWith(style, FARTHER_SUFFIX)) {
+    } else if (style.ends_with(FARTHER_SUFFIX)) {
         v = Version::Farther;
         style.remove_suffix(FARTHER_SUFFIX.size());
     }
