@@ -363,6 +363,7 @@ struct GlRenderer::Impl {
     int viewFboW = 0, viewFboH = 0;
     DynamicScale dynamicScale;
     float shownScale = 1.0f;       // the scale of the last frame, for the log line on a change
+    int shownStep = 0;             // the same for the auto setting's step
     float particleDensity = 1.0f;  // of the frame being drawn (GraphicsProfile)
     float sceneryReach = 1.0f;
     std::unique_ptr<UiPass> ui;
@@ -873,6 +874,21 @@ struct GlRenderer::Impl {
         sceneryReach = std::max(profile.sceneryReach, 0.0f);
         if (!offscreen && !profile.dynamicScale)
             dynamicScale.reset();  // auto starts again from the full view
+        if (!offscreen && profile.dynamicScale) {
+            const DynamicScale::Step& step = dynamicScale.current();
+            particleDensity *= step.particleDensity;
+            sceneryReach *= step.sceneryReach;
+            if (dynamicScale.step() != shownStep)
+                spdlog::info(
+                    "render: auto graphics at step {} of {} (scale {}, particles {}, scenery reach {})",
+                    dynamicScale.step() + 1, DynamicScale::STEPS.size(), step.scale, step.particleDensity,
+                    step.sceneryReach);
+            shownStep = dynamicScale.step();
+        }
+        if (!offscreen) {
+            stats.particleDensity = particleDensity;
+            stats.sceneryReach = sceneryReach;
+        }
 
         Engine& engine = Engine::get();
         const GameObject* camObj = offscreen ? offscreen->camera : screenCamera(engine);

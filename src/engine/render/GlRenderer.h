@@ -45,6 +45,8 @@ class GlRenderer final : public EngineSystem {
         int widgets = 0;      // UI widgets drawn
         int viewWidth = 0;    // pixels of the 3D view (fewer than the window's when scaled down)
         int viewHeight = 0;
+        float particleDensity = 1;  // of the emitters' rates and caps, as the graphics setting has it
+        float sceneryReach = 1;     // of the scenery's draw distances
         // The views drawn into textures before the screen's (a mirror), and what they drew; not
         // counted in the figures above.
         int targetViews = 0;

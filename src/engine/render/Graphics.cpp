@@ -154,10 +154,8 @@ bool DynamicScale::addFrame(double now, double seconds) {
         calmNeeded_ = std::max(calmNeeded_ / 2, CALM_WINDOWS);
     }
     if (step_ == 0) return false;
-    // The cost of a frame grows with the scale between linearly (vertex-bound) and with the
-    // pixels (fill-bound); most of ours is in between, so the step's own ratio is the estimate.
     const double grown =
-        mean * STEPS[static_cast<std::size_t>(step_ - 1)] / STEPS[static_cast<std::size_t>(step_)];
+        mean * STEPS[static_cast<std::size_t>(step_ - 1)].cost / STEPS[static_cast<std::size_t>(step_)].cost;
     if (slow > 0 || grown >= UP_MEAN) {
         calm_ = 0;
         return false;

@@ -53,9 +53,28 @@ class GraphicsSettings {
 // The dynamic scale's rules, fed one measured frame at a time (the renderer's clock, or synthetic
 // times in tests). A frame's time is its work on the CPU plus its wait for the rasterizer, without
 // the wait for the display.
+//
+// The steps first shrink the 3D view; a machine that still runs long at half scale (other work
+// holds most of its cores, and a frame waits on the rest) then gets fewer particles and a shorter
+// scenery reach, MEDIUM's and then LOW's, at half scale. Coming back, the detail returns first.
 class DynamicScale {
   public:
-    static constexpr std::array<float, 4> STEPS{1.0f, 0.85f, 0.7f, 0.5f};
+    struct Step {
+        float scale;
+        float particleDensity;  // of every emitter (GraphicsProfile)
+        float sceneryReach;     // of every scenery renderer's draw distance
+        // A frame's cost at this step as a share of its cost at the first: the estimate of what a
+        // step up will cost. The scale steps go by the scale (the frame's cost grows with it
+        // between linearly and with the pixels; most of ours is in between); the detail steps by
+        // what they were measured to save at half scale on a busy machine.
+        float cost;
+    };
+    static constexpr std::array<Step, 6> STEPS{{{1.0f, 1.0f, 1.0f, 1.0f},
+                                                {0.85f, 1.0f, 1.0f, 0.85f},
+                                                {0.7f, 1.0f, 1.0f, 0.7f},
+                                                {0.5f, 1.0f, 1.0f, 0.5f},
+                                                {0.5f, 0.6f, 0.75f, 0.465f},
+                                                {0.5f, 0.35f, 0.5f, 0.435f}}};
     static constexpr double BUDGET = 1.0 / 60.0;
     static constexpr double WINDOW = 0.5;  // seconds of frames judged together; the least spacing of changes
     // A frame over this is slow (what is left of the budget goes to showing it).
@@ -83,7 +102,8 @@ class DynamicScale {
     bool addFrame(double now, double seconds);
 
     int step() const { return step_; }
-    float scale() const { return STEPS[static_cast<std::size_t>(step_)]; }
+    const Step& current() const { return STEPS[static_cast<std::size_t>(step_)]; }
+    float scale() const { return current().scale; }
     int calmNeeded() const { return calmNeeded_; }
 
   private:

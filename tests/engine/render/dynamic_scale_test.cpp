@@ -1,6 +1,7 @@
-// The dynamic scale's rules on synthetic frame times: fixed steps, at most one change every half
-// second, down when frames run long, up only with room to spare (and more slowly after a step up
-// that did not hold), stalls ignored. The graphics setting's names and the pinned scale.
+// The dynamic scale's rules on synthetic frame times: fixed steps (the scale, then the detail at
+// half scale), at most one change every half second, down when frames run long, up only with room
+// to spare (and more slowly after a step up that did not hold), stalls ignored. The graphics
+// setting's names and the pinned scale.
 
 #include <cmath>
 #include <functional>
@@ -18,6 +19,7 @@ using engine::DynamicScale;
 struct Change {
     double at;
     float scale;
+    int step;
 };
 
 // Frames as a display at 60 Hz shows them: a frame that fits takes one refresh, a longer one as
@@ -32,7 +34,7 @@ struct Frames {
         while (now < until) {
             const double work = cost(scale.scale());
             now += std::max(work, DynamicScale::BUDGET);
-            if (scale.addFrame(now, work)) changes.push_back({now, scale.scale()});
+            if (scale.addFrame(now, work)) changes.push_back({now, scale.scale(), scale.step()});
         }
     }
 };
@@ -44,47 +46,64 @@ double ms(double v) {
 TEST(DynamicScale, ALongLoadStepsDownThroughEveryStepHalfASecondApartAndStopsAtTheLast) {
     Frames r;
     r.frames(5.0, [](float) { return ms(25); });
-    ASSERT_EQ(r.changes.size(), 3u);
-    const float expected[] = {0.85f, 0.7f, 0.5f};
-    for (std::size_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(r.changes[i].scale, expected[i]);
+    const int last = static_cast<int>(DynamicScale::STEPS.size()) - 1;
+    ASSERT_EQ(r.changes.size(), static_cast<std::size_t>(last));
+    for (int i = 0; i < last; ++i) EXPECT_EQ(r.changes[static_cast<std::size_t>(i)].step, i + 1);
     EXPECT_GE(r.changes[0].at, DynamicScale::WINDOW);
     for (std::size_t i = 1; i < r.changes.size(); ++i)
         EXPECT_GE(r.changes[i].at - r.changes[i - 1].at, DynamicScale::WINDOW - 1e-9);
+    // The view shrinks first, to half; only then does the detail go, down to LOW's at the last step.
+    const float scales[] = {0.85f, 0.7f, 0.5f, 0.5f, 0.5f};
+    for (std::size_t i = 0; i < r.changes.size(); ++i) EXPECT_FLOAT_EQ(r.changes[i].scale, scales[i]);
+    for (std::size_t i = 1; i < DynamicScale::STEPS.size(); ++i) {
+        const DynamicScale::Step &s = DynamicScale::STEPS[i], &up = DynamicScale::STEPS[i - 1];
+        EXPECT_LE(s.particleDensity, up.particleDensity) << i;
+        EXPECT_LE(s.sceneryReach, up.sceneryReach) << i;
+        EXPECT_LT(s.cost, up.cost) << "step " << i << " must cost less than the one above it";
+    }
+    const auto low = engine::graphicsProfile(engine::GraphicsQuality::LOW);
+    EXPECT_FLOAT_EQ(r.scale.current().particleDensity, low.particleDensity);
+    EXPECT_FLOAT_EQ(r.scale.current().sceneryReach, low.sceneryReach);
+    EXPECT_FLOAT_EQ(r.scale.scale(), engine::GraphicsSettings::MIN_SCALE);
 }
 
 TEST(DynamicScale, AnIdleMachineComesBackUpStepByStepMoreSlowlyThanItWentDown) {
     Frames r;
     r.frames(3.0, [](float) { return ms(25); });
-    ASSERT_FLOAT_EQ(r.scale.scale(), 0.5f);
+    const int last = static_cast<int>(DynamicScale::STEPS.size()) - 1;
+    ASSERT_EQ(r.scale.step(), last);
     const std::size_t down = r.changes.size();
-    r.frames(6.0, [](float s) { return ms(2) + ms(6) * s * s; });
-    ASSERT_EQ(r.changes.size() - down, 3u);
-    const float expected[] = {0.7f, 0.85f, 1.0f};
-    for (std::size_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(r.changes[down + i].scale, expected[i]);
+    r.frames(8.0, [](float s) { return ms(2) + ms(6) * s * s; });
+    ASSERT_EQ(r.changes.size() - down, static_cast<std::size_t>(last));
+    // The detail comes back first, then the view grows: every step in turn.
+    for (int i = 0; i < last; ++i)
+        EXPECT_EQ(r.changes[down + static_cast<std::size_t>(i)].step, last - 1 - i);
     // Each step up needs a whole second of room, not half a second.
     for (std::size_t i = down; i < r.changes.size(); ++i)
         EXPECT_GE(r.changes[i].at - r.changes[i - 1].at,
                   DynamicScale::WINDOW * DynamicScale::CALM_WINDOWS - 0.02);
     r.frames(3.0, [](float) { return ms(3); });
-    EXPECT_EQ(r.changes.size() - down, 3u) << "never above the full view";
+    EXPECT_EQ(r.changes.size() - down, static_cast<std::size_t>(last)) << "never above the full view";
+    EXPECT_FLOAT_EQ(r.scale.scale(), 1.0f);
 }
 
 // Between the two marks nothing moves: frames that fit but would not fit one step up.
 TEST(DynamicScale, LoadsBetweenTheMarksHoldTheScale) {
     const struct {
         const char* name;
-        float start;  // reached first with a long load
+        int start;  // the step reached first with a long load
         double work;
     } cases[] = {
-        {"at 0.85, 12 ms: fits, but 14 ms at full scale would not", 0.85f, ms(12)},
-        {"at 0.5, 9 ms: fits, but 12.6 ms at 0.7 is too close", 0.5f, ms(9)},
-        {"at full scale, 13 ms: nothing to step up to, not slow enough to step down", 1.0f, ms(13)},
+        {"at 0.85, 12 ms: fits, but 14 ms at full scale would not", 1, ms(12)},
+        {"at 0.5, 9 ms: fits, but 12.6 ms at 0.7 is too close", 3, ms(9)},
+        {"at LOW's detail, 10.5 ms: fits, but 11.2 ms with MEDIUM's is too close", 5, ms(10.5)},
+        {"at full scale, 13 ms: nothing to step up to, not slow enough to step down", 0, ms(13)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Frames r;
-        while (r.scale.scale() > c.start + 0.01f) r.frames(0.01, [](float) { return ms(30); });
-        ASSERT_FLOAT_EQ(r.scale.scale(), c.start);
+        while (r.scale.step() < c.start) r.frames(0.01, [](float) { return ms(30); });
+        ASSERT_EQ(r.scale.step(), c.start);
         const std::size_t before = r.changes.size();
         r.frames(10.0, [&](float) { return c.work; });
         EXPECT_EQ(r.changes.size(), before);
