@@ -8,11 +8,11 @@
 // thread (which transforms and sets up every triangle) and the rasterizer's threads (which fill
 // the pixels): work that a machine busy with other processes moves far less than the wall time.
 //
-// Three conditions: a quiet machine at full scale (the figures of earlier versions; also with the
-// cockpit's live mirror off, for the mirror's cost), and a busy
-// one (a spinning process on all cores but one while the frames are timed) at full scale and
-// with the graphics setting on auto, whose dynamic scale should keep the frames in budget; the
-// busy runs also report the mean scale of the 3D view.
+// The conditions: a quiet machine at full scale (the figures of earlier versions; also with the
+// cockpit's live mirror off, for the mirror's cost), and a machine busy with other work (a
+// spinning process on all cores but three, or but one, while the frames are timed) at full scale
+// and with the graphics setting on auto, whose steps (the scale, then the detail) should keep the
+// frames in budget, and on LOW; the busy runs also report auto's mean scale and detail.
 
 #include <signal.h>
 #include <sys/prctl.h>     // the busy processes die with the benchmark, however it ends
@@ -52,6 +52,7 @@
 namespace {
 
 constexpr double kBudget = 1.0 / 60.0;
+constexpr double kSettleSeconds = 3.0;  // of a busy run, before its settled share is counted
 const char* kLevels[] = {"JAPAN", "SUBURB", "DESERT", "FOREST"};
 
 XvfbDisplay& display() {
@@ -60,8 +61,28 @@ XvfbDisplay& display() {
 }
 
 // QUIET_NO_MIRROR is QUIET_FULL with the cockpit's live mirror switched off: the two side by side
-// are the mirror's cost (its own draws and triangles are counted apart in every case).
-enum Condition { QUIET_FULL = 0, BUSY_FULL = 1, BUSY_AUTO = 2, BUSY_LOW = 3, QUIET_NO_MIRROR = 4 };
+// are the mirror's cost (its own draws and triangles are counted apart in every case). The busy
+// machine leaves one core free (BUSY_*) or three (LOADED_*): the game's main thread, the
+// rasterizer's two and the X server then find a core each, or crowd onto one.
+enum Condition {
+    QUIET_FULL = 0,
+    BUSY_FULL = 1,
+    BUSY_AUTO = 2,
+    BUSY_LOW = 3,
+    QUIET_NO_MIRROR = 4,
+    LOADED_FULL = 5,
+    LOADED_AUTO = 6
+};
+
+bool quietCondition(Condition c) {
+    return c == QUIET_FULL || c == QUIET_NO_MIRROR;
+}
+bool autoCondition(Condition c) {
+    return c == BUSY_AUTO || c == LOADED_AUTO;
+}
+unsigned freeCores(Condition c) {
+    return c == LOADED_FULL || c == LOADED_AUTO ? 3 : 1;
+}
 
 // CPU seconds of this process's threads named llvmpipe-N (the software renderer's raster
 // threads), read from /proc: with the main thread's own clock, the work a frame costs, which a
@@ -98,12 +119,12 @@ double mainThreadCpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// Other processes taking every core but one, as long as it lives: each spins on arithmetic.
+// Other processes taking every core but `free`, as long as it lives: each spins on arithmetic.
 class BusyMachine {
   public:
-    BusyMachine() {
-        const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-        for (unsigned i = 0; i + 1 < cores; ++i) {
+    explicit BusyMachine(unsigned free) {
+        const unsigned cores = std::max(free + 1, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i + free < cores; ++i) {
             const pid_t pid = fork();
             if (pid == 0) {
                 prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -152,7 +173,7 @@ void BM_RenderRaceFrame(benchmark::State& state) {
     o.seed = 20261223;
     const auto condition = static_cast<Condition>(state.range(2));
     // Full scale pinned, or the graphics setting of a fresh installation: auto.
-    o.settings.emplace_back("render.scale", condition == BUSY_AUTO || condition == BUSY_LOW ? "" : "1");
+    o.settings.emplace_back("render.scale", autoCondition(condition) || condition == BUSY_LOW ? "" : "1");
     std::vector<double> times;
     times.reserve(1 << 16);
     {
@@ -175,10 +196,11 @@ void BM_RenderRaceFrame(benchmark::State& state) {
         // done before the frames are measured, which are the steady ones.
         while (engine::Time::realtimeSinceStartup() < 4.0) game.runFrames(1);
         auto* gl = dynamic_cast<engine::GlRenderer*>(renderer);
-        double draws = 0, triangles = 0, scale = 0, mirrorViews = 0, mirrorDraws = 0, mirrorTriangles = 0;
+        double draws = 0, triangles = 0, scale = 0, mirrorViews = 0, mirrorDraws = 0, mirrorTriangles = 0,
+               reach = 0, particles = 0;
         std::unique_ptr<BusyMachine> busy;
-        const bool quiet = condition == QUIET_FULL || condition == QUIET_NO_MIRROR;
-        if (!quiet) busy = std::make_unique<BusyMachine>();
+        const bool quiet = quietCondition(condition);
+        if (!quiet) busy = std::make_unique<BusyMachine>(freeCores(condition));
         rusage before{};  // this process's threads only: the busy ones are children
         getrusage(RUSAGE_SELF, &before);
         const double rasterBefore = rasterCpuSeconds(), mainBefore = mainThreadCpuSeconds();
@@ -190,6 +212,8 @@ void BM_RenderRaceFrame(benchmark::State& state) {
                 draws += gl->lastFrame().drawn;
                 triangles += gl->lastFrame().triangles;
                 scale += static_cast<double>(gl->lastFrame().viewWidth) / 1280.0;
+                reach += gl->lastFrame().sceneryReach;
+                particles += gl->lastFrame().particleDensity;
                 mirrorViews += gl->lastFrame().targetViews;
                 mirrorDraws += gl->lastFrame().targetDrawn;
                 mirrorTriangles += gl->lastFrame().targetTriangles;
@@ -221,8 +245,29 @@ void BM_RenderRaceFrame(benchmark::State& state) {
             state.counters["mirror_triangles_per_frame"] = mirrorTriangles / n;
             state.counters["allocs_per_frame"] = static_cast<double>(nmtest::g_ours.load()) / n;
             state.counters["driver_allocs_per_frame"] = static_cast<double>(nmtest::g_driver.load()) / n;
-            if (!quiet) state.counters["mean_scale"] = scale / n;
+            if (!quiet) {
+                // Auto's step, on average: the 3D view's scale, then its detail at half scale.
+                state.counters["mean_scale"] = scale / n;
+                state.counters["mean_scenery_reach"] = reach / n;
+                state.counters["mean_particle_density"] = particles / n;
+            }
         }
+    }
+    // On a busy machine, the share of slow frames after auto's first three seconds: by then it has
+    // had the time to step down all the way (a step at most every half second), so what is slow
+    // after that is what its lowest steps could not help.
+    if (!quietCondition(condition) && times.size() > 1) {
+        double clock = 0;
+        std::size_t settled = 0, slow = 0;
+        for (double t : times) {
+            clock += t;
+            if (clock <= kSettleSeconds) continue;
+            ++settled;
+            if (t > kBudget) ++slow;
+        }
+        if (settled)
+            state.counters["settled_slow_frame_share"] =
+                static_cast<double>(slow) / static_cast<double>(settled);
     }
     std::sort(times.begin(), times.end());
     if (!times.empty()) {
@@ -247,7 +292,8 @@ BENCHMARK(BM_RenderRaceFrame)
     ->Args({3, 6, QUIET_NO_MIRROR})
     ->Iterations(240)
     ->Unit(benchmark::kMillisecond);
-// The busy machine at full scale, on auto and on LOW: ten seconds of frames each, so the auto
+// The busy machine at full scale, on auto and on LOW, and the loaded one at full scale and on
+// auto: ten seconds of frames each, so the auto
 // scale's first steps down (it starts at full scale) weigh as they would in a short stretch of a race.
 BENCHMARK(BM_RenderRaceFrame)
     ->Args({0, 6, BUSY_FULL})
@@ -262,6 +308,14 @@ BENCHMARK(BM_RenderRaceFrame)
     ->Args({3, 6, BUSY_FULL})
     ->Args({3, 6, BUSY_AUTO})
     ->Args({3, 6, BUSY_LOW})
+    ->Args({0, 6, LOADED_FULL})
+    ->Args({0, 6, LOADED_AUTO})
+    ->Args({1, 6, LOADED_FULL})
+    ->Args({1, 6, LOADED_AUTO})
+    ->Args({2, 6, LOADED_FULL})
+    ->Args({2, 6, LOADED_AUTO})
+    ->Args({3, 6, LOADED_FULL})
+    ->Args({3, 6, LOADED_AUTO})
     ->Iterations(600)
     ->Unit(benchmark::kMillisecond);
 
