@@ -142,10 +142,21 @@ bool DynamicScale::addFrame(double now, double seconds) {
     if (tooSlow) {
         calm_ = 0;
         if (step_ == last) return false;
-        // Straight back down after a step up: that step did not fit, so the next try waits longer.
-        if (onTrial_ && now - lastUp_ < FAILED_UP) calmNeeded_ = std::min(calmNeeded_ * 2, MAX_CALM_WINDOWS);
+        // Straight back down after a step up: that step did not fit, so the next try waits longer,
+        // and the step it left, which did fit, is where it goes back to.
+        const bool failedUp = onTrial_ && now - lastUp_ < FAILED_UP;
+        if (failedUp) calmNeeded_ = std::min(calmNeeded_ * 2, MAX_CALM_WINDOWS);
         onTrial_ = false;
-        change(step_ + 1, now);
+        // A new load: down to the first step whose frame should fit, judged by the most a step
+        // can save (the view's pixels, and the detail's measured share), so a sudden load costs
+        // one change instead of a second or more of steps without going further than it must.
+        int to = step_ + 1;
+        if (!failedUp)
+            while (to < last && mean * STEPS[static_cast<std::size_t>(to)].fillCost() /
+                                        STEPS[static_cast<std::size_t>(step_)].fillCost() >
+                                    DOWN_MEAN)
+                ++to;
+        change(to, now);
         return true;
     }
     // A step up that has held a good while was right: the wait before the next one shrinks again.

@@ -56,7 +56,8 @@ class GraphicsSettings {
 //
 // The steps first shrink the 3D view; a machine that still runs long at half scale (other work
 // holds most of its cores, and a frame waits on the rest) then gets fewer particles and a shorter
-// scenery reach, MEDIUM's and then LOW's, at half scale. Coming back, the detail returns first.
+// scenery reach, MEDIUM's and then LOW's, at half scale. A new load goes down as many steps at
+// once as it looks to need; coming back is a step at a time, the detail first.
 class DynamicScale {
   public:
     struct Step {
@@ -68,6 +69,9 @@ class DynamicScale {
         // between linearly and with the pixels; most of ours is in between); the detail steps by
         // what they were measured to save at half scale on a busy machine.
         float cost;
+        // The cost if a frame were all pixels (it grows with the square of the scale): what a step
+        // down saves at most, which a sudden load is judged by.
+        constexpr float fillCost() const { return scale * cost; }
     };
     static constexpr std::array<Step, 6> STEPS{{{1.0f, 1.0f, 1.0f, 1.0f},
                                                 {0.85f, 1.0f, 1.0f, 0.85f},

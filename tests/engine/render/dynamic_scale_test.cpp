@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -43,18 +44,31 @@ double ms(double v) {
     return v / 1000.0;
 }
 
-TEST(DynamicScale, ALongLoadStepsDownThroughEveryStepHalfASecondApartAndStopsAtTheLast) {
+// A load that starts at once goes down as far as it looks to need, at most one change every half
+// second: 25 ms at full scale would be about 12 ms at 0.7 if it were all pixels, so 0.7 first;
+// still 25 ms there, half scale next; still so, no detail step looks enough, so the last.
+TEST(DynamicScale, ANewLoadGoesDownAsFarAsItLooksToNeedHalfASecondApartAndStopsAtTheLast) {
     Frames r;
     r.frames(5.0, [](float) { return ms(25); });
     const int last = static_cast<int>(DynamicScale::STEPS.size()) - 1;
-    ASSERT_EQ(r.changes.size(), static_cast<std::size_t>(last));
-    for (int i = 0; i < last; ++i) EXPECT_EQ(r.changes[static_cast<std::size_t>(i)].step, i + 1);
+    const int steps[] = {2, 3, last};
+    ASSERT_EQ(r.changes.size(), std::size(steps));
+    const float scales[] = {0.7f, 0.5f, 0.5f};
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        EXPECT_EQ(r.changes[i].step, steps[i]) << i;
+        EXPECT_FLOAT_EQ(r.changes[i].scale, scales[i]) << i;
+    }
     EXPECT_GE(r.changes[0].at, DynamicScale::WINDOW);
     for (std::size_t i = 1; i < r.changes.size(); ++i)
         EXPECT_GE(r.changes[i].at - r.changes[i - 1].at, DynamicScale::WINDOW - 1e-9);
+
+    // A load just over the mark takes one step at a time: each step looks to be enough.
+    Frames slight;
+    slight.frames(1.6, [](float) { return ms(15.5); });
+    ASSERT_EQ(slight.changes.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(slight.changes[static_cast<std::size_t>(i)].step, i + 1);
+
     // The view shrinks first, to half; only then does the detail go, down to LOW's at the last step.
-    const float scales[] = {0.85f, 0.7f, 0.5f, 0.5f, 0.5f};
-    for (std::size_t i = 0; i < r.changes.size(); ++i) EXPECT_FLOAT_EQ(r.changes[i].scale, scales[i]);
     for (std::size_t i = 1; i < DynamicScale::STEPS.size(); ++i) {
         const DynamicScale::Step &s = DynamicScale::STEPS[i], &up = DynamicScale::STEPS[i - 1];
         EXPECT_LE(s.particleDensity, up.particleDensity) << i;
@@ -102,7 +116,7 @@ TEST(DynamicScale, LoadsBetweenTheMarksHoldTheScale) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Frames r;
-        while (r.scale.step() < c.start) r.frames(0.01, [](float) { return ms(30); });
+        while (r.scale.step() < c.start) r.frames(0.01, [](float) { return ms(15.5); });
         ASSERT_EQ(r.scale.step(), c.start);
         const std::size_t before = r.changes.size();
         r.frames(10.0, [&](float) { return c.work; });
@@ -140,6 +154,12 @@ TEST(DynamicScale, AStepUpThatFailsMakesTheNextTryWaitTwiceAsLong) {
     ASSERT_GE(ups.size(), 3u);
     for (std::size_t i = 2; i < ups.size(); ++i)
         EXPECT_GT(ups[i] - ups[i - 1], 1.6 * (ups[i - 1] - ups[i - 2])) << "try " << i;
+    // A step up that fails goes back to the step it left, which fit, not as far as the load looks
+    // to need (20 ms at 0.85 looks like 13.6 ms at 0.7: too much, were it new).
+    for (std::size_t i = 1; i < r.changes.size(); ++i)
+        if (r.changes[i].scale < r.changes[i - 1].scale) {
+            EXPECT_FLOAT_EQ(r.changes[i].scale, 0.7f) << i;
+        }
     // Without the back-off it would flip about every 1.5 s: some 50 changes in 40 s.
     EXPECT_LE(r.changes.size(), 14u);
     EXPECT_EQ(r.scale.calmNeeded(), DynamicScale::MAX_CALM_WINDOWS);
