@@ -1,7 +1,8 @@
 #pragma once
 // A private X display for tests and benchmarks that need a real window: Xvfb on a free display
-// number, started on demand and stopped with the object. Mesa's software renderer draws into it,
-// so the results do not depend on the machine's GPU.
+// number, started on demand and stopped with the object, or with the thread that started it if
+// that ends first (start it from the main thread). Mesa's software renderer draws into it, so the
+// results do not depend on the machine's GPU.
 
 #include <csignal>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,8 +34,13 @@ class XvfbDisplay {
             error = "no pipe for Xvfb";
             return false;
         }
+        const pid_t parent = getpid();
         pid_ = fork();
         if (pid_ == 0) {
+            // The server goes with the test or benchmark that started it, however that ends (a
+            // crash, a timeout's SIGKILL, a closed pipe), rather than linger on its display.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent) _exit(1);
             close(fds[0]);
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, 1);
