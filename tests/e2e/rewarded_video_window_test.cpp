@@ -84,8 +84,10 @@ class RewardedVideoWindow : public WindowTest {
         game_->start(xvfb.name(), dir.path, args);
     }
 
+    // Reports until one is `done` (a failure after `timeout`, unless `required` is false: then
+    // only the null result says so).
     json waitFor(const std::string& what, const std::function<bool(const json&)>& done,
-                 std::chrono::seconds timeout = 180s) {
+                 std::chrono::seconds timeout = 180s, bool required = true) {
         const auto until = std::chrono::steady_clock::now() + timeout;
         while (std::chrono::steady_clock::now() < until) {
             const auto left =
@@ -97,7 +99,7 @@ class RewardedVideoWindow : public WindowTest {
             last_ = d;
             if (done(d)) return d;
         }
-        ADD_FAILURE() << "waited in vain for " << what << "; see " << (dir.path / "game.log");
+        if (required) ADD_FAILURE() << "waited in vain for " << what << "; see " << (dir.path / "game.log");
         return json();
     }
 
@@ -329,6 +331,14 @@ TEST_F(RewardedVideoWindow, TheSuburbUnlockAndTheContinueGiveWhatTheySay) {
     ASSERT_FALSE(d.is_null());
     const int scoreAtTheCrash = static_cast<int>(d["hud"]["curScore"].get<double>());
     ASSERT_FALSE(click("Button_Continue_Watch").is_null());
+    // Once in three runs of the sanitizer build on a loaded machine this click went by unseen (the
+    // offer stayed, no video started). A player presses again; so does the test, once, and says so.
+    if (waitFor(
+            "the continue video", [](const json& j) { return videoOnScreen(j); }, 15s, false)
+            .is_null()) {
+        std::cerr << "the first click on Button_Continue_Watch started no video; clicking again\n";
+        ASSERT_FALSE(click("Button_Continue_Watch").is_null());
+    }
     d = waitFor(
         "the end of the continue video", [](const json& j) { return videoEnded(j); }, 120s);
     ASSERT_FALSE(d.is_null());
