@@ -172,6 +172,7 @@ void BM_RenderRaceFrame(benchmark::State& state) {
     o.windowed = true;
     o.seed = 20261223;
     const auto condition = static_cast<Condition>(state.range(2));
+    const bool quiet = quietCondition(condition);
     // Full scale pinned, or the graphics setting of a fresh installation: auto.
     o.settings.emplace_back("render.scale", autoCondition(condition) || condition == BUSY_LOW ? "" : "1");
     std::vector<double> times;
@@ -199,7 +200,6 @@ void BM_RenderRaceFrame(benchmark::State& state) {
         double draws = 0, triangles = 0, scale = 0, mirrorViews = 0, mirrorDraws = 0, mirrorTriangles = 0,
                reach = 0, particles = 0;
         std::unique_ptr<BusyMachine> busy;
-        const bool quiet = quietCondition(condition);
         if (!quiet) busy = std::make_unique<BusyMachine>(freeCores(condition));
         rusage before{};  // this process's threads only: the busy ones are children
         getrusage(RUSAGE_SELF, &before);
@@ -256,7 +256,7 @@ void BM_RenderRaceFrame(benchmark::State& state) {
     // On a busy machine, the share of slow frames after auto's first three seconds: by then it has
     // had the time to step down all the way (a step at most every half second), so what is slow
     // after that is what its lowest steps could not help.
-    if (!quietCondition(condition) && times.size() > 1) {
+    if (!quiet && times.size() > 1) {
         double clock = 0;
         std::size_t settled = 0, slow = 0;
         for (double t : times) {

@@ -872,9 +872,9 @@ struct GlRenderer::Impl {
         const GraphicsProfile profile = offscreen ? GraphicsProfile{} : GraphicsSettings::profile();
         particleDensity = std::clamp(profile.particleDensity, 0.0f, 1.0f);
         sceneryReach = std::max(profile.sceneryReach, 0.0f);
-        if (!offscreen && !profile.dynamicScale)
+        if (!offscreen && !profile.dynamicScale) {
             dynamicScale.reset();  // auto starts again from the full view
-        if (!offscreen && profile.dynamicScale) {
+        } else if (!offscreen) {
             const DynamicScale::Step& step = dynamicScale.current();
             particleDensity *= step.particleDensity;
             sceneryReach *= step.sceneryReach;

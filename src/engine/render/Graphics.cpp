@@ -60,13 +60,13 @@ GraphicsProfile graphicsProfile(GraphicsQuality q) {
             break;
         case GraphicsQuality::MEDIUM:
             p.scale = 0.85f;
-            p.particleDensity = 0.6f;
-            p.sceneryReach = 0.75f;
+            p.particleDensity = MEDIUM_DETAIL.particleDensity;
+            p.sceneryReach = MEDIUM_DETAIL.sceneryReach;
             break;
         case GraphicsQuality::LOW:
             p.scale = 0.7f;
-            p.particleDensity = 0.35f;
-            p.sceneryReach = 0.5f;
+            p.particleDensity = LOW_DETAIL.particleDensity;
+            p.sceneryReach = LOW_DETAIL.sceneryReach;
             break;
     }
     return p;
@@ -152,10 +152,7 @@ bool DynamicScale::addFrame(double now, double seconds) {
         // one change instead of a second or more of steps without going further than it must.
         int to = step_ + 1;
         if (!failedUp)
-            while (to < last && mean * STEPS[static_cast<std::size_t>(to)].fillCost() /
-                                        STEPS[static_cast<std::size_t>(step_)].fillCost() >
-                                    DOWN_MEAN)
-                ++to;
+            while (to < last && mean * at(to).fillCost() / current().fillCost() > DOWN_MEAN) ++to;
         change(to, now);
         return true;
     }
@@ -165,8 +162,7 @@ bool DynamicScale::addFrame(double now, double seconds) {
         calmNeeded_ = std::max(calmNeeded_ / 2, CALM_WINDOWS);
     }
     if (step_ == 0) return false;
-    const double grown =
-        mean * STEPS[static_cast<std::size_t>(step_ - 1)].cost / STEPS[static_cast<std::size_t>(step_)].cost;
+    const double grown = mean * at(step_ - 1).cost / current().cost;
     if (slow > 0 || grown >= UP_MEAN) {
         calm_ = 0;
         return false;

@@ -32,6 +32,14 @@ struct GraphicsProfile {
 };
 GraphicsProfile graphicsProfile(GraphicsQuality q);
 
+// How much MEDIUM and LOW leave of the particles and of the scenery's reach; auto's last steps
+// take the same.
+struct GraphicsDetail {
+    float particleDensity;
+    float sceneryReach;
+};
+inline constexpr GraphicsDetail MEDIUM_DETAIL{0.6f, 0.75f}, LOW_DETAIL{0.35f, 0.5f};
+
 // The choice in force, process-wide (main thread only). The game sets the quality from the saved
 // value at boot and from the options; `--set render.scale=S` pins the scale whatever the quality.
 class GraphicsSettings {
@@ -73,12 +81,13 @@ class DynamicScale {
         // down saves at most, which a sudden load is judged by.
         constexpr float fillCost() const { return scale * cost; }
     };
-    static constexpr std::array<Step, 6> STEPS{{{1.0f, 1.0f, 1.0f, 1.0f},
-                                                {0.85f, 1.0f, 1.0f, 0.85f},
-                                                {0.7f, 1.0f, 1.0f, 0.7f},
-                                                {0.5f, 1.0f, 1.0f, 0.5f},
-                                                {0.5f, 0.6f, 0.75f, 0.465f},
-                                                {0.5f, 0.35f, 0.5f, 0.435f}}};
+    static constexpr std::array<Step, 6> STEPS{
+        {{1.0f, 1.0f, 1.0f, 1.0f},
+         {0.85f, 1.0f, 1.0f, 0.85f},
+         {0.7f, 1.0f, 1.0f, 0.7f},
+         {0.5f, 1.0f, 1.0f, 0.5f},
+         {0.5f, MEDIUM_DETAIL.particleDensity, MEDIUM_DETAIL.sceneryReach, 0.465f},
+         {0.5f, LOW_DETAIL.particleDensity, LOW_DETAIL.sceneryReach, 0.435f}}};
     static constexpr double BUDGET = 1.0 / 60.0;
     static constexpr double WINDOW = 0.5;  // seconds of frames judged together; the least spacing of changes
     // A frame over this is slow (what is left of the budget goes to showing it).
@@ -106,7 +115,8 @@ class DynamicScale {
     bool addFrame(double now, double seconds);
 
     int step() const { return step_; }
-    const Step& current() const { return STEPS[static_cast<std::size_t>(step_)]; }
+    static const Step& at(int step) { return STEPS[static_cast<std::size_t>(step)]; }
+    const Step& current() const { return at(step_); }
     float scale() const { return current().scale; }
     int calmNeeded() const { return calmNeeded_; }
 
